@@ -1,0 +1,509 @@
+#include "app/cli/ScanCommand.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "app/cli/ScanOutput.h"
+#include "detection/UB_FaceDetector.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+
+namespace cli {
+namespace fs = std::filesystem;
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void OnInterrupt(int) { g_interrupted = true; }
+
+const char* DetectorName(DetectorType type) {
+    switch (type) {
+        case DetectorType::Base_haara: return "haar";
+        case DetectorType::Base_Dlib: return "dlib";
+        case DetectorType::Cat: return "cat";
+    }
+    return "none";
+}
+
+std::optional<int> ParseColor(const std::string& text) {
+    static const char* names[] = {"red", "green", "blue", "cyan", "yellow", "magenta", "pink"};
+    for (int i = 0; i < 7; ++i) {
+        if (text == names[i] || text == std::to_string(i)) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> ParseNumber(const std::string& text) {
+    try {
+        size_t used = 0;
+        double value = std::stod(text, &used);
+        if (used == text.size() && std::isfinite(value)) return value;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// Frames of one input: a picture (one frame), a video file or a camera.
+class FrameSource {
+public:
+    bool OpenPicture(const cv::Mat& picture) {
+        picture_ = picture;
+        return true;
+    }
+    bool OpenCapture(cv::VideoCapture&& capture, bool camera) {
+        capture_ = std::move(capture);
+        camera_ = camera;
+        return capture_.isOpened();
+    }
+    bool isPicture() const { return !picture_.empty(); }
+    bool isCamera() const { return camera_; }
+
+    // The next frame in BGR order; false at the end.
+    bool Read(cv::Mat& frame) {
+        if (isPicture()) {
+            if (pictureRead_) return false;
+            pictureRead_ = true;
+            frame = picture_;
+            return true;
+        }
+        try {
+            return capture_.read(frame) && !frame.empty();
+        } catch (const cv::Exception& e) {
+            platform::LogWarning(std::string("decoding stopped: ") + e.what());
+            return false;
+        }
+    }
+
+    double FramesPerSecond() {
+        double fps = capture_.isOpened() ? capture_.get(cv::CAP_PROP_FPS) : 0.0;
+        return std::isfinite(fps) && fps >= 1.0 && fps <= 1000.0 ? fps : 30.0;
+    }
+    // The container's frame count: an estimate, 0 when unknown.
+    long EstimatedFrames() {
+        if (isPicture()) return 1;
+        double count = capture_.isOpened() ? capture_.get(cv::CAP_PROP_FRAME_COUNT) : 0.0;
+        return std::isfinite(count) && count > 0 ? static_cast<long>(count) : 0;
+    }
+
+private:
+    cv::Mat picture_;
+    bool pictureRead_ = false;
+    cv::VideoCapture capture_;
+    bool camera_ = false;
+};
+
+// Opens `input` as a picture, a video or a camera; false with `error` set.
+bool OpenInput(const std::string& input, FrameSource& source, std::string& error) {
+    if (input.rfind("camera:", 0) == 0) {
+        std::string index = input.substr(7);
+        if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos) {
+            error = input + ": a camera is named camera:N with N a device number";
+            return false;
+        }
+        cv::VideoCapture capture(std::stoi(index), cv::CAP_V4L2);
+        if (!source.OpenCapture(std::move(capture), true)) {
+            error = input + ": the camera cannot be opened";
+            return false;
+        }
+        return true;
+    }
+    std::error_code ec;
+    if (!fs::exists(input, ec)) {
+        error = input + ": no such file";
+        return false;
+    }
+    if (!fs::is_regular_file(input, ec)) {
+        error = input + ": not a file";
+        return false;
+    }
+    if (::access(input.c_str(), R_OK) != 0) {
+        error = input + ": cannot be read (permission denied)";
+        return false;
+    }
+    bool looksLikePicture = false;
+    try {
+        looksLikePicture = cv::haveImageReader(input);
+    } catch (const cv::Exception&) {
+    }
+    if (looksLikePicture) {
+        cv::Mat picture;
+        try {
+            picture = cv::imread(input, cv::IMREAD_COLOR);
+        } catch (const cv::Exception&) {
+        }
+        if (picture.empty()) {
+            error = input + ": the picture is damaged or cannot be decoded";
+            return false;
+        }
+        return source.OpenPicture(picture);
+    }
+    cv::VideoCapture capture;
+    try {
+        capture.open(input, cv::CAP_FFMPEG);
+    } catch (const cv::Exception&) {
+    }
+    if (!source.OpenCapture(std::move(capture), false)) {
+        error = input + ": neither a picture nor a video that can be read";
+        return false;
+    }
+    return true;
+}
+
+// The progress line of a video scan on standard error.
+class Progress {
+public:
+    Progress(std::string name, long total, bool enabled)
+        : name_(std::move(name)), total_(total), enabled_(enabled), tty_(::isatty(STDERR_FILENO) == 1) {}
+
+    void Update(long done) {
+        if (!enabled_ || !tty_) return;
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastDraw_ < std::chrono::milliseconds(100)) return;
+        lastDraw_ = now;
+        Draw(done, '\r');
+    }
+    void Finish(long done) {
+        if (enabled_) Draw(done, tty_ ? '\r' : '\0');
+        if (enabled_) std::fputc('\n', stderr);
+    }
+
+private:
+    void Draw(long done, char lead) {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        double fps = seconds > 0 ? done / seconds : 0.0;
+        long total = total_ > 0 ? std::max(total_, done) : 0;
+        const int width = 30;
+        int filled = total > 0 ? static_cast<int>(width * done / total) : 0;
+        std::string bar(static_cast<size_t>(filled), '#');
+        bar.resize(width, total > 0 ? '.' : '?');
+        if (lead) std::fputc(lead, stderr);
+        std::fprintf(stderr, "%s [%s] %ld/%s frames, %.1f fps", name_.c_str(), bar.c_str(), done,
+                     total > 0 ? std::to_string(total).c_str() : "?", fps);
+        std::fflush(stderr);
+    }
+
+    std::string name_;
+    long total_;
+    bool enabled_;
+    bool tty_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastDraw_{};
+};
+
+struct ScanContext {
+    const ScanRequest& request;
+    OutputPlanner& planner;
+    bool writeFiles;
+};
+
+// Scans one input; true when it was scanned (and its output written).
+bool ScanInput(const std::string& input, const std::string& displayName, ScanContext& context,
+               std::optional<OutputTarget> fixedTarget) {
+    std::string error;
+    FrameSource source;
+    if (!OpenInput(input, source, error)) {
+        platform::LogError(error);
+        return false;
+    }
+    cv::Mat frame;
+    if (!source.Read(frame)) {
+        platform::LogError(input + ": no frame could be read");
+        return false;
+    }
+    const MediaKind kind = source.isPicture() ? MediaKind::Picture : MediaKind::Video;
+
+    std::optional<OutputTarget> target;
+    fs::path temp;
+    if (context.writeFiles) {
+        target = fixedTarget ? fixedTarget : context.planner.Plan(input, kind, error);
+        if (!target) {
+            platform::LogError(error);
+            return false;
+        }
+        temp = TemporaryPathFor(target->path);
+    }
+
+    const cv::Size size = frame.size();
+    UB_FaceDetector detector;
+    detector.extendForehead = UB_Options::extendForehead;
+    detector.displayFaceRects = UB_Options::displayFaceRects;
+    detector.init(static_cast<float>(size.width), static_cast<float>(size.height), size.height, size.width);
+
+    cv::VideoWriter writer;
+    if (target && kind == MediaKind::Video) {
+        writer.open(temp.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), source.FramesPerSecond(), size, true);
+        if (!writer.isOpened()) {
+            platform::LogError("cannot write " + target->path.string() + ": the video writer did not open");
+            return false;
+        }
+    }
+
+    long limit = context.request.frames.value_or(0);
+    long estimate = source.EstimatedFrames();
+    if (limit > 0 && (estimate == 0 || estimate > limit)) estimate = limit;
+    Progress progress(displayName, estimate, kind == MediaKind::Video && context.writeFiles);
+
+    cv::Mat rgba, bgr;
+    long index = 0;
+    bool resizedWarned = false;
+    bool ok = true;
+    do {
+        if (frame.size() != size) {
+            // The writer and the tracker need one size per stream.
+            if (!resizedWarned) {
+                platform::LogWarning(input + ": frame size changed mid-stream; later frames are scaled to " +
+                                     std::to_string(size.width) + " x " + std::to_string(size.height));
+                resizedWarned = true;
+            }
+            cv::resize(frame, frame, size);
+        }
+        cv::cvtColor(frame, rgba, frame.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
+        try {
+            detector.Detect(rgba);
+        } catch (const std::exception& e) {
+            platform::LogWarning(input + ": frame " + std::to_string(index) + " could not be scanned: " + e.what());
+        }
+        if (context.request.json) {
+            std::cout << FrameRecord(displayName, index, size.width, size.height, DetectorName(UB_Options::detectorType),
+                                     detector.trackedRects, detector.facePoints)
+                             .dump()
+                      << '\n';
+        }
+        if (target) {
+            cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+            if (kind == MediaKind::Picture) {
+                bool written = false;
+                try {
+                    written = cv::imwrite(temp.string(), bgr);
+                } catch (const cv::Exception& e) {
+                    platform::LogError(e.what());
+                }
+                if (!written) {
+                    platform::LogError("cannot write " + target->path.string());
+                    ok = false;
+                }
+            } else {
+                writer.write(bgr);
+            }
+        }
+        ++index;
+        progress.Update(index);
+        if (limit > 0 && index >= limit) break;
+        if (g_interrupted) break;
+    } while (ok && source.Read(frame));
+    std::cout.flush();
+    if (kind == MediaKind::Video) progress.Finish(index);
+    writer.release();
+
+    if (g_interrupted && !source.isCamera()) {
+        platform::LogError(input + ": interrupted; no output was written");
+        ok = false;
+    }
+    if (kind == MediaKind::Video && !source.isCamera() && limit == 0 && source.EstimatedFrames() > index) {
+        platform::LogWarning(input + ": the video ended after " + std::to_string(index) + " of " +
+                             std::to_string(source.EstimatedFrames()) + " frames (damaged or truncated file?)");
+    }
+    if (!target) return ok;
+    std::error_code ec;
+    if (!ok) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    if (!CommitOutput(temp, *target, error)) {
+        platform::LogError(error);
+        return false;
+    }
+    if (!context.request.json || context.request.output) {
+        std::fprintf(stderr, "%s -> %s\n", displayName.c_str(), target->path.c_str());
+    }
+    return true;
+}
+
+void ApplyOverrides(const ScanRequest& request) {
+    if (request.detector) UB_Options::detectorType = *request.detector;
+    if (request.threshold) UB_Options::setStoredThreshold(UB_Options::detectorType, *request.threshold);
+    if (request.color) UB_Options::FaceTracerColor = *request.color;
+    if (request.contour) UB_Options::isDrawOnlyCountor = true;
+    if (request.rects) UB_Options::displayFaceRects = true;
+}
+
+}  // namespace
+
+const char* ScanUsage() {
+    return "usage: umbrascan scan INPUT... [-o OUT] [--detector haar|dlib|cat] [--threshold X]\n"
+           "                      [--color 0-6|red|green|blue|cyan|yellow|magenta|pink] [--contour]\n"
+           "                      [--rects] [--json] [--frames N] [--demo]\n"
+           "\n"
+           "Scans pictures, videos and cameras (camera:N) for faces and writes marked copies:\n"
+           "pictures as PNG, videos as Motion-JPEG AVI. Without -o, x.jpg gives x.umbrascan.png\n"
+           "next to it and an existing file is never overwritten.\n"
+           "\n"
+           "  -o OUT          output file (one input) or folder (several); replaced once complete\n"
+           "  --detector D    haar, dlib or cat (default: the stored option)\n"
+           "  --threshold X   sensitivity of the detector for this run\n"
+           "  --color C       overlay colour by index or name\n"
+           "  --contour       draw only the face outline\n"
+           "  --rects         also outline the found and tracked rectangles\n"
+           "  --json          one JSON object per frame on standard output; alone, no files are written\n"
+           "  --frames N      scan at most N frames of each video or camera\n"
+           "  --demo          scan the bundled demo photo\n"
+           "  --data-dir D, --config-dir D, --assets D   use these folders instead of the user's\n";
+}
+
+std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& args, std::string& error) {
+    ScanRequest request;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (arg.rfind("--", 0) == 0) {
+            if (auto eq = arg.find('='); eq != std::string::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+            }
+        }
+        auto value = [&]() -> std::optional<std::string> {
+            if (inlineValue) return inlineValue;
+            if (i + 1 < args.size()) return args[++i];
+            error = arg + " needs a value";
+            return std::nullopt;
+        };
+        if (arg == "-h" || arg == "--help") {
+            request.help = true;
+        } else if (arg == "-o" || arg == "--output") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            request.output = *v;
+        } else if (arg == "--detector") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (*v == "haar") request.detector = DetectorType::Base_haara;
+            else if (*v == "dlib") request.detector = DetectorType::Base_Dlib;
+            else if (*v == "cat") request.detector = DetectorType::Cat;
+            else {
+                error = "--detector must be haar, dlib or cat, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--threshold") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            request.threshold = ParseNumber(*v);
+            if (!request.threshold) {
+                error = "--threshold needs a number, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--color") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            request.color = ParseColor(*v);
+            if (!request.color) {
+                error = "--color must be 0 to 6 or red, green, blue, cyan, yellow, magenta, pink; not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--frames") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            auto n = ParseNumber(*v);
+            if (!n || *n < 1 || *n != std::floor(*n) || *n > 1e12) {
+                error = "--frames needs a whole number of at least 1, not '" + *v + "'";
+                return std::nullopt;
+            }
+            request.frames = static_cast<long>(*n);
+        } else if (arg == "--contour") {
+            request.contour = true;
+        } else if (arg == "--rects") {
+            request.rects = true;
+        } else if (arg == "--json") {
+            request.json = true;
+        } else if (arg == "--demo") {
+            request.demo = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        } else {
+            request.inputs.push_back(arg);
+        }
+    }
+    if (!request.help && request.inputs.empty() && !request.demo) {
+        error = "no input given (name a picture, a video, camera:N, or use --demo)";
+        return std::nullopt;
+    }
+    if (request.output && request.inputs.size() + (request.demo ? 1 : 0) > 1) {
+        std::error_code ec;
+        if (fs::exists(*request.output, ec) && !fs::is_directory(*request.output, ec)) {
+            error = "-o " + *request.output + " is a file; with several inputs -o names a folder";
+            return std::nullopt;
+        }
+    }
+    return request;
+}
+
+int RunScan(const ScanRequest& request) {
+    UB_Options::init();
+    ApplyOverrides(request);
+
+    // One detector set up first tells whether the models are there, and keeps
+    // the shared predictor loaded while the inputs are scanned.
+    UB_FaceDetector probe;
+    probe.init(1, 1, 1, 1);
+    if (!probe.hasFaceFinder()) {
+        return 1;  // init() has logged which model is missing and where it was looked for
+    }
+
+    g_interrupted = false;
+    auto previous = std::signal(SIGINT, OnInterrupt);
+
+    const bool writeFiles = !request.json || request.output || request.demo;
+    OutputPlanner planner(request.output ? std::optional<fs::path>(*request.output) : std::nullopt,
+                          request.inputs.size() + (request.demo ? 1 : 0));
+    ScanContext context{request, planner, writeFiles};
+    int failures = 0;
+
+    if (request.demo) {
+        fs::path demo = platform::AssetDir() / "demo" / "astronaut.png";
+        std::optional<OutputTarget> target;
+        if (!request.output) {
+            std::error_code ec;
+            fs::path dir = platform::DataDir() / "demo";
+            fs::create_directories(dir, ec);
+            target = OutputTarget{dir / "astronaut.umbrascan.png", true};
+        }
+        if (!ScanInput(demo.string(), demo.filename().string(), context, target)) ++failures;
+    }
+    for (const std::string& input : request.inputs) {
+        // Ctrl-C ends a camera scan normally; the inputs after it are not scanned.
+        if (g_interrupted) {
+            platform::LogError(input + ": not scanned (interrupted)");
+            ++failures;
+            continue;
+        }
+        if (!ScanInput(input, input, context, std::nullopt)) ++failures;
+    }
+    std::signal(SIGINT, previous);
+    return failures == 0 ? 0 : 1;
+}
+
+int ScanMain(const std::vector<std::string>& args) {
+    std::string error;
+    auto request = ParseScanArguments(args, error);
+    if (!request) {
+        std::fprintf(stderr, "umbrascan scan: %s\n\n%s", error.c_str(), ScanUsage());
+        return 2;
+    }
+    if (request->help) {
+        std::fputs(ScanUsage(), stdout);
+        return 0;
+    }
+    return RunScan(*request);
+}
+
+}  // namespace cli

@@ -1,0 +1,39 @@
+#pragma once
+// `umbrascan scan`: scans pictures, videos and cameras for faces with the
+// app's own detector and writes marked copies (PNG for pictures,
+// Motion-JPEG AVI for videos) and, on request, one JSON record per frame.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/UB_Options.h"
+
+namespace cli {
+
+struct ScanRequest {
+    std::vector<std::string> inputs;
+    std::optional<std::string> output;
+    std::optional<DetectorType> detector;
+    std::optional<double> threshold;
+    std::optional<int> color;
+    std::optional<long> frames;
+    bool contour = false;
+    bool rects = false;
+    bool json = false;
+    bool demo = false;
+    bool help = false;
+};
+
+// Parses the arguments after "scan". Returns nullopt with `error` set for a usage error.
+std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& args, std::string& error);
+
+// Runs a parsed request: 0 when every input was scanned, 1 when an input
+// could not be read or written or a model is missing.
+int RunScan(const ScanRequest& request);
+
+// The whole command: parse, run, exit code (2 for a usage error).
+int ScanMain(const std::vector<std::string>& args);
+
+const char* ScanUsage();
+
+}  // namespace cli

@@ -1,0 +1,91 @@
+// umbrascan: the command-line entry point. The options every command accepts
+// (--data-dir, --config-dir, --assets) are taken out first; the rest goes to
+// the command.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli/ScanCommand.h"
+#include "platform/paths.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: umbrascan [--data-dir DIR] [--config-dir DIR] [--assets DIR] COMMAND [ARGS]\n"
+    "\n"
+    "Umbrascan scans pictures, videos and cameras for human and cat faces and marks them\n"
+    "with 68 landmark points and a forehead arc.\n"
+    "\n"
+    "commands:\n"
+    "  scan INPUT...   scan pictures, videos or camera:N and write marked copies\n"
+    "                  (umbrascan scan --help for its options)\n"
+    "\n"
+    "  --data-dir DIR    app data folder (default ~/.local/share/umbrascan)\n"
+    "  --config-dir DIR  settings folder (default ~/.config/umbrascan)\n"
+    "  --assets DIR      asset folder (default: installed or source-tree assets)\n"
+    "  --help, --version\n";
+
+// Takes the folder options out of `args`; false with `error` set when one lacks its value.
+bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string name = arg, value;
+        bool hasValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        if (name != "--data-dir" && name != "--config-dir" && name != "--assets") {
+            rest.push_back(arg);
+            continue;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                error = name + " needs a folder";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (value.empty()) {
+            error = name + " needs a folder";
+            return false;
+        }
+        if (name == "--data-dir") platform::SetDataDir(value);
+        else if (name == "--config-dir") platform::SetConfigDir(value);
+        else platform::SetAssetDir(value);
+    }
+    args = std::move(rest);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    if (!TakeFolderOptions(args, error)) {
+        std::fprintf(stderr, "umbrascan: %s\n\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (args.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string command = args.front();
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::printf("umbrascan %s\n", UMBRASCAN_VERSION);
+        return 0;
+    }
+    if (command == "scan") {
+        return cli::ScanMain(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    std::fprintf(stderr, "umbrascan: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+    return 2;
+}

@@ -1,0 +1,180 @@
+#include "detection/FaceLandmarkDetector.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+
+#include <dlib/image_processing.h>
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/opencv/cv_image.h>
+#include <dlib/serialize.h>
+
+namespace {
+
+using ObjectDetector = dlib::object_detector<dlib::scan_fhog_pyramid<dlib::pyramid_down<6>>>;
+using GrayView = dlib::cv_image<unsigned char>;
+using RgbView = dlib::cv_image<dlib::rgb_pixel>;
+
+struct CachedPredictor {
+    std::filesystem::file_time_type modified;
+    std::uintmax_t size = 0;
+    std::weak_ptr<const dlib::shape_predictor> predictor;
+};
+
+std::map<std::string, CachedPredictor>& PredictorCache() {
+    static std::map<std::string, CachedPredictor> cache;
+    return cache;
+}
+
+// Reads a dlib model of type T from `path`; false with `error` set when the
+// file is missing, unreadable or damaged.
+template <typename T>
+bool DeserializeModel(const std::string& path, T& model, std::string& error) {
+    try {
+        dlib::deserialize(path) >> model;
+        return true;
+    } catch (const dlib::serialization_error& e) {
+        error = "model file " + path + " is damaged or not a dlib model: " + e.what();
+    } catch (const std::exception& e) {
+        error = "model file " + path + " cannot be read: " + e.what();
+    }
+    return false;
+}
+
+std::shared_ptr<const dlib::shape_predictor> LoadPredictor(const std::string& path, std::string& error) {
+    std::error_code ec;
+    auto modified = std::filesystem::last_write_time(path, ec);
+    auto size = ec ? 0 : std::filesystem::file_size(path, ec);
+    CachedPredictor& entry = PredictorCache()[path];
+    if (!ec && entry.modified == modified && entry.size == size) {
+        if (auto shared = entry.predictor.lock()) return shared;
+    }
+    auto predictor = std::make_shared<dlib::shape_predictor>();
+    if (!DeserializeModel(path, *predictor, error)) {
+        PredictorCache().erase(path);
+        return nullptr;
+    }
+    if (predictor->num_parts() != 68) {
+        error = "model file " + path + " is a shape predictor with " + std::to_string(predictor->num_parts()) +
+                " points, not 68";
+        PredictorCache().erase(path);
+        return nullptr;
+    }
+    entry.modified = modified;
+    entry.size = size;
+    entry.predictor = predictor;
+    return predictor;
+}
+
+}  // namespace
+
+struct FaceLandmarkDetector::Impl {
+    // dlib's frontal face detector is an object detector of the same type.
+    FinderKind kind = FinderKind::None;
+    ObjectDetector finder;
+    std::shared_ptr<const dlib::shape_predictor> predictor;
+    std::variant<std::monostate, GrayView, RgbView> image;
+};
+
+FaceLandmarkDetector::FaceLandmarkDetector(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+FaceLandmarkDetector::~FaceLandmarkDetector() = default;
+
+std::unique_ptr<FaceLandmarkDetector> FaceLandmarkDetector::CreatePredictorOnly(const std::string& predictorPath,
+                                                                                std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->predictor = LoadPredictor(predictorPath, error);
+    if (!impl->predictor) return nullptr;
+    return std::unique_ptr<FaceLandmarkDetector>(new FaceLandmarkDetector(std::move(impl)));
+}
+
+std::unique_ptr<FaceLandmarkDetector> FaceLandmarkDetector::CreateWithFrontalFaceDetector(
+    const std::string& predictorPath, std::string& error) {
+    auto detector = CreatePredictorOnly(predictorPath, error);
+    if (detector) {
+        detector->impl_->finder = dlib::get_frontal_face_detector();
+        detector->impl_->kind = FinderKind::FrontalFace;
+    }
+    return detector;
+}
+
+std::unique_ptr<FaceLandmarkDetector> FaceLandmarkDetector::CreateWithObjectDetector(const std::string& detectorPath,
+                                                                                     const std::string& predictorPath,
+                                                                                     std::string& error) {
+    ObjectDetector objectDetector;
+    if (!DeserializeModel(detectorPath, objectDetector, error)) return nullptr;
+    if (objectDetector.num_detectors() == 0) {
+        error = "model file " + detectorPath + " holds no detector";
+        return nullptr;
+    }
+    auto detector = CreatePredictorOnly(predictorPath, error);
+    if (detector) {
+        detector->impl_->finder = std::move(objectDetector);
+        detector->impl_->kind = FinderKind::ObjectDetector;
+    }
+    return detector;
+}
+
+FaceLandmarkDetector::FinderKind FaceLandmarkDetector::finderKind() const { return impl_->kind; }
+
+void FaceLandmarkDetector::SetImage(const cv::Mat& image) {
+    if (image.empty()) {
+        throw std::invalid_argument("image: empty picture");
+    }
+    switch (image.type()) {
+        case CV_8UC1: impl_->image = GrayView(image); break;
+        case CV_8UC3: impl_->image = RgbView(image); break;
+        default: throw std::invalid_argument("image: expected an 8-bit grey or RGB picture");
+    }
+}
+
+void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>& faces) {
+    faces.clear();
+    if (impl_->kind == FinderKind::None || impl_->image.index() == 0) return;
+    std::vector<dlib::rectangle> found = std::visit(
+        [&](const auto& view) -> std::vector<dlib::rectangle> {
+            using View = std::decay_t<decltype(view)>;
+            if constexpr (std::is_same_v<View, std::monostate>) {
+                return {};
+            } else {
+                return impl_->finder(view, adjustThreshold);
+            }
+        },
+        impl_->image);
+    for (const dlib::rectangle& r : found) {
+        faces.emplace_back(static_cast<int>(r.left()), static_cast<int>(r.top()), static_cast<int>(r.width()),
+                           static_cast<int>(r.height()));
+    }
+}
+
+void FaceLandmarkDetector::DetectLandmark(const cv::Rect2f& rect, std::vector<cv::Point2f>& points) const {
+    points.clear();
+    if (impl_->image.index() == 0) {
+        throw std::logic_error("DetectLandmark: no current picture");
+    }
+    dlib::rectangle box(static_cast<long>(rect.x), static_cast<long>(rect.y),
+                        static_cast<long>(rect.x + rect.width) - 1, static_cast<long>(rect.y + rect.height) - 1);
+    dlib::full_object_detection shape = std::visit(
+        [&](const auto& view) -> dlib::full_object_detection {
+            using View = std::decay_t<decltype(view)>;
+            if constexpr (std::is_same_v<View, std::monostate>) {
+                return {};
+            } else {
+                return (*impl_->predictor)(view, box);
+            }
+        },
+        impl_->image);
+    points.reserve(shape.num_parts());
+    for (unsigned long i = 0; i < shape.num_parts(); ++i) {
+        points.emplace_back(static_cast<float>(shape.part(i).x()), static_cast<float>(shape.part(i).y()));
+    }
+}
+
+void FaceLandmarkDetector::Dispose() {
+    impl_->finder = ObjectDetector();
+    impl_->kind = FinderKind::None;
+    impl_->image = std::monostate{};
+}
+
+void FaceLandmarkDetector::ClearPredictorCache() { PredictorCache().clear(); }

@@ -1,0 +1,196 @@
+#include "detection/UB_FaceDetector.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <opencv2/imgproc.hpp>
+
+#include "platform/log.h"
+#include "platform/models.h"
+
+namespace {
+
+constexpr const char* kCascadeFile = "haarcascade_frontalface_alt.xml";
+constexpr const char* kHumanPredictorFile = "sp_human_face_68_for_mobile.dat";
+constexpr const char* kCatDetectorFile = "frontal_cat_face.svm";
+constexpr const char* kCatPredictorFile = "sp_cat_face_68.dat";
+
+}  // namespace
+
+UB_FaceDetector::UB_FaceDetector() = default;
+UB_FaceDetector::~UB_FaceDetector() = default;
+
+std::string UB_FaceDetector::LookUpModel(const std::string& name) {
+    platform::ModelLookup lookup = platform::FindModelFile(name);
+    if (!lookup.found()) {
+        initErrors_.push_back(lookup.NotFoundMessage(name));
+        platform::LogError(initErrors_.back());
+    }
+    return lookup.path;
+}
+
+void UB_FaceDetector::InitHaar() {
+    haarcascade_frontalface_alt_xml_filepath = LookUpModel(kCascadeFile);
+    sp_face_68_dat_filepath = LookUpModel(kHumanPredictorFile);
+    if (haarcascade_frontalface_alt_xml_filepath.empty() || sp_face_68_dat_filepath.empty()) return;
+    std::string error;
+    faceLandmarkDetector = FaceLandmarkDetector::CreatePredictorOnly(sp_face_68_dat_filepath, error);
+    if (!faceLandmarkDetector) {
+        initErrors_.push_back(error);
+        platform::LogError(error);
+        return;
+    }
+    auto classifier = std::make_unique<cv::CascadeClassifier>();
+    bool loaded = false;
+    try {
+        loaded = classifier->load(haarcascade_frontalface_alt_xml_filepath);
+    } catch (const cv::Exception& e) {
+        platform::LogError(e.what());
+    }
+    if (!loaded || classifier->empty()) {
+        initErrors_.push_back("model file " + haarcascade_frontalface_alt_xml_filepath +
+                              " is not a cascade that OpenCV can read");
+        platform::LogError(initErrors_.back());
+        faceLandmarkDetector.reset();
+        return;
+    }
+    cascade = std::move(classifier);
+}
+
+void UB_FaceDetector::InitDlib() {
+    sp_face_68_dat_filepath = LookUpModel(kHumanPredictorFile);
+    if (sp_face_68_dat_filepath.empty()) return;
+    std::string error;
+    faceLandmarkDetector = FaceLandmarkDetector::CreateWithFrontalFaceDetector(sp_face_68_dat_filepath, error);
+    if (!faceLandmarkDetector) {
+        initErrors_.push_back(error);
+        platform::LogError(error);
+    }
+}
+
+void UB_FaceDetector::InitCat() {
+    object_detector_filepath = LookUpModel(kCatDetectorFile);
+    sp_face_68_dat_filepath = LookUpModel(kCatPredictorFile);
+    if (object_detector_filepath.empty() || sp_face_68_dat_filepath.empty()) return;
+    std::string error;
+    faceLandmarkDetector =
+        FaceLandmarkDetector::CreateWithObjectDetector(object_detector_filepath, sp_face_68_dat_filepath, error);
+    if (!faceLandmarkDetector) {
+        initErrors_.push_back(error);
+        platform::LogError(error);
+    }
+}
+
+void UB_FaceDetector::init(float /*width*/, float /*height*/, int rows, int cols) {
+    Destroy();
+    initErrors_.clear();
+    haarcascade_frontalface_alt_xml_filepath.clear();
+    sp_face_68_dat_filepath.clear();
+    object_detector_filepath.clear();
+
+    initType_ = UB_Options::detectorType;
+    switch (initType_) {
+        case DetectorType::Base_haara:
+            InitHaar();
+            UB_Options::adjust_threshold = UB_Options::adjust_threshold_Base_haara;
+            break;
+        case DetectorType::Base_Dlib:
+            InitDlib();
+            UB_Options::adjust_threshold = UB_Options::adjust_threshold_Base_Dlib;
+            break;
+        case DetectorType::Cat:
+            InitCat();
+            UB_Options::adjust_threshold = UB_Options::adjust_threshold_Cat;
+            break;
+        default:
+            initErrors_.push_back("detector type " + std::to_string(static_cast<int>(initType_)) +
+                                  " is not one of 0 (Haar), 1 (dlib), 2 (cat); no faces are searched");
+            platform::LogError(initErrors_.back());
+            break;
+    }
+
+    rows_ = rows;
+    cols_ = cols;
+    grayMat = cv::Mat(rows, cols, CV_8UC1);
+    rectangleTracker = RectangleTracker(TrackerParameters());
+    curColor = UB_Options::getFaceColor();
+}
+
+bool UB_FaceDetector::hasFaceFinder() const {
+    if (!faceLandmarkDetector) return false;
+    if (initType_ == DetectorType::Base_haara) return cascade != nullptr;
+    return faceLandmarkDetector->finderKind() != FaceLandmarkDetector::FinderKind::None;
+}
+
+int UB_FaceDetector::HaarMinFaceSize(int cols) {
+    return static_cast<int>(std::min(cols * 0.15, UB_Options::minFaceDetectSize));
+}
+
+cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
+    if (rgbaMat.empty() || rgbaMat.rows != rows_ || rgbaMat.cols != cols_ ||
+        (rgbaMat.type() != CV_8UC4 && rgbaMat.type() != CV_8UC3)) {
+        throw std::invalid_argument("rgbaMat: expected an 8-bit RGBA or RGB frame of " + std::to_string(cols_) +
+                                    " x " + std::to_string(rows_));
+    }
+    detectedRects.clear();
+    trackedRects.clear();
+    facePoints.clear();
+    if (!hasFaceFinder()) {
+        return rgbaMat;
+    }
+
+    cv::cvtColor(rgbaMat, grayMat, rgbaMat.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY);
+    // dlib reads the grey picture in place: its HOG features then cost one
+    // gradient per pixel instead of three, and finds the same faces.
+    faceLandmarkDetector->SetImage(grayMat);
+
+    if (initType_ == DetectorType::Base_haara) {
+        cv::equalizeHist(grayMat, equalized_);
+        int minSize = HaarMinFaceSize(rgbaMat.cols);
+        cascade->detectMultiScale(equalized_, detectedRects, static_cast<double>(1.1f), 2, 2,
+                                  cv::Size(minSize, minSize), cv::Size());
+        for (cv::Rect& r : detectedRects) {
+            r.y += static_cast<int>(r.height * 0.1);
+        }
+    } else {
+        faceLandmarkDetector->Detect(UB_Options::adjust_threshold, detectedRects);
+    }
+
+    rectangleTracker.UpdateTrackedObjects(detectedRects);
+    rectangleTracker.GetObjects(trackedRects, true);
+
+    facePoints.resize(trackedRects.size());
+    for (size_t i = 0; i < trackedRects.size(); ++i) {
+        const TrackedRect& r = trackedRects[i];
+        faceLandmarkDetector->DetectLandmark(cv::Rect2f(static_cast<float>(r.x), static_cast<float>(r.y),
+                                                        static_cast<float>(r.width), static_cast<float>(r.height)),
+                                             facePoints[i]);
+        if (extendForehead) {
+            AddForeheadPoints(facePoints[i]);
+        }
+    }
+
+    if (displayFaceRects) {
+        for (const cv::Rect& r : detectedRects) cv::rectangle(rgbaMat, r, cv::Scalar(255, 0, 0, 255), 2);
+        for (const TrackedRect& r : trackedRects) cv::rectangle(rgbaMat, r, cv::Scalar(255, 255, 0, 255), 2);
+    }
+    for (const auto& points : facePoints) {
+        DrawFaceLandmark(rgbaMat, points, curColor, 2);
+    }
+    return rgbaMat;
+}
+
+void UB_FaceDetector::Dispose() {
+    grayMat.release();
+    equalized_.release();
+    rectangleTracker.Reset();
+}
+
+void UB_FaceDetector::Destroy() {
+    cascade.reset();
+    if (faceLandmarkDetector) {
+        faceLandmarkDetector->Dispose();
+        faceLandmarkDetector.reset();
+    }
+    rectangleTracker.Reset();
+}

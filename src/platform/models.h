@@ -1,0 +1,22 @@
+#pragma once
+// Finds the model files that the detectors read by name. The places, in order:
+// the app data folder's models/, $UMBRASCAN_MODELS, the installed
+// share/umbrascan/models, the source tree's models/, and the Debian packages
+// that ship a model of the named kind (opencv-data's cascades, libdlib-data's
+// 68-point predictor).
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ModelLookup {
+    std::string path;                   // readable file, empty when none was found
+    std::vector<std::string> searched;  // every path that was tried, in order
+    bool found() const { return !path.empty(); }
+    // "model file NAME not found; looked in: A, B, ..."
+    std::string NotFoundMessage(const std::string& name) const;
+};
+
+ModelLookup FindModelFile(const std::string& name);
+
+}  // namespace platform

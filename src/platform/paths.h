@@ -1,0 +1,24 @@
+#pragma once
+// The folders the app reads and writes: the app data folder (saved media,
+// user-installed models), the config folder (the settings file) and the
+// read-only asset folder (icons, demo media, locale files). Each can be
+// overridden, so runs and tests stay apart from the user's own folders.
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// $XDG_DATA_HOME/umbrascan, default ~/.local/share/umbrascan.
+std::filesystem::path DataDir();
+// $XDG_CONFIG_HOME/umbrascan, default ~/.config/umbrascan.
+std::filesystem::path ConfigDir();
+// The installed share/umbrascan/assets next to the binary, else the source tree's assets/.
+std::filesystem::path AssetDir();
+// The folder of the running executable (empty when it cannot be found).
+std::filesystem::path ExecutableDir();
+
+void SetDataDir(const std::filesystem::path& dir);
+void SetConfigDir(const std::filesystem::path& dir);
+void SetAssetDir(const std::filesystem::path& dir);
+
+}  // namespace platform

@@ -1,0 +1,175 @@
+#include "platform/prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "platform/log.h"
+#include "platform/paths.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+namespace {
+
+std::unique_ptr<Prefs>& AppStore() {
+    static std::unique_ptr<Prefs> store;
+    return store;
+}
+
+// Writes `data` to `path` and flushes it to the disk; false with `error` set on failure.
+bool WriteAndSync(const fs::path& path, const std::string& data, std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    size_t written = 0;
+    while (written < data.size()) {
+        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Prefs::Prefs(fs::path file) : file_(std::move(file)) { Load(); }
+
+Prefs& Prefs::Instance() {
+    if (!AppStore()) {
+        AppStore() = std::make_unique<Prefs>(ConfigDir() / "settings.json");
+    }
+    return *AppStore();
+}
+
+void Prefs::ResetInstance() { AppStore().reset(); }
+
+void Prefs::Load() {
+    std::error_code ec;
+    if (!fs::exists(file_, ec)) {
+        return;
+    }
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+        SetAside(std::string("cannot be read: ") + std::strerror(errno));
+        return;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    nlohmann::json parsed = nlohmann::json::parse(buffer.str(), nullptr, false);
+    if (parsed.is_discarded()) {
+        SetAside("is not valid JSON");
+        return;
+    }
+    if (!parsed.is_object()) {
+        SetAside("does not hold a JSON object");
+        return;
+    }
+    values_ = std::move(parsed);
+}
+
+void Prefs::SetAside(const std::string& reason) {
+    values_ = nlohmann::json::object();
+    std::error_code ec;
+    fs::path target;
+    for (int n = 1; n < 1000; ++n) {
+        fs::path candidate = file_;
+        candidate += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
+        if (!fs::exists(candidate, ec)) {
+            target = candidate;
+            break;
+        }
+    }
+    if (!target.empty()) {
+        fs::rename(file_, target, ec);
+    }
+    if (target.empty() || ec) {
+        LogWarning("settings file " + file_.string() + " " + reason +
+                   "; using the defaults (it could not be moved aside: " +
+                   (ec ? ec.message() : std::string("no free name")) + ")");
+        return;
+    }
+    setAside_ = target;
+    LogWarning("settings file " + file_.string() + " " + reason + "; using the defaults, the file was kept as " +
+               target.string());
+}
+
+int Prefs::GetInt(const std::string& key, int defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end() || !it->is_number_integer()) return defaultValue;
+    long long value = it->get<long long>();
+    if (it->is_number_unsigned() && it->get<unsigned long long>() > static_cast<unsigned long long>(
+                                                                      std::numeric_limits<int>::max())) {
+        return defaultValue;
+    }
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return defaultValue;
+    return static_cast<int>(value);
+}
+
+float Prefs::GetFloat(const std::string& key, float defaultValue) const {
+    auto it = values_.find(key);
+    // Integers are accepted too: a hand-edited file may well say 200 for 200.0.
+    if (it == values_.end() || !it->is_number()) return defaultValue;
+    return static_cast<float>(it->get<double>());
+}
+
+std::string Prefs::GetString(const std::string& key, const std::string& defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end() || !it->is_string()) return defaultValue;
+    return it->get<std::string>();
+}
+
+bool Prefs::HasKey(const std::string& key) const { return values_.contains(key); }
+
+void Prefs::SetInt(const std::string& key, int value) { values_[key] = value; }
+// The float is widened exactly, so the file holds the 32-bit value's digits.
+void Prefs::SetFloat(const std::string& key, float value) { values_[key] = static_cast<double>(value); }
+void Prefs::SetString(const std::string& key, const std::string& value) { values_[key] = value; }
+void Prefs::DeleteKey(const std::string& key) { values_.erase(key); }
+
+bool Prefs::Save() {
+    lastError_.clear();
+    std::error_code ec;
+    fs::path dir = file_.parent_path();
+    if (!dir.empty()) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            lastError_ = "cannot create folder " + dir.string() + ": " + ec.message();
+        }
+    }
+    fs::path temp = file_;
+    temp += ".tmp-" + std::to_string(::getpid());
+    std::string error;
+    if (lastError_.empty()) {
+        std::string data = values_.dump(2) + "\n";
+        if (!WriteAndSync(temp, data, error)) {
+            lastError_ = "cannot write " + temp.string() + ": " + error;
+        } else {
+            fs::rename(temp, file_, ec);
+            if (ec) lastError_ = "cannot replace " + file_.string() + ": " + ec.message();
+        }
+        if (!lastError_.empty()) fs::remove(temp, ec);
+    }
+    if (!lastError_.empty()) {
+        LogError("settings not saved, the old file is kept: " + lastError_);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+// The key-value settings store: integers, 32-bit floats and strings by key,
+// with defaults for missing keys, kept as one JSON object in a file and
+// written to disk only by Save(). Save writes a temporary file next to the
+// real one, flushes it and renames it over, so the file on disk is always
+// either the old or the new one, whole.
+//
+// A file that cannot be read or parsed is set aside under a new name (never
+// deleted), one warning is logged and the store starts empty, so the callers'
+// defaults apply.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+class Prefs {
+public:
+    // Loads `file` when it exists; a missing file is an empty store.
+    explicit Prefs(std::filesystem::path file);
+
+    // The app's store in ConfigDir()/"settings.json", loaded on first use.
+    static Prefs& Instance();
+    // Drops the app's store so the next Instance() reads the file again
+    // (after the config folder changed, and in tests).
+    static void ResetInstance();
+
+    // A value of another type than the one asked for counts as missing.
+    int GetInt(const std::string& key, int defaultValue) const;
+    float GetFloat(const std::string& key, float defaultValue) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue) const;
+    bool HasKey(const std::string& key) const;
+
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, const std::string& value);
+    void DeleteKey(const std::string& key);
+
+    // Writes the store to its file. On failure the old file is left as it
+    // was, one error line is logged, false is returned and the reason is
+    // kept in LastError().
+    bool Save();
+    const std::string& LastError() const { return lastError_; }
+
+    const std::filesystem::path& File() const { return file_; }
+    // Where a damaged file was moved at load time (empty when none was).
+    const std::filesystem::path& SetAsidePath() const { return setAside_; }
+
+private:
+    void Load();
+    void SetAside(const std::string& reason);
+
+    std::filesystem::path file_;
+    std::filesystem::path setAside_;
+    nlohmann::json values_ = nlohmann::json::object();
+    std::string lastError_;
+};
+
+}  // namespace platform
