@@ -1,0 +1,72 @@
+#pragma once
+// Helpers shared by the tests: a temporary folder removed afterwards, a log
+// capture, a fresh options record on an empty settings store, and running the
+// umbrascan binary as a user would.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include "platform/log.h"
+
+namespace testing_support {
+
+std::filesystem::path TestData(const std::string& name);
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Collects log lines while alive.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    struct Line {
+        platform::LogLevel level;
+        std::string text;
+    };
+    const std::vector<Line>& lines() const { return lines_; }
+    int Count(platform::LogLevel level) const;
+    bool Contains(const std::string& fragment) const;
+
+private:
+    std::vector<Line> lines_;
+};
+
+// Points the app's folders at a new temporary folder, empties the settings
+// store and puts UB_Options back to its initial values.
+class AppStateTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TempDir temp_;
+};
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the umbrascan binary with `args` (no shell involved).
+CommandResult RunUmbrascan(const std::vector<std::string>& args);
+
+// The test portrait as an RGBA frame.
+cv::Mat LoadRgba(const std::string& name);
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& data);
+
+}  // namespace testing_support
