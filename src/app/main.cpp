@@ -53,9 +53,12 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
             error = name + " needs a folder";
             return false;
         }
-        if (name == "--data-dir") platform::SetDataDir(value);
-        else if (name == "--config-dir") platform::SetConfigDir(value);
-        else platform::SetAssetDir(value);
+        if (name == "--data-dir")
+            platform::SetDataDir(value);
+        else if (name == "--config-dir")
+            platform::SetConfigDir(value);
+        else
+            platform::SetAssetDir(value);
     }
     args = std::move(rest);
     return true;

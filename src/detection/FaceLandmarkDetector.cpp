@@ -43,13 +43,15 @@ bool DeserializeModel(const std::string& path, T& model, std::string& error) {
     return false;
 }
 
-std::shared_ptr<const dlib::shape_predictor> LoadPredictor(const std::string& path, std::string& error) {
+std::shared_ptr<const dlib::shape_predictor> LoadPredictor(const std::string& path,
+                                                           std::string& error) {
     std::error_code ec;
     auto modified = std::filesystem::last_write_time(path, ec);
     auto size = ec ? 0 : std::filesystem::file_size(path, ec);
     CachedPredictor& entry = PredictorCache()[path];
     if (!ec && entry.modified == modified && entry.size == size) {
-        if (auto shared = entry.predictor.lock()) return shared;
+        if (auto shared = entry.predictor.lock())
+            return shared;
     }
     auto predictor = std::make_shared<dlib::shape_predictor>();
     if (!DeserializeModel(path, *predictor, error)) {
@@ -57,8 +59,8 @@ std::shared_ptr<const dlib::shape_predictor> LoadPredictor(const std::string& pa
         return nullptr;
     }
     if (predictor->num_parts() != 68) {
-        error = "model file " + path + " is a shape predictor with " + std::to_string(predictor->num_parts()) +
-                " points, not 68";
+        error = "model file " + path + " is a shape predictor with " +
+                std::to_string(predictor->num_parts()) + " points, not 68";
         PredictorCache().erase(path);
         return nullptr;
     }
@@ -81,11 +83,12 @@ struct FaceLandmarkDetector::Impl {
 FaceLandmarkDetector::FaceLandmarkDetector(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FaceLandmarkDetector::~FaceLandmarkDetector() = default;
 
-std::unique_ptr<FaceLandmarkDetector> FaceLandmarkDetector::CreatePredictorOnly(const std::string& predictorPath,
-                                                                                std::string& error) {
+std::unique_ptr<FaceLandmarkDetector> FaceLandmarkDetector::CreatePredictorOnly(
+    const std::string& predictorPath, std::string& error) {
     auto impl = std::make_unique<Impl>();
     impl->predictor = LoadPredictor(predictorPath, error);
-    if (!impl->predictor) return nullptr;
+    if (!impl->predictor)
+        return nullptr;
     return std::unique_ptr<FaceLandmarkDetector>(new FaceLandmarkDetector(std::move(impl)));
 }
 
@@ -99,11 +102,11 @@ std::unique_ptr<FaceLandmarkDetector> FaceLandmarkDetector::CreateWithFrontalFac
     return detector;
 }
 
-std::unique_ptr<FaceLandmarkDetector> FaceLandmarkDetector::CreateWithObjectDetector(const std::string& detectorPath,
-                                                                                     const std::string& predictorPath,
-                                                                                     std::string& error) {
+std::unique_ptr<FaceLandmarkDetector> FaceLandmarkDetector::CreateWithObjectDetector(
+    const std::string& detectorPath, const std::string& predictorPath, std::string& error) {
     ObjectDetector objectDetector;
-    if (!DeserializeModel(detectorPath, objectDetector, error)) return nullptr;
+    if (!DeserializeModel(detectorPath, objectDetector, error))
+        return nullptr;
     if (objectDetector.num_detectors() == 0) {
         error = "model file " + detectorPath + " holds no detector";
         return nullptr;
@@ -116,22 +119,30 @@ std::unique_ptr<FaceLandmarkDetector> FaceLandmarkDetector::CreateWithObjectDete
     return detector;
 }
 
-FaceLandmarkDetector::FinderKind FaceLandmarkDetector::finderKind() const { return impl_->kind; }
+FaceLandmarkDetector::FinderKind FaceLandmarkDetector::finderKind() const {
+    return impl_->kind;
+}
 
 void FaceLandmarkDetector::SetImage(const cv::Mat& image) {
     if (image.empty()) {
         throw std::invalid_argument("image: empty picture");
     }
     switch (image.type()) {
-        case CV_8UC1: impl_->image = GrayView(image); break;
-        case CV_8UC3: impl_->image = RgbView(image); break;
-        default: throw std::invalid_argument("image: expected an 8-bit grey or RGB picture");
+        case CV_8UC1:
+            impl_->image = GrayView(image);
+            break;
+        case CV_8UC3:
+            impl_->image = RgbView(image);
+            break;
+        default:
+            throw std::invalid_argument("image: expected an 8-bit grey or RGB picture");
     }
 }
 
 void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>& faces) {
     faces.clear();
-    if (impl_->kind == FinderKind::None || impl_->image.index() == 0) return;
+    if (impl_->kind == FinderKind::None || impl_->image.index() == 0)
+        return;
     std::vector<dlib::rectangle> found = std::visit(
         [&](const auto& view) -> std::vector<dlib::rectangle> {
             using View = std::decay_t<decltype(view)>;
@@ -143,18 +154,20 @@ void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>&
         },
         impl_->image);
     for (const dlib::rectangle& r : found) {
-        faces.emplace_back(static_cast<int>(r.left()), static_cast<int>(r.top()), static_cast<int>(r.width()),
-                           static_cast<int>(r.height()));
+        faces.emplace_back(static_cast<int>(r.left()), static_cast<int>(r.top()),
+                           static_cast<int>(r.width()), static_cast<int>(r.height()));
     }
 }
 
-void FaceLandmarkDetector::DetectLandmark(const cv::Rect2f& rect, std::vector<cv::Point2f>& points) const {
+void FaceLandmarkDetector::DetectLandmark(const cv::Rect2f& rect,
+                                          std::vector<cv::Point2f>& points) const {
     points.clear();
     if (impl_->image.index() == 0) {
         throw std::logic_error("DetectLandmark: no current picture");
     }
     dlib::rectangle box(static_cast<long>(rect.x), static_cast<long>(rect.y),
-                        static_cast<long>(rect.x + rect.width) - 1, static_cast<long>(rect.y + rect.height) - 1);
+                        static_cast<long>(rect.x + rect.width) - 1,
+                        static_cast<long>(rect.y + rect.height) - 1);
     dlib::full_object_detection shape = std::visit(
         [&](const auto& view) -> dlib::full_object_detection {
             using View = std::decay_t<decltype(view)>;
@@ -167,7 +180,8 @@ void FaceLandmarkDetector::DetectLandmark(const cv::Rect2f& rect, std::vector<cv
         impl_->image);
     points.reserve(shape.num_parts());
     for (unsigned long i = 0; i < shape.num_parts(); ++i) {
-        points.emplace_back(static_cast<float>(shape.part(i).x()), static_cast<float>(shape.part(i).y()));
+        points.emplace_back(static_cast<float>(shape.part(i).x()),
+                            static_cast<float>(shape.part(i).y()));
     }
 }
 
@@ -177,4 +191,6 @@ void FaceLandmarkDetector::Dispose() {
     impl_->image = std::monostate{};
 }
 
-void FaceLandmarkDetector::ClearPredictorCache() { PredictorCache().clear(); }
+void FaceLandmarkDetector::ClearPredictorCache() {
+    PredictorCache().clear();
+}

@@ -15,7 +15,7 @@
 #include <opencv2/core.hpp>
 
 class FaceLandmarkDetector {
-public:
+  public:
     enum class FinderKind { None, FrontalFace, ObjectDetector };
 
     ~FaceLandmarkDetector();
@@ -23,15 +23,14 @@ public:
     FaceLandmarkDetector& operator=(const FaceLandmarkDetector&) = delete;
 
     // The predictor alone (faces are found elsewhere); nullptr with `error` set on failure.
-    static std::unique_ptr<FaceLandmarkDetector> CreatePredictorOnly(const std::string& predictorPath,
-                                                                     std::string& error);
+    static std::unique_ptr<FaceLandmarkDetector> CreatePredictorOnly(
+        const std::string& predictorPath, std::string& error);
     // dlib's frontal face detector plus the predictor.
-    static std::unique_ptr<FaceLandmarkDetector> CreateWithFrontalFaceDetector(const std::string& predictorPath,
-                                                                               std::string& error);
+    static std::unique_ptr<FaceLandmarkDetector> CreateWithFrontalFaceDetector(
+        const std::string& predictorPath, std::string& error);
     // An object detector read from `detectorPath` plus the predictor.
-    static std::unique_ptr<FaceLandmarkDetector> CreateWithObjectDetector(const std::string& detectorPath,
-                                                                          const std::string& predictorPath,
-                                                                          std::string& error);
+    static std::unique_ptr<FaceLandmarkDetector> CreateWithObjectDetector(
+        const std::string& detectorPath, const std::string& predictorPath, std::string& error);
 
     FinderKind finderKind() const;
 
@@ -54,7 +53,7 @@ public:
     // Drops the process-wide predictor cache (the predictors in use stay alive).
     static void ClearPredictorCache();
 
-private:
+  private:
     struct Impl;
     explicit FaceLandmarkDetector(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

@@ -10,7 +10,8 @@ namespace {
 
 void AddChain(std::vector<std::pair<int, int>>& segments, int first, int last, bool closed) {
     for (int i = first; i < last; ++i) segments.emplace_back(i, i + 1);
-    if (closed) segments.emplace_back(first, last);
+    if (closed)
+        segments.emplace_back(first, last);
 }
 
 std::vector<std::pair<int, int>> BuildSegments(bool withForehead, bool onlyContour) {
@@ -26,7 +27,8 @@ std::vector<std::pair<int, int>> BuildSegments(bool withForehead, bool onlyConto
         AddChain(segments, 48, 59, true);   // outer lips
         AddChain(segments, 60, 67, true);   // inner lips
     }
-    if (withForehead) AddChain(segments, 68, 72, false);
+    if (withForehead)
+        AddChain(segments, 68, 72, false);
     return segments;
 }
 
@@ -47,10 +49,14 @@ void UB_FaceDetector::AddForeheadPoints(std::vector<cv::Point2f>& points) {
 
 std::vector<std::pair<int, int>> UB_FaceDetector::LandmarkSegments(size_t count, bool onlyContour) {
     switch (count) {
-        case 73: return BuildSegments(true, onlyContour);
-        case 68: return BuildSegments(false, false);
-        case 5: return {{0, 1}, {1, 4}, {4, 3}, {3, 2}};
-        default: return {};
+        case 73:
+            return BuildSegments(true, onlyContour);
+        case 68:
+            return BuildSegments(false, false);
+        case 5:
+            return {{0, 1}, {1, 4}, {4, 3}, {3, 2}};
+        default:
+            return {};
     }
 }
 
@@ -65,7 +71,9 @@ void UB_FaceDetector::DrawFaceLandmark(cv::Mat& imgMat, const std::vector<cv::Po
     static const auto contour = LandmarkSegments(73, true);
     static const auto plain68 = LandmarkSegments(68, false);
     static const auto five = LandmarkSegments(5, false);
-    const auto& segments = count == 5 ? five : count == 68 ? plain68 : (UB_Options::isDrawOnlyCountor ? contour : full);
+    const auto& segments = count == 5    ? five
+                           : count == 68 ? plain68
+                                         : (UB_Options::isDrawOnlyCountor ? contour : full);
     for (const auto& [a, b] : segments) {
         // The forehead arc is always drawn in the detector's own colour.
         const cv::Scalar& segmentColor = a >= 68 ? curColor : color;

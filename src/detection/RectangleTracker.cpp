@@ -13,19 +13,28 @@ int NextTrackedObjectId() {
     return counter++;
 }
 
-int RoundToPixel(float value) { return static_cast<int>(std::lround(value)); }
+int RoundToPixel(float value) {
+    return static_cast<int>(std::lround(value));
+}
 
 }  // namespace
 
 const char* TrackedStateName(TrackedState state) {
     switch (state) {
-        case TrackedState::NEW: return "NEW";
-        case TrackedState::PENDING: return "PENDING";
-        case TrackedState::NEW_DISPLAYED: return "NEW_DISPLAYED";
-        case TrackedState::DISPLAYED: return "DISPLAYED";
-        case TrackedState::NEW_HIDED: return "NEW_HIDED";
-        case TrackedState::HIDED: return "HIDED";
-        case TrackedState::DELETED: return "DELETED";
+        case TrackedState::NEW:
+            return "NEW";
+        case TrackedState::PENDING:
+            return "PENDING";
+        case TrackedState::NEW_DISPLAYED:
+            return "NEW_DISPLAYED";
+        case TrackedState::DISPLAYED:
+            return "DISPLAYED";
+        case TrackedState::NEW_HIDED:
+            return "NEW_HIDED";
+        case TrackedState::HIDED:
+            return "HIDED";
+        case TrackedState::DELETED:
+            return "DELETED";
     }
     return "UNKNOWN";
 }
@@ -74,7 +83,8 @@ void RectangleTracker::UpdateTrackedObjects(const std::vector<cv::Rect>* detecti
         int best = -1;
         int bestArea = -1;
         for (size_t j = 0; j < found.size(); ++j) {
-            if (correspondence_[j] != kFree || !IsOverlapping(predicted, found[j])) continue;
+            if (correspondence_[j] != kFree || !IsOverlapping(predicted, found[j]))
+                continue;
             correspondence_[j] = kTaken;
             int area = (predicted & found[j]).area();
             if (area > bestArea) {
@@ -100,11 +110,13 @@ void RectangleTracker::UpdateTrackedObjects(const std::vector<cv::Rect>* detecti
         if (owner >= 0) {
             TrackedObject& object = trackedObjects_[owner];
             object.lastPositions.push_back(found[j]);
-            while (static_cast<int>(object.lastPositions.size()) > params_.numLastPositionsToTrack) {
+            while (static_cast<int>(object.lastPositions.size()) >
+                   params_.numLastPositionsToTrack) {
                 object.lastPositions.pop_front();
             }
             object.numFramesNotDetected = 0;
-            if (object.state != TrackedState::DELETED) object.state = TrackedState::DISPLAYED;
+            if (object.state != TrackedState::DELETED)
+                object.state = TrackedState::DISPLAYED;
         } else if (owner == kFree) {
             TrackedObject object;
             object.lastPositions.push_back(found[j]);
@@ -118,11 +130,13 @@ void RectangleTracker::UpdateTrackedObjects(const std::vector<cv::Rect>* detecti
     size_t kept = 0;
     for (size_t i = 0; i < trackedObjects_.size(); ++i) {
         TrackedObject& object = trackedObjects_[i];
-        if (object.state == TrackedState::DELETED) continue;
+        if (object.state == TrackedState::DELETED)
+            continue;
         if (object.numFramesNotDetected > params_.maxTrackLifetime) {
             object.state = TrackedState::DELETED;
         } else if (object.numDetectedFrames <= params_.numStepsToWaitBeforeFirstShow &&
-                   object.numFramesNotDetected > params_.numStepsToTrackWithoutDetectingIfObjectHasNotBeenShown) {
+                   object.numFramesNotDetected >
+                       params_.numStepsToTrackWithoutDetectingIfObjectHasNotBeenShown) {
             object.state = TrackedState::DELETED;
         } else if (object.state >= TrackedState::DISPLAYED) {
             if (object.numDetectedFrames < params_.numStepsToWaitBeforeFirstShow) {
@@ -135,7 +149,8 @@ void RectangleTracker::UpdateTrackedObjects(const std::vector<cv::Rect>* detecti
                 object.state = TrackedState::HIDED;
             }
         }
-        if (kept != i) trackedObjects_[kept] = std::move(object);
+        if (kept != i)
+            trackedObjects_[kept] = std::move(object);
         ++kept;
     }
     trackedObjects_.resize(kept);
@@ -165,16 +180,19 @@ cv::Rect RectangleTracker::SmoothedRect(const TrackedObject& object) const {
     }
     cx /= centreWeightSum;
     cy /= centreWeightSum;
-    return cv::Rect(RoundToPixel(cx - width * 0.5f), RoundToPixel(cy - height * 0.5f), RoundToPixel(width),
-                    RoundToPixel(height));
+    return cv::Rect(RoundToPixel(cx - width * 0.5f), RoundToPixel(cy - height * 0.5f),
+                    RoundToPixel(width), RoundToPixel(height));
 }
 
 void RectangleTracker::GetObjects(std::vector<TrackedRect>& result, bool smoothing) const {
     result.clear();
     for (const TrackedObject& object : trackedObjects_) {
         cv::Rect rect = smoothing ? SmoothedRect(object) : object.lastPositions.back();
-        result.emplace_back(rect, object.numDetectedFrames, object.numFramesNotDetected, object.id, object.state);
+        result.emplace_back(rect, object.numDetectedFrames, object.numFramesNotDetected, object.id,
+                            object.state);
     }
 }
 
-void RectangleTracker::Reset() { trackedObjects_.clear(); }
+void RectangleTracker::Reset() {
+    trackedObjects_.clear();
+}

@@ -12,7 +12,7 @@
 #include "detection/TrackerParameters.h"
 
 class RectangleTracker {
-public:
+  public:
     struct TrackedObject {
         std::deque<cv::Rect> lastPositions;  // newest last
         int numDetectedFrames = 1;
@@ -25,7 +25,9 @@ public:
 
     // Takes this frame's detections. Requires a list (nullptr is an argument error).
     void UpdateTrackedObjects(const std::vector<cv::Rect>* detections);
-    void UpdateTrackedObjects(const std::vector<cv::Rect>& detections) { UpdateTrackedObjects(&detections); }
+    void UpdateTrackedObjects(const std::vector<cv::Rect>& detections) {
+        UpdateTrackedObjects(&detections);
+    }
 
     // Clears `result` and adds one entry per followed object, in list order and
     // whatever its state; with `smoothing` the rectangle is the smoothed one,
@@ -46,7 +48,7 @@ public:
     cv::Rect PredictPosition(const TrackedObject& object) const;
     cv::Rect SmoothedRect(const TrackedObject& object) const;
 
-private:
+  private:
     TrackerParameters params_;
     std::vector<float> weightsPositionsSmoothing_{1.0f};
     std::vector<float> weightsSizesSmoothing_{0.5f, 0.3f, 0.2f};

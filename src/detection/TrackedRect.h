@@ -23,7 +23,8 @@ struct TrackedRect : cv::Rect {
     TrackedState state = TrackedState::NEW;
 
     TrackedRect() = default;
-    TrackedRect(const cv::Rect& rect, int numDetected, int numNotDetected, int objectId, TrackedState objectState)
+    TrackedRect(const cv::Rect& rect, int numDetected, int numNotDetected, int objectId,
+                TrackedState objectState)
         : cv::Rect(rect),
           numDetectedFrames(numDetected),
           numFramesNotDetected(numNotDetected),

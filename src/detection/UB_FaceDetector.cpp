@@ -32,9 +32,11 @@ std::string UB_FaceDetector::LookUpModel(const std::string& name) {
 void UB_FaceDetector::InitHaar() {
     haarcascade_frontalface_alt_xml_filepath = LookUpModel(kCascadeFile);
     sp_face_68_dat_filepath = LookUpModel(kHumanPredictorFile);
-    if (haarcascade_frontalface_alt_xml_filepath.empty() || sp_face_68_dat_filepath.empty()) return;
+    if (haarcascade_frontalface_alt_xml_filepath.empty() || sp_face_68_dat_filepath.empty())
+        return;
     std::string error;
-    faceLandmarkDetector = FaceLandmarkDetector::CreatePredictorOnly(sp_face_68_dat_filepath, error);
+    faceLandmarkDetector =
+        FaceLandmarkDetector::CreatePredictorOnly(sp_face_68_dat_filepath, error);
     if (!faceLandmarkDetector) {
         initErrors_.push_back(error);
         platform::LogError(error);
@@ -59,9 +61,11 @@ void UB_FaceDetector::InitHaar() {
 
 void UB_FaceDetector::InitDlib() {
     sp_face_68_dat_filepath = LookUpModel(kHumanPredictorFile);
-    if (sp_face_68_dat_filepath.empty()) return;
+    if (sp_face_68_dat_filepath.empty())
+        return;
     std::string error;
-    faceLandmarkDetector = FaceLandmarkDetector::CreateWithFrontalFaceDetector(sp_face_68_dat_filepath, error);
+    faceLandmarkDetector =
+        FaceLandmarkDetector::CreateWithFrontalFaceDetector(sp_face_68_dat_filepath, error);
     if (!faceLandmarkDetector) {
         initErrors_.push_back(error);
         platform::LogError(error);
@@ -71,10 +75,11 @@ void UB_FaceDetector::InitDlib() {
 void UB_FaceDetector::InitCat() {
     object_detector_filepath = LookUpModel(kCatDetectorFile);
     sp_face_68_dat_filepath = LookUpModel(kCatPredictorFile);
-    if (object_detector_filepath.empty() || sp_face_68_dat_filepath.empty()) return;
+    if (object_detector_filepath.empty() || sp_face_68_dat_filepath.empty())
+        return;
     std::string error;
-    faceLandmarkDetector =
-        FaceLandmarkDetector::CreateWithObjectDetector(object_detector_filepath, sp_face_68_dat_filepath, error);
+    faceLandmarkDetector = FaceLandmarkDetector::CreateWithObjectDetector(
+        object_detector_filepath, sp_face_68_dat_filepath, error);
     if (!faceLandmarkDetector) {
         initErrors_.push_back(error);
         platform::LogError(error);
@@ -103,8 +108,9 @@ void UB_FaceDetector::init(float /*width*/, float /*height*/, int rows, int cols
             UB_Options::adjust_threshold = UB_Options::adjust_threshold_Cat;
             break;
         default:
-            initErrors_.push_back("detector type " + std::to_string(static_cast<int>(initType_)) +
-                                  " is not one of 0 (Haar), 1 (dlib), 2 (cat); no faces are searched");
+            initErrors_.push_back(
+                "detector type " + std::to_string(static_cast<int>(initType_)) +
+                " is not one of 0 (Haar), 1 (dlib), 2 (cat); no faces are searched");
             platform::LogError(initErrors_.back());
             break;
     }
@@ -117,8 +123,10 @@ void UB_FaceDetector::init(float /*width*/, float /*height*/, int rows, int cols
 }
 
 bool UB_FaceDetector::hasFaceFinder() const {
-    if (!faceLandmarkDetector) return false;
-    if (initType_ == DetectorType::Base_haara) return cascade != nullptr;
+    if (!faceLandmarkDetector)
+        return false;
+    if (initType_ == DetectorType::Base_haara)
+        return cascade != nullptr;
     return faceLandmarkDetector->finderKind() != FaceLandmarkDetector::FinderKind::None;
 }
 
@@ -129,8 +137,8 @@ int UB_FaceDetector::HaarMinFaceSize(int cols) {
 cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
     if (rgbaMat.empty() || rgbaMat.rows != rows_ || rgbaMat.cols != cols_ ||
         (rgbaMat.type() != CV_8UC4 && rgbaMat.type() != CV_8UC3)) {
-        throw std::invalid_argument("rgbaMat: expected an 8-bit RGBA or RGB frame of " + std::to_string(cols_) +
-                                    " x " + std::to_string(rows_));
+        throw std::invalid_argument("rgbaMat: expected an 8-bit RGBA or RGB frame of " +
+                                    std::to_string(cols_) + " x " + std::to_string(rows_));
     }
     detectedRects.clear();
     trackedRects.clear();
@@ -139,7 +147,8 @@ cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
         return rgbaMat;
     }
 
-    cv::cvtColor(rgbaMat, grayMat, rgbaMat.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY);
+    cv::cvtColor(rgbaMat, grayMat,
+                 rgbaMat.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY);
     // dlib reads the grey picture in place: its HOG features then cost one
     // gradient per pixel instead of three, and finds the same faces.
     faceLandmarkDetector->SetImage(grayMat);
@@ -162,17 +171,20 @@ cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
     facePoints.resize(trackedRects.size());
     for (size_t i = 0; i < trackedRects.size(); ++i) {
         const TrackedRect& r = trackedRects[i];
-        faceLandmarkDetector->DetectLandmark(cv::Rect2f(static_cast<float>(r.x), static_cast<float>(r.y),
-                                                        static_cast<float>(r.width), static_cast<float>(r.height)),
-                                             facePoints[i]);
+        faceLandmarkDetector->DetectLandmark(
+            cv::Rect2f(static_cast<float>(r.x), static_cast<float>(r.y),
+                       static_cast<float>(r.width), static_cast<float>(r.height)),
+            facePoints[i]);
         if (extendForehead) {
             AddForeheadPoints(facePoints[i]);
         }
     }
 
     if (displayFaceRects) {
-        for (const cv::Rect& r : detectedRects) cv::rectangle(rgbaMat, r, cv::Scalar(255, 0, 0, 255), 2);
-        for (const TrackedRect& r : trackedRects) cv::rectangle(rgbaMat, r, cv::Scalar(255, 255, 0, 255), 2);
+        for (const cv::Rect& r : detectedRects)
+            cv::rectangle(rgbaMat, r, cv::Scalar(255, 0, 0, 255), 2);
+        for (const TrackedRect& r : trackedRects)
+            cv::rectangle(rgbaMat, r, cv::Scalar(255, 255, 0, 255), 2);
     }
     for (const auto& points : facePoints) {
         DrawFaceLandmark(rgbaMat, points, curColor, 2);

@@ -22,7 +22,7 @@
 #include "settings/UB_Options.h"
 
 class UB_FaceDetector {
-public:
+  public:
     cv::Mat grayMat;
     std::unique_ptr<cv::CascadeClassifier> cascade;
     std::string haarcascade_frontalface_alt_xml_filepath;
@@ -70,8 +70,8 @@ public:
     // Draws a point list as line segments: the full face, or the outline only
     // when UB_Options.isDrawOnlyCountor is set (73 points). Other lengths get
     // the standard landmark drawing.
-    static void DrawFaceLandmark(cv::Mat& imgMat, const std::vector<cv::Point2f>& points, const cv::Scalar& color,
-                                 int thickness);
+    static void DrawFaceLandmark(cv::Mat& imgMat, const std::vector<cv::Point2f>& points,
+                                 const cv::Scalar& color, int thickness);
 
     // The smallest face the Haar search looks for in a frame `cols` wide:
     // 0.15 x cols, capped at UB_Options.minFaceDetectSize.
@@ -81,7 +81,7 @@ public:
     // index pairs in drawing order (empty when it draws dots instead).
     static std::vector<std::pair<int, int>> LandmarkSegments(size_t count, bool onlyContour);
 
-private:
+  private:
     void InitHaar();
     void InitDlib();
     void InitCat();

@@ -18,9 +18,12 @@ LogLevel& Threshold() {
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "log";
 }
@@ -43,10 +46,20 @@ void Log(LogLevel level, std::string_view message) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-void LogInfo(std::string_view message) { Log(LogLevel::Info, message); }
-void LogWarning(std::string_view message) { Log(LogLevel::Warning, message); }
-void LogError(std::string_view message) { Log(LogLevel::Error, message); }
-void SetLogThreshold(LogLevel level) { Threshold() = level; }
-void SetLogSink(LogSink sink) { Sink() = std::move(sink); }
+void LogInfo(std::string_view message) {
+    Log(LogLevel::Info, message);
+}
+void LogWarning(std::string_view message) {
+    Log(LogLevel::Warning, message);
+}
+void LogError(std::string_view message) {
+    Log(LogLevel::Error, message);
+}
+void SetLogThreshold(LogLevel level) {
+    Threshold() = level;
+}
+void SetLogSink(LogSink sink) {
+    Sink() = std::move(sink);
+}
 
 }  // namespace platform

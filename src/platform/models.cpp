@@ -17,14 +17,16 @@ const std::map<std::string, std::vector<std::string>>& DebianModels() {
         {"haarcascade_frontalface_alt.xml",
          {"/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml",
           "/usr/share/opencv/haarcascades/haarcascade_frontalface_alt.xml"}},
-        {"sp_human_face_68_for_mobile.dat", {"/usr/share/dlib/shape_predictor_68_face_landmarks.dat"}},
+        {"sp_human_face_68_for_mobile.dat",
+         {"/usr/share/dlib/shape_predictor_68_face_landmarks.dat"}},
     };
     return table;
 }
 
 bool IsReadableFile(const fs::path& path) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
+    if (!fs::is_regular_file(path, ec))
+        return false;
     std::ifstream in(path, std::ios::binary);
     return in.good();
 }
@@ -34,7 +36,8 @@ bool IsReadableFile(const fs::path& path) {
 std::string ModelLookup::NotFoundMessage(const std::string& name) const {
     std::string message = "model file " + name + " not found; looked in: ";
     for (size_t i = 0; i < searched.size(); ++i) {
-        if (i) message += ", ";
+        if (i)
+            message += ", ";
         message += searched[i];
     }
     return message;
@@ -49,6 +52,8 @@ ModelLookup FindModelFile(const std::string& name) {
     if (fs::path exeDir = ExecutableDir(); !exeDir.empty()) {
         candidates.push_back(exeDir.parent_path() / "share" / "umbrascan" / "models" / name);
     }
+    // Models made at build time (the compact human predictor) live in the build tree.
+    candidates.push_back(fs::path(UMBRASCAN_BUILD_MODELS_DIR) / name);
     candidates.push_back(fs::path(UMBRASCAN_SOURCE_DIR) / "models" / name);
     if (auto it = DebianModels().find(name); it != DebianModels().end()) {
         for (const auto& path : it->second) candidates.emplace_back(path);

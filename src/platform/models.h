@@ -1,7 +1,8 @@
 #pragma once
 // Finds the model files that the detectors read by name. The places, in order:
 // the app data folder's models/, $UMBRASCAN_MODELS, the installed
-// share/umbrascan/models, the source tree's models/, and the Debian packages
+// share/umbrascan/models, the build tree's models/ (made at build time),
+// the source tree's models/, and the Debian packages
 // that ship a model of the named kind (opencv-data's cascades, libdlib-data's
 // 68-point predictor).
 #include <string>

@@ -38,12 +38,14 @@ fs::path XdgDir(const char* variable, const fs::path& fallback) {
 }  // namespace
 
 fs::path DataDir() {
-    if (DataOverride()) return *DataOverride();
+    if (DataOverride())
+        return *DataOverride();
     return XdgDir("XDG_DATA_HOME", Home() / ".local" / "share") / "umbrascan";
 }
 
 fs::path ConfigDir() {
-    if (ConfigOverride()) return *ConfigOverride();
+    if (ConfigOverride())
+        return *ConfigOverride();
     return XdgDir("XDG_CONFIG_HOME", Home() / ".config") / "umbrascan";
 }
 
@@ -54,18 +56,26 @@ fs::path ExecutableDir() {
 }
 
 fs::path AssetDir() {
-    if (AssetOverride()) return *AssetOverride();
+    if (AssetOverride())
+        return *AssetOverride();
     std::error_code ec;
     fs::path exeDir = ExecutableDir();
     if (!exeDir.empty()) {
         fs::path installed = exeDir.parent_path() / "share" / "umbrascan" / "assets";
-        if (fs::is_directory(installed, ec)) return installed;
+        if (fs::is_directory(installed, ec))
+            return installed;
     }
     return fs::path(UMBRASCAN_SOURCE_DIR) / "assets";
 }
 
-void SetDataDir(const fs::path& dir) { DataOverride() = dir; }
-void SetConfigDir(const fs::path& dir) { ConfigOverride() = dir; }
-void SetAssetDir(const fs::path& dir) { AssetOverride() = dir; }
+void SetDataDir(const fs::path& dir) {
+    DataOverride() = dir;
+}
+void SetConfigDir(const fs::path& dir) {
+    ConfigOverride() = dir;
+}
+void SetAssetDir(const fs::path& dir) {
+    AssetOverride() = dir;
+}
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 
 namespace platform {
 
-bool HasUserPermission(const std::string&) { return true; }
+bool HasUserPermission(const std::string&) {
+    return true;
+}
 void RequestUserPermission(const std::string&) {}
 
 }  // namespace platform

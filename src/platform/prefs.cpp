@@ -32,7 +32,8 @@ bool WriteAndSync(const fs::path& path, const std::string& data, std::string& er
     while (written < data.size()) {
         ssize_t n = ::write(fd, data.data() + written, data.size() - written);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             error = std::strerror(errno);
             ::close(fd);
             return false;
@@ -48,7 +49,9 @@ bool WriteAndSync(const fs::path& path, const std::string& data, std::string& er
 
 }  // namespace
 
-Prefs::Prefs(fs::path file) : file_(std::move(file)) { Load(); }
+Prefs::Prefs(fs::path file) : file_(std::move(file)) {
+    Load();
+}
 
 Prefs& Prefs::Instance() {
     if (!AppStore()) {
@@ -57,7 +60,9 @@ Prefs& Prefs::Instance() {
     return *AppStore();
 }
 
-void Prefs::ResetInstance() { AppStore().reset(); }
+void Prefs::ResetInstance() {
+    AppStore().reset();
+}
 
 void Prefs::Load() {
     std::error_code ec;
@@ -105,42 +110,57 @@ void Prefs::SetAside(const std::string& reason) {
         return;
     }
     setAside_ = target;
-    LogWarning("settings file " + file_.string() + " " + reason + "; using the defaults, the file was kept as " +
-               target.string());
+    LogWarning("settings file " + file_.string() + " " + reason +
+               "; using the defaults, the file was kept as " + target.string());
 }
 
 int Prefs::GetInt(const std::string& key, int defaultValue) const {
     auto it = values_.find(key);
-    if (it == values_.end() || !it->is_number_integer()) return defaultValue;
+    if (it == values_.end() || !it->is_number_integer())
+        return defaultValue;
     long long value = it->get<long long>();
-    if (it->is_number_unsigned() && it->get<unsigned long long>() > static_cast<unsigned long long>(
-                                                                      std::numeric_limits<int>::max())) {
+    if (it->is_number_unsigned() &&
+        it->get<unsigned long long>() >
+            static_cast<unsigned long long>(std::numeric_limits<int>::max())) {
         return defaultValue;
     }
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return defaultValue;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return defaultValue;
     return static_cast<int>(value);
 }
 
 float Prefs::GetFloat(const std::string& key, float defaultValue) const {
     auto it = values_.find(key);
     // Integers are accepted too: a hand-edited file may well say 200 for 200.0.
-    if (it == values_.end() || !it->is_number()) return defaultValue;
+    if (it == values_.end() || !it->is_number())
+        return defaultValue;
     return static_cast<float>(it->get<double>());
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& defaultValue) const {
     auto it = values_.find(key);
-    if (it == values_.end() || !it->is_string()) return defaultValue;
+    if (it == values_.end() || !it->is_string())
+        return defaultValue;
     return it->get<std::string>();
 }
 
-bool Prefs::HasKey(const std::string& key) const { return values_.contains(key); }
+bool Prefs::HasKey(const std::string& key) const {
+    return values_.contains(key);
+}
 
-void Prefs::SetInt(const std::string& key, int value) { values_[key] = value; }
+void Prefs::SetInt(const std::string& key, int value) {
+    values_[key] = value;
+}
 // The float is widened exactly, so the file holds the 32-bit value's digits.
-void Prefs::SetFloat(const std::string& key, float value) { values_[key] = static_cast<double>(value); }
-void Prefs::SetString(const std::string& key, const std::string& value) { values_[key] = value; }
-void Prefs::DeleteKey(const std::string& key) { values_.erase(key); }
+void Prefs::SetFloat(const std::string& key, float value) {
+    values_[key] = static_cast<double>(value);
+}
+void Prefs::SetString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+}
+void Prefs::DeleteKey(const std::string& key) {
+    values_.erase(key);
+}
 
 bool Prefs::Save() {
     lastError_.clear();
@@ -161,9 +181,11 @@ bool Prefs::Save() {
             lastError_ = "cannot write " + temp.string() + ": " + error;
         } else {
             fs::rename(temp, file_, ec);
-            if (ec) lastError_ = "cannot replace " + file_.string() + ": " + ec.message();
+            if (ec)
+                lastError_ = "cannot replace " + file_.string() + ": " + ec.message();
         }
-        if (!lastError_.empty()) fs::remove(temp, ec);
+        if (!lastError_.empty())
+            fs::remove(temp, ec);
     }
     if (!lastError_.empty()) {
         LogError("settings not saved, the old file is kept: " + lastError_);

@@ -17,7 +17,7 @@
 namespace platform {
 
 class Prefs {
-public:
+  public:
     // Loads `file` when it exists; a missing file is an empty store.
     explicit Prefs(std::filesystem::path file);
 
@@ -48,7 +48,7 @@ public:
     // Where a damaged file was moved at load time (empty when none was).
     const std::filesystem::path& SetAsidePath() const { return setAside_; }
 
-private:
+  private:
     void Load();
     void SetAside(const std::string& reason);
 

@@ -7,7 +7,9 @@ namespace {
 
 constexpr const char* kCameraPermission = "android.permission.CAMERA";
 
-platform::Prefs& Store() { return platform::Prefs::Instance(); }
+platform::Prefs& Store() {
+    return platform::Prefs::Instance();
+}
 
 double GetStoredDouble(const char* key, double current) {
     return static_cast<double>(Store().GetFloat(key, static_cast<float>(current)));
@@ -29,15 +31,19 @@ void UB_Options::LoadOption() {
     CameraResolution = store.GetInt("CameraResolution", CameraResolution);
     CameraFPS = store.GetInt("CameraFPS", CameraFPS);
     // Taken as stored: a value outside 0 to 2 builds no detector.
-    detectorType = static_cast<DetectorType>(store.GetInt("detectorType", static_cast<int>(detectorType)));
+    detectorType =
+        static_cast<DetectorType>(store.GetInt("detectorType", static_cast<int>(detectorType)));
     isUseExternalFileManager = GetBool("isUseExternalFileManager", isUseExternalFileManager);
-    isShowNextPrevButtonInImageViewer = GetBool("isShowNextPrevButtonInImageViewer", isShowNextPrevButtonInImageViewer);
+    isShowNextPrevButtonInImageViewer =
+        GetBool("isShowNextPrevButtonInImageViewer", isShowNextPrevButtonInImageViewer);
     AskRateTimeInter = store.GetFloat("AskRateTimeInter", AskRateTimeInter);
     AskRateTime = store.GetFloat("AskRateTime", AskRateTime);
     isShowAskNext = GetBool("isShowAskNext", isShowAskNext);
     isDrawOnlyCountor = GetBool("isDrawOnlyCountor", isDrawOnlyCountor);
-    adjust_threshold_Base_haara = GetStoredDouble("adjust_threshold_Base_haara", adjust_threshold_Base_haara);
-    adjust_threshold_Base_Dlib = GetStoredDouble("adjust_threshold_Base_Dlib", adjust_threshold_Base_Dlib);
+    adjust_threshold_Base_haara =
+        GetStoredDouble("adjust_threshold_Base_haara", adjust_threshold_Base_haara);
+    adjust_threshold_Base_Dlib =
+        GetStoredDouble("adjust_threshold_Base_Dlib", adjust_threshold_Base_Dlib);
     adjust_threshold_Cat = GetStoredDouble("adjust_threshold_Cat", adjust_threshold_Cat);
 }
 
@@ -75,29 +81,47 @@ void UB_Options::setDetectorTypeValue(int32_t val) {
 }
 
 int32_t UB_Options::getCameraFPS() {
-    if (CameraFPS == 2) return -1;
-    if (CameraFPS == 1) return 15;
+    if (CameraFPS == 2)
+        return -1;
+    if (CameraFPS == 1)
+        return 15;
     return 30;
 }
 
-int32_t UB_Options::getCameraResulutionWidth() { return CameraResolution == 1 ? 640 : 320; }
-int32_t UB_Options::getCameraResulutionHeight() { return CameraResolution == 1 ? 480 : 240; }
+int32_t UB_Options::getCameraResulutionWidth() {
+    return CameraResolution == 1 ? 640 : 320;
+}
+int32_t UB_Options::getCameraResulutionHeight() {
+    return CameraResolution == 1 ? 480 : 240;
+}
 
 cv::Scalar UB_Options::getFaceColor() {
     switch (FaceTracerColor) {
-        case 0: return cv::Scalar(255, 0, 0, 255);
-        case 1: return cv::Scalar(0, 255, 0, 255);
-        case 2: return cv::Scalar(0, 0, 255, 255);
-        case 3: return cv::Scalar(0, 255, 255, 255);
-        case 4: return cv::Scalar(255, 255, 0, 255);
-        case 5: return cv::Scalar(255, 0, 255, 255);
-        case 6: return cv::Scalar(255, 128, 128, 255);
-        default: return cv::Scalar(0, 255, 0, 255);
+        case 0:
+            return cv::Scalar(255, 0, 0, 255);
+        case 1:
+            return cv::Scalar(0, 255, 0, 255);
+        case 2:
+            return cv::Scalar(0, 0, 255, 255);
+        case 3:
+            return cv::Scalar(0, 255, 255, 255);
+        case 4:
+            return cv::Scalar(255, 255, 0, 255);
+        case 5:
+            return cv::Scalar(255, 0, 255, 255);
+        case 6:
+            return cv::Scalar(255, 128, 128, 255);
+        default:
+            return cv::Scalar(0, 255, 0, 255);
     }
 }
 
-bool UB_Options::isCameraAccess() { return platform::HasUserPermission(kCameraPermission); }
-void UB_Options::AskCameraAccess() { platform::RequestUserPermission(kCameraPermission); }
+bool UB_Options::isCameraAccess() {
+    return platform::HasUserPermission(kCameraPermission);
+}
+void UB_Options::AskCameraAccess() {
+    platform::RequestUserPermission(kCameraPermission);
+}
 
 bool UB_Options::getThresholdRange(DetectorType type, double& value, double& min, double& max) {
     switch (type) {
@@ -122,9 +146,15 @@ bool UB_Options::getThresholdRange(DetectorType type, double& value, double& min
 
 void UB_Options::setStoredThreshold(DetectorType type, double value) {
     switch (type) {
-        case DetectorType::Base_haara: adjust_threshold_Base_haara = value; break;
-        case DetectorType::Base_Dlib: adjust_threshold_Base_Dlib = value; break;
-        case DetectorType::Cat: adjust_threshold_Cat = value; break;
+        case DetectorType::Base_haara:
+            adjust_threshold_Base_haara = value;
+            break;
+        case DetectorType::Base_Dlib:
+            adjust_threshold_Base_Dlib = value;
+            break;
+        case DetectorType::Cat:
+            adjust_threshold_Cat = value;
+            break;
     }
 }
 

@@ -15,7 +15,7 @@
 enum class DetectorType : int32_t { Base_haara = 0, Base_Dlib = 1, Cat = 2 };
 
 class UB_Options {
-public:
+  public:
     UB_Options() = delete;
 
     static inline std::string AppName = "Umbrascan";
@@ -28,7 +28,8 @@ public:
     static inline int32_t CameraResolution = 0;
     static inline int32_t CameraFPS = 1;
     static inline bool isUseExternalFileManager = false;
-    static inline std::string FileNameTemplateVideo = "Umbrascan_{0:D4}_{1:D2}_{2:D2}_{3:D2}_{4:D2}_{5:D2}.avi";
+    static inline std::string FileNameTemplateVideo =
+        "Umbrascan_{0:D4}_{1:D2}_{2:D2}_{3:D2}_{4:D2}_{5:D2}.avi";
     static inline std::string FileNameTemplatePhoto =
         "Umbrascan_{0:D4}_{1:D2}_{2:D2}_{3:D2}_{4:D2}_{5:D2}_{6:D4}.png";
     static inline bool isShowNextPrevButtonInImageViewer = true;

@@ -104,7 +104,7 @@ TEST_F(FaceOverlayTest, ContourOnlyLeavesTheInnerFeaturesOut) {
     UB_FaceDetector::DrawFaceLandmark(contour, points, blue, 2);
     EXPECT_EQ(LitPixels(contour, kFirstEye), 0);
     EXPECT_GT(LitPixels(contour, cv::Rect(0, 170, 200, 20)), 0);  // jaw
-    EXPECT_GT(LitPixels(contour, cv::Rect(25, 20, 140, 20)), 0);   // forehead
+    EXPECT_GT(LitPixels(contour, cv::Rect(25, 20, 140, 20)), 0);  // forehead
 
     // A 68-point face is drawn in full even with contour-only on.
     cv::Mat plain = cv::Mat::zeros(200, 200, CV_8UC4);
@@ -121,7 +121,8 @@ TEST_F(FaceOverlayTest, ForeheadIsDrawnInTheDetectorColour) {
     cv::Mat frame = cv::Mat::zeros(200, 200, CV_8UC4);
     UB_FaceDetector::DrawFaceLandmark(frame, points, cv::Scalar(0, 0, 255, 255), 2);
     EXPECT_EQ(frame.at<cv::Vec4b>(180, 15), cv::Vec4b(0, 0, 255, 255));  // jaw in the colour given
-    EXPECT_EQ(frame.at<cv::Vec4b>(30, 140), cv::Vec4b(255, 0, 0, 255));  // forehead point 69 in curColor
+    EXPECT_EQ(frame.at<cv::Vec4b>(30, 140),
+              cv::Vec4b(255, 0, 0, 255));  // forehead point 69 in curColor
     UB_FaceDetector::curColor = cv::Scalar(0, 255, 0, 255);
 }
 
@@ -129,9 +130,11 @@ TEST_F(FaceOverlayTest, OtherListsAreDrawnAsDots) {
     cv::Mat frame = cv::Mat::zeros(100, 100, CV_8UC4);
     std::vector<cv::Point2f> points = {{20, 20}, {80, 80}, {20, 80}};
     UB_FaceDetector::DrawFaceLandmark(frame, points, cv::Scalar(255, 255, 0, 255), 2);
-    for (const auto& p : points) EXPECT_EQ(frame.at<cv::Vec4b>(cv::Point(p)), cv::Vec4b(255, 255, 0, 255));
+    for (const auto& p : points)
+        EXPECT_EQ(frame.at<cv::Vec4b>(cv::Point(p)), cv::Vec4b(255, 255, 0, 255));
     EXPECT_EQ(frame.at<cv::Vec4b>(50, 50), cv::Vec4b(0, 0, 0, 0));  // not joined by lines
     // Points outside the frame are clipped by the drawing, not reported.
     std::vector<cv::Point2f> outside(73, cv::Point2f(-500, 900));
-    EXPECT_NO_THROW(UB_FaceDetector::DrawFaceLandmark(frame, outside, cv::Scalar(255, 0, 0, 255), 2));
+    EXPECT_NO_THROW(
+        UB_FaceDetector::DrawFaceLandmark(frame, outside, cv::Scalar(255, 0, 0, 255), 2));
 }

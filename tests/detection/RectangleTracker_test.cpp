@@ -21,22 +21,25 @@ TEST(RectangleTracker, FaceLifeCycleFromFirstSightToRemoval) {
     RectangleTracker tracker;
     const cv::Rect face(100, 100, 80, 80);
     // Seen for ten frames: NEW, four PENDING, NEW_DISPLAYED on the sixth, then DISPLAYED.
-    const TrackedState seen[] = {TrackedState::NEW,     TrackedState::PENDING,       TrackedState::PENDING,
-                                 TrackedState::PENDING, TrackedState::PENDING,       TrackedState::NEW_DISPLAYED,
-                                 TrackedState::DISPLAYED, TrackedState::DISPLAYED,   TrackedState::DISPLAYED,
-                                 TrackedState::DISPLAYED};
+    const TrackedState seen[] = {TrackedState::NEW,       TrackedState::PENDING,
+                                 TrackedState::PENDING,   TrackedState::PENDING,
+                                 TrackedState::PENDING,   TrackedState::NEW_DISPLAYED,
+                                 TrackedState::DISPLAYED, TrackedState::DISPLAYED,
+                                 TrackedState::DISPLAYED, TrackedState::DISPLAYED};
     int id = -1;
     for (size_t frame = 0; frame < std::size(seen); ++frame) {
         auto objects = Update(tracker, {face});
         ASSERT_EQ(objects.size(), 1u) << frame;
         EXPECT_EQ(objects[0].state, seen[frame]) << "frame " << frame;
         EXPECT_EQ(objects[0].numDetectedFrames, static_cast<int>(frame) + 1);
-        if (frame == 0) id = objects[0].id;
+        if (frame == 0)
+            id = objects[0].id;
         EXPECT_EQ(objects[0].id, id);
     }
     // Then missed: kept and still handed out up to the sixth missed frame, which marks it DELETED.
-    const TrackedState missed[] = {TrackedState::DISPLAYED, TrackedState::DISPLAYED, TrackedState::NEW_HIDED,
-                                   TrackedState::HIDED,     TrackedState::HIDED,     TrackedState::DELETED};
+    const TrackedState missed[] = {TrackedState::DISPLAYED, TrackedState::DISPLAYED,
+                                   TrackedState::NEW_HIDED, TrackedState::HIDED,
+                                   TrackedState::HIDED,     TrackedState::DELETED};
     for (size_t frame = 0; frame < std::size(missed); ++frame) {
         auto objects = Update(tracker, {});
         ASSERT_EQ(objects.size(), 1u) << frame;

@@ -18,14 +18,15 @@ using testing_support::WriteFile;
 namespace {
 
 class FaceDetectorTest : public testing_support::AppStateTest {
-protected:
+  protected:
     // A detector of `type` set up for `frame`'s size, as a scanning screen does it.
     std::unique_ptr<UB_FaceDetector> Make(DetectorType type, const cv::Mat& frame) {
         UB_Options::detectorType = type;
         auto detector = std::make_unique<UB_FaceDetector>();
         detector->extendForehead = UB_Options::extendForehead;
         detector->displayFaceRects = UB_Options::displayFaceRects;
-        detector->init(static_cast<float>(frame.cols), static_cast<float>(frame.rows), frame.rows, frame.cols);
+        detector->init(static_cast<float>(frame.cols), static_cast<float>(frame.rows), frame.rows,
+                       frame.cols);
         return detector;
     }
 };
@@ -34,7 +35,8 @@ protected:
 
 TEST(HaarMinFaceSize, FifteenPercentOfTheWidthCappedAt128) {
     const std::pair<int, int> table[] = {{320, 48}, {640, 96}, {1280, 128}, {1920, 128}, {100, 15}};
-    for (const auto& [cols, size] : table) EXPECT_EQ(UB_FaceDetector::HaarMinFaceSize(cols), size) << cols;
+    for (const auto& [cols, size] : table)
+        EXPECT_EQ(UB_FaceDetector::HaarMinFaceSize(cols), size) << cols;
 }
 
 TEST_F(FaceDetectorTest, BothHumanDetectorsMarkTheOneFaceInPlace) {
@@ -55,7 +57,9 @@ TEST_F(FaceDetectorTest, BothHumanDetectorsMarkTheOneFaceInPlace) {
         const TrackedRect& face = detector->trackedRects[0];
         EXPECT_TRUE(face.contains({220, 130})) << face;
         EXPECT_GT(cv::norm(frame(face), original(face), cv::NORM_L1), 0.0);
-        EXPECT_EQ(cv::norm(frame(cv::Rect(0, 400, 100, 100)), original(cv::Rect(0, 400, 100, 100)), cv::NORM_L1), 0.0);
+        EXPECT_EQ(cv::norm(frame(cv::Rect(0, 400, 100, 100)), original(cv::Rect(0, 400, 100, 100)),
+                           cv::NORM_L1),
+                  0.0);
     }
 }
 
@@ -100,7 +104,8 @@ TEST_F(FaceDetectorTest, LowerDlibThresholdFindsAtLeastTheSameFaces) {
     cv::VideoCapture clip(TestData("astronaut_320x240.avi").string());
     cv::Mat bgr;
     for (int i = 0; clip.read(bgr); ++i) {
-        if (i % 15 != 0) continue;
+        if (i % 15 != 0)
+            continue;
         cv::Mat rgba;
         cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
         frames.push_back(rgba);
@@ -149,7 +154,8 @@ TEST_F(FaceDetectorTest, InitTakesTheColourAndRectOutlinesAreDrawn) {
     ASSERT_EQ(detector->detectedRects.size(), 1u);
     // The tracked rectangle is outlined in yellow over the raw one in red.
     const cv::Rect tracked = detector->trackedRects[0];
-    EXPECT_EQ(frame.at<cv::Vec4b>(tracked.y, tracked.x + tracked.width / 2), cv::Vec4b(255, 255, 0, 255));
+    EXPECT_EQ(frame.at<cv::Vec4b>(tracked.y, tracked.x + tracked.width / 2),
+              cv::Vec4b(255, 255, 0, 255));
 }
 
 TEST_F(FaceDetectorTest, RgbFramesAreScannedToo) {

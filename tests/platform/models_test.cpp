@@ -34,7 +34,8 @@ TEST(ModelLookup, AbsentModelNamesEveryPlaceLookedIn) {
     ASSERT_GE(lookup.searched.size(), 3u);
     std::string message = lookup.NotFoundMessage("sp_cat_face_68.dat");
     EXPECT_NE(message.find("sp_cat_face_68.dat not found"), std::string::npos);
-    for (const auto& place : lookup.searched) EXPECT_NE(message.find(place), std::string::npos) << place;
+    for (const auto& place : lookup.searched)
+        EXPECT_NE(message.find(place), std::string::npos) << place;
 }
 
 TEST(ModelLookup, DebianPackagesServeTheHumanModels) {

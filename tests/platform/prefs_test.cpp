@@ -50,7 +50,8 @@ TEST(Prefs, MissingKeysAndOtherTypesGiveTheDefault) {
 }
 
 TEST(Prefs, DamagedFileIsSetAsideWithOneWarning) {
-    const std::vector<std::string> damaged = {"{not json", "[1, 2, 3]", "\"text\"", std::string("\0\xff\xfe", 3), ""};
+    const std::vector<std::string> damaged = {"{not json", "[1, 2, 3]", "\"text\"",
+                                              std::string("\0\xff\xfe", 3), ""};
     for (const std::string& content : damaged) {
         TempDir dir;
         fs::path file = dir / "settings.json";
@@ -93,6 +94,7 @@ TEST(Prefs, SaveIntoAFolderThatCannotBeMadeReportsIt) {
     prefs.SetInt("x", 1);
     LogCapture log;
     EXPECT_FALSE(prefs.Save());
-    EXPECT_NE(prefs.LastError().find("cannot create folder"), std::string::npos) << prefs.LastError();
+    EXPECT_NE(prefs.LastError().find("cannot create folder"), std::string::npos)
+        << prefs.LastError();
     EXPECT_EQ(ReadFile(dir / "blocker"), "a file, not a folder");
 }

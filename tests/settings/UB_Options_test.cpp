@@ -10,7 +10,7 @@ using testing_support::AppStateTest;
 using testing_support::WriteFile;
 
 class OptionsTest : public AppStateTest {
-protected:
+  protected:
     // Writes a settings file and makes the store read it as at a new start.
     void StoreFile(const std::string& json) {
         std::filesystem::create_directories(platform::ConfigDir());
@@ -116,8 +116,9 @@ TEST_F(OptionsTest, CameraGettersFollowTheirTables) {
 }
 
 TEST_F(OptionsTest, ColourTable) {
-    const cv::Scalar expected[] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},    {0, 255, 255, 255},
-                                   {255, 255, 0, 255}, {255, 0, 255, 255}, {255, 128, 128, 255}};
+    const cv::Scalar expected[] = {{255, 0, 0, 255},    {0, 255, 0, 255},   {0, 0, 255, 255},
+                                   {0, 255, 255, 255},  {255, 255, 0, 255}, {255, 0, 255, 255},
+                                   {255, 128, 128, 255}};
     for (int i = 0; i < 7; ++i) {
         UB_Options::FaceTracerColor = i;
         EXPECT_EQ(UB_Options::getFaceColor(), expected[i]) << i;

@@ -22,11 +22,14 @@ extern char** environ;
 namespace testing_support {
 namespace fs = std::filesystem;
 
-fs::path TestData(const std::string& name) { return fs::path(UMBRASCAN_TEST_DATA) / name; }
+fs::path TestData(const std::string& name) {
+    return fs::path(UMBRASCAN_TEST_DATA) / name;
+}
 
 TempDir::TempDir() {
     std::random_device rd;
-    path_ = fs::temp_directory_path() / ("umbrascan-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    path_ = fs::temp_directory_path() /
+            ("umbrascan-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     fs::create_directories(path_);
 }
 
@@ -41,7 +44,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { platform::SetLogSink(nullptr); }
+LogCapture::~LogCapture() {
+    platform::SetLogSink(nullptr);
+}
 
 int LogCapture::Count(platform::LogLevel level) const {
     int n = 0;
@@ -51,7 +56,8 @@ int LogCapture::Count(platform::LogLevel level) const {
 
 bool LogCapture::Contains(const std::string& fragment) const {
     for (const auto& line : lines_) {
-        if (line.text.find(fragment) != std::string::npos) return true;
+        if (line.text.find(fragment) != std::string::npos)
+            return true;
     }
     return false;
 }
@@ -73,8 +79,10 @@ CommandResult RunUmbrascan(const std::vector<std::string>& args) {
     fs::path outPath = capture / "out", errPath = capture / "err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::vector<std::string> argvStrings{UMBRASCAN_BINARY};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -99,7 +107,8 @@ CommandResult RunUmbrascan(const std::vector<std::string>& args) {
 cv::Mat LoadRgba(const std::string& name) {
     cv::Mat bgr = cv::imread(TestData(name).string(), cv::IMREAD_COLOR);
     cv::Mat rgba;
-    if (!bgr.empty()) cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+    if (!bgr.empty())
+        cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
     return rgba;
 }
 

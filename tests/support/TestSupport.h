@@ -16,7 +16,7 @@ namespace testing_support {
 std::filesystem::path TestData(const std::string& name);
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -24,13 +24,13 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Collects log lines while alive.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     struct Line {
@@ -41,14 +41,14 @@ public:
     int Count(platform::LogLevel level) const;
     bool Contains(const std::string& fragment) const;
 
-private:
+  private:
     std::vector<Line> lines_;
 };
 
 // Points the app's folders at a new temporary folder, empties the settings
 // store and puts UB_Options back to its initial values.
 class AppStateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     TempDir temp_;

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -309,9 +311,13 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
         platform::LogError(input + ": interrupted; no output was written");
         ok = false;
     }
-    if (kind == MediaKind::Video && !source.isCamera() && limit == 0 && source.EstimatedFrames() > index) {
+    // A file that ends before the frames its header announces (or before the
+    // --frames limit, when that is smaller) is damaged or truncated.
+    long expected = source.EstimatedFrames();
+    if (limit > 0) expected = std::min(expected, limit);
+    if (kind == MediaKind::Video && !source.isCamera() && !g_interrupted && expected > index) {
         platform::LogWarning(input + ": the video ended after " + std::to_string(index) + " of " +
-                             std::to_string(source.EstimatedFrames()) + " frames (damaged or truncated file?)");
+                             std::to_string(expected) + " frames (damaged or truncated file?)");
     }
     if (!target) return ok;
     std::error_code ec;
@@ -377,8 +383,18 @@ std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& ar
             error = arg + " needs a value";
             return std::nullopt;
         };
+        // An on/off option given a value ("--json=no") is refused rather than
+        // silently taken as "on".
+        auto flag = [&](bool& field) {
+            if (inlineValue) {
+                error = arg + " takes no value";
+                return false;
+            }
+            field = true;
+            return true;
+        };
         if (arg == "-h" || arg == "--help") {
-            request.help = true;
+            if (!flag(request.help)) return std::nullopt;
         } else if (arg == "-o" || arg == "--output") {
             auto v = value();
             if (!v) return std::nullopt;
@@ -419,13 +435,13 @@ std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& ar
             }
             request.frames = static_cast<long>(*n);
         } else if (arg == "--contour") {
-            request.contour = true;
+            if (!flag(request.contour)) return std::nullopt;
         } else if (arg == "--rects") {
-            request.rects = true;
+            if (!flag(request.rects)) return std::nullopt;
         } else if (arg == "--json") {
-            request.json = true;
+            if (!flag(request.json)) return std::nullopt;
         } else if (arg == "--demo") {
-            request.demo = true;
+            if (!flag(request.demo)) return std::nullopt;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return std::nullopt;

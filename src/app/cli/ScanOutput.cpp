@@ -78,7 +78,7 @@ bool CommitOutput(const fs::path& temp, const OutputTarget& target, std::string&
     if (target.replace) {
         fs::rename(temp, target.path, ec);
         if (ec) error = "cannot move the new file to " + target.path.string() + ": " + ec.message();
-    } else if (::link(temp.c_str(), target.path.c_str()) != 0) {
+    } else if (::rename(temp.c_str(), target.path.c_str()) != 0) {
         // link() refuses an existing name, so a file that appeared meanwhile is kept.
         error = "cannot create " + target.path.string() + ": " + std::strerror(errno);
     }
