@@ -110,7 +110,8 @@ void UB_FaceDetector::init(float /*width*/, float /*height*/, int rows, int cols
         default:
             initErrors_.push_back(
                 "detector type " + std::to_string(static_cast<int>(initType_)) +
-                " is not one of 0 (Haar), 1 (dlib), 2 (cat); no faces are searched");
+                " is not one of 0 (Haar), 1 (dlib), 2 (cat); no faces are searched until "
+                "another detector is chosen");
             platform::LogError(initErrors_.back());
             break;
     }

@@ -26,13 +26,18 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 
-extern "C" void OnInterrupt(int) { g_interrupted = true; }
+extern "C" void OnInterrupt(int) {
+    g_interrupted = true;
+}
 
 const char* DetectorName(DetectorType type) {
     switch (type) {
-        case DetectorType::Base_haara: return "haar";
-        case DetectorType::Base_Dlib: return "dlib";
-        case DetectorType::Cat: return "cat";
+        case DetectorType::Base_haara:
+            return "haar";
+        case DetectorType::Base_Dlib:
+            return "dlib";
+        case DetectorType::Cat:
+            return "cat";
     }
     return "none";
 }
@@ -40,7 +45,8 @@ const char* DetectorName(DetectorType type) {
 std::optional<int> ParseColor(const std::string& text) {
     static const char* names[] = {"red", "green", "blue", "cyan", "yellow", "magenta", "pink"};
     for (int i = 0; i < 7; ++i) {
-        if (text == names[i] || text == std::to_string(i)) return i;
+        if (text == names[i] || text == std::to_string(i))
+            return i;
     }
     return std::nullopt;
 }
@@ -49,7 +55,8 @@ std::optional<double> ParseNumber(const std::string& text) {
     try {
         size_t used = 0;
         double value = std::stod(text, &used);
-        if (used == text.size() && std::isfinite(value)) return value;
+        if (used == text.size() && std::isfinite(value))
+            return value;
     } catch (const std::exception&) {
     }
     return std::nullopt;
@@ -57,7 +64,7 @@ std::optional<double> ParseNumber(const std::string& text) {
 
 // Frames of one input: a picture (one frame), a video file or a camera.
 class FrameSource {
-public:
+  public:
     bool OpenPicture(const cv::Mat& picture) {
         picture_ = picture;
         return true;
@@ -73,7 +80,8 @@ public:
     // The next frame in BGR order; false at the end.
     bool Read(cv::Mat& frame) {
         if (isPicture()) {
-            if (pictureRead_) return false;
+            if (pictureRead_)
+                return false;
             pictureRead_ = true;
             frame = picture_;
             return true;
@@ -92,12 +100,13 @@ public:
     }
     // The container's frame count: an estimate, 0 when unknown.
     long EstimatedFrames() {
-        if (isPicture()) return 1;
+        if (isPicture())
+            return 1;
         double count = capture_.isOpened() ? capture_.get(cv::CAP_PROP_FRAME_COUNT) : 0.0;
         return std::isfinite(count) && count > 0 ? static_cast<long>(count) : 0;
     }
 
-private:
+  private:
     cv::Mat picture_;
     bool pictureRead_ = false;
     cv::VideoCapture capture_;
@@ -163,32 +172,41 @@ bool OpenInput(const std::string& input, FrameSource& source, std::string& error
 
 // The progress line of a video scan on standard error.
 class Progress {
-public:
+  public:
     Progress(std::string name, long total, bool enabled)
-        : name_(std::move(name)), total_(total), enabled_(enabled), tty_(::isatty(STDERR_FILENO) == 1) {}
+        : name_(std::move(name)),
+          total_(total),
+          enabled_(enabled),
+          tty_(::isatty(STDERR_FILENO) == 1) {}
 
     void Update(long done) {
-        if (!enabled_ || !tty_) return;
+        if (!enabled_ || !tty_)
+            return;
         auto now = std::chrono::steady_clock::now();
-        if (now - lastDraw_ < std::chrono::milliseconds(100)) return;
+        if (now - lastDraw_ < std::chrono::milliseconds(100))
+            return;
         lastDraw_ = now;
         Draw(done, '\r');
     }
     void Finish(long done) {
-        if (enabled_) Draw(done, tty_ ? '\r' : '\0');
-        if (enabled_) std::fputc('\n', stderr);
+        if (enabled_)
+            Draw(done, tty_ ? '\r' : '\0');
+        if (enabled_)
+            std::fputc('\n', stderr);
     }
 
-private:
+  private:
     void Draw(long done, char lead) {
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         double fps = seconds > 0 ? done / seconds : 0.0;
         long total = total_ > 0 ? std::max(total_, done) : 0;
         const int width = 30;
         int filled = total > 0 ? static_cast<int>(width * done / total) : 0;
         std::string bar(static_cast<size_t>(filled), '#');
         bar.resize(width, total > 0 ? '.' : '?');
-        if (lead) std::fputc(lead, stderr);
+        if (lead)
+            std::fputc(lead, stderr);
         std::fprintf(stderr, "%s [%s] %ld/%s frames, %.1f fps", name_.c_str(), bar.c_str(), done,
                      total > 0 ? std::to_string(total).c_str() : "?", fps);
         std::fflush(stderr);
@@ -239,20 +257,28 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     UB_FaceDetector detector;
     detector.extendForehead = UB_Options::extendForehead;
     detector.displayFaceRects = UB_Options::displayFaceRects;
-    detector.init(static_cast<float>(size.width), static_cast<float>(size.height), size.height, size.width);
+    detector.init(static_cast<float>(size.width), static_cast<float>(size.height), size.height,
+                  size.width);
 
     cv::VideoWriter writer;
     if (target && kind == MediaKind::Video) {
-        writer.open(temp.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), source.FramesPerSecond(), size, true);
+        // OpenCV's own Motion-JPEG writer: no other backend is tried behind our back.
+        writer.open(temp.string(), cv::CAP_OPENCV_MJPEG,
+                    cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), source.FramesPerSecond(), size,
+                    true);
         if (!writer.isOpened()) {
-            platform::LogError("cannot write " + target->path.string() + ": the video writer did not open");
+            platform::LogError("cannot write " + target->path.string() +
+                               ": the video writer did not open");
+            std::error_code ec;
+            fs::remove(temp, ec);
             return false;
         }
     }
 
     long limit = context.request.frames.value_or(0);
     long estimate = source.EstimatedFrames();
-    if (limit > 0 && (estimate == 0 || estimate > limit)) estimate = limit;
+    if (limit > 0 && (estimate == 0 || estimate > limit))
+        estimate = limit;
     Progress progress(displayName, estimate, kind == MediaKind::Video && context.writeFiles);
 
     cv::Mat rgba, bgr;
@@ -263,8 +289,9 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
         if (frame.size() != size) {
             // The writer and the tracker need one size per stream.
             if (!resizedWarned) {
-                platform::LogWarning(input + ": frame size changed mid-stream; later frames are scaled to " +
-                                     std::to_string(size.width) + " x " + std::to_string(size.height));
+                platform::LogWarning(
+                    input + ": frame size changed mid-stream; later frames are scaled to " +
+                    std::to_string(size.width) + " x " + std::to_string(size.height));
                 resizedWarned = true;
             }
             cv::resize(frame, frame, size);
@@ -273,11 +300,13 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
         try {
             detector.Detect(rgba);
         } catch (const std::exception& e) {
-            platform::LogWarning(input + ": frame " + std::to_string(index) + " could not be scanned: " + e.what());
+            platform::LogWarning(input + ": frame " + std::to_string(index) +
+                                 " could not be scanned: " + e.what());
         }
         if (context.request.json) {
-            std::cout << FrameRecord(displayName, index, size.width, size.height, DetectorName(UB_Options::detectorType),
-                                     detector.trackedRects, detector.facePoints)
+            std::cout << FrameRecord(displayName, index, size.width, size.height,
+                                     DetectorName(UB_Options::detectorType), detector.trackedRects,
+                                     detector.facePoints)
                              .dump()
                       << '\n';
         }
@@ -300,11 +329,14 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
         }
         ++index;
         progress.Update(index);
-        if (limit > 0 && index >= limit) break;
-        if (g_interrupted) break;
+        if (limit > 0 && index >= limit)
+            break;
+        if (g_interrupted)
+            break;
     } while (ok && source.Read(frame));
     std::cout.flush();
-    if (kind == MediaKind::Video) progress.Finish(index);
+    if (kind == MediaKind::Video)
+        progress.Finish(index);
     writer.release();
 
     if (g_interrupted && !source.isCamera()) {
@@ -314,12 +346,14 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     // A file that ends before the frames its header announces (or before the
     // --frames limit, when that is smaller) is damaged or truncated.
     long expected = source.EstimatedFrames();
-    if (limit > 0) expected = std::min(expected, limit);
+    if (limit > 0)
+        expected = std::min(expected, limit);
     if (kind == MediaKind::Video && !source.isCamera() && !g_interrupted && expected > index) {
         platform::LogWarning(input + ": the video ended after " + std::to_string(index) + " of " +
                              std::to_string(expected) + " frames (damaged or truncated file?)");
     }
-    if (!target) return ok;
+    if (!target)
+        return ok;
     std::error_code ec;
     if (!ok) {
         fs::remove(temp, ec);
@@ -336,18 +370,24 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
 }
 
 void ApplyOverrides(const ScanRequest& request) {
-    if (request.detector) UB_Options::detectorType = *request.detector;
-    if (request.threshold) UB_Options::setStoredThreshold(UB_Options::detectorType, *request.threshold);
-    if (request.color) UB_Options::FaceTracerColor = *request.color;
-    if (request.contour) UB_Options::isDrawOnlyCountor = true;
-    if (request.rects) UB_Options::displayFaceRects = true;
+    if (request.detector)
+        UB_Options::detectorType = *request.detector;
+    if (request.threshold)
+        UB_Options::setStoredThreshold(UB_Options::detectorType, *request.threshold);
+    if (request.color)
+        UB_Options::FaceTracerColor = *request.color;
+    if (request.contour)
+        UB_Options::isDrawOnlyCountor = true;
+    if (request.rects)
+        UB_Options::displayFaceRects = true;
 }
 
 }  // namespace
 
 const char* ScanUsage() {
     return "usage: umbrascan scan INPUT... [-o OUT] [--detector haar|dlib|cat] [--threshold X]\n"
-           "                      [--color 0-6|red|green|blue|cyan|yellow|magenta|pink] [--contour]\n"
+           "                      [--color 0-6|red|green|blue|cyan|yellow|magenta|pink] "
+           "[--contour]\n"
            "                      [--rects] [--json] [--frames N] [--demo]\n"
            "\n"
            "Scans pictures, videos and cameras (camera:N) for faces and writes marked copies:\n"
@@ -360,13 +400,15 @@ const char* ScanUsage() {
            "  --color C       overlay colour by index or name\n"
            "  --contour       draw only the face outline\n"
            "  --rects         also outline the found and tracked rectangles\n"
-           "  --json          one JSON object per frame on standard output; alone, no files are written\n"
+           "  --json          one JSON object per frame on standard output; alone, no files are "
+           "written\n"
            "  --frames N      scan at most N frames of each video or camera\n"
            "  --demo          scan the bundled demo photo\n"
            "  --data-dir D, --config-dir D, --assets D   use these folders instead of the user's\n";
 }
 
-std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& args, std::string& error) {
+std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& args,
+                                              std::string& error) {
     ScanRequest request;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -378,8 +420,10 @@ std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& ar
             }
         }
         auto value = [&]() -> std::optional<std::string> {
-            if (inlineValue) return inlineValue;
-            if (i + 1 < args.size()) return args[++i];
+            if (inlineValue)
+                return inlineValue;
+            if (i + 1 < args.size())
+                return args[++i];
             error = arg + " needs a value";
             return std::nullopt;
         };
@@ -394,24 +438,31 @@ std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& ar
             return true;
         };
         if (arg == "-h" || arg == "--help") {
-            if (!flag(request.help)) return std::nullopt;
+            if (!flag(request.help))
+                return std::nullopt;
         } else if (arg == "-o" || arg == "--output") {
             auto v = value();
-            if (!v) return std::nullopt;
+            if (!v)
+                return std::nullopt;
             request.output = *v;
         } else if (arg == "--detector") {
             auto v = value();
-            if (!v) return std::nullopt;
-            if (*v == "haar") request.detector = DetectorType::Base_haara;
-            else if (*v == "dlib") request.detector = DetectorType::Base_Dlib;
-            else if (*v == "cat") request.detector = DetectorType::Cat;
+            if (!v)
+                return std::nullopt;
+            if (*v == "haar")
+                request.detector = DetectorType::Base_haara;
+            else if (*v == "dlib")
+                request.detector = DetectorType::Base_Dlib;
+            else if (*v == "cat")
+                request.detector = DetectorType::Cat;
             else {
                 error = "--detector must be haar, dlib or cat, not '" + *v + "'";
                 return std::nullopt;
             }
         } else if (arg == "--threshold") {
             auto v = value();
-            if (!v) return std::nullopt;
+            if (!v)
+                return std::nullopt;
             request.threshold = ParseNumber(*v);
             if (!request.threshold) {
                 error = "--threshold needs a number, not '" + *v + "'";
@@ -419,15 +470,20 @@ std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& ar
             }
         } else if (arg == "--color") {
             auto v = value();
-            if (!v) return std::nullopt;
+            if (!v)
+                return std::nullopt;
             request.color = ParseColor(*v);
             if (!request.color) {
-                error = "--color must be 0 to 6 or red, green, blue, cyan, yellow, magenta, pink; not '" + *v + "'";
+                error =
+                    "--color must be 0 to 6 or red, green, blue, cyan, yellow, magenta, pink; not "
+                    "'" +
+                    *v + "'";
                 return std::nullopt;
             }
         } else if (arg == "--frames") {
             auto v = value();
-            if (!v) return std::nullopt;
+            if (!v)
+                return std::nullopt;
             auto n = ParseNumber(*v);
             if (!n || *n < 1 || *n != std::floor(*n) || *n > 1e12) {
                 error = "--frames needs a whole number of at least 1, not '" + *v + "'";
@@ -435,13 +491,17 @@ std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& ar
             }
             request.frames = static_cast<long>(*n);
         } else if (arg == "--contour") {
-            if (!flag(request.contour)) return std::nullopt;
+            if (!flag(request.contour))
+                return std::nullopt;
         } else if (arg == "--rects") {
-            if (!flag(request.rects)) return std::nullopt;
+            if (!flag(request.rects))
+                return std::nullopt;
         } else if (arg == "--json") {
-            if (!flag(request.json)) return std::nullopt;
+            if (!flag(request.json))
+                return std::nullopt;
         } else if (arg == "--demo") {
-            if (!flag(request.demo)) return std::nullopt;
+            if (!flag(request.demo))
+                return std::nullopt;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return std::nullopt;
@@ -493,7 +553,8 @@ int RunScan(const ScanRequest& request) {
             fs::create_directories(dir, ec);
             target = OutputTarget{dir / "astronaut.umbrascan.png", true};
         }
-        if (!ScanInput(demo.string(), demo.filename().string(), context, target)) ++failures;
+        if (!ScanInput(demo.string(), demo.filename().string(), context, target))
+            ++failures;
     }
     for (const std::string& input : request.inputs) {
         // Ctrl-C ends a camera scan normally; the inputs after it are not scanned.
@@ -502,7 +563,8 @@ int RunScan(const ScanRequest& request) {
             ++failures;
             continue;
         }
-        if (!ScanInput(input, input, context, std::nullopt)) ++failures;
+        if (!ScanInput(input, input, context, std::nullopt))
+            ++failures;
     }
     std::signal(SIGINT, previous);
     return failures == 0 ? 0 : 1;

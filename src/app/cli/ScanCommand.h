@@ -25,7 +25,8 @@ struct ScanRequest {
 };
 
 // Parses the arguments after "scan". Returns nullopt with `error` set for a usage error.
-std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& args, std::string& error);
+std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& args,
+                                              std::string& error);
 
 // Runs a parsed request: 0 when every input was scanned, 1 when an input
 // could not be read or written or a model is missing.

@@ -9,27 +9,33 @@
 namespace cli {
 namespace fs = std::filesystem;
 
-const char* OutputExtension(MediaKind kind) { return kind == MediaKind::Picture ? ".png" : ".avi"; }
+const char* OutputExtension(MediaKind kind) {
+    return kind == MediaKind::Picture ? ".png" : ".avi";
+}
 
-OutputPlanner::OutputPlanner(std::optional<fs::path> output, size_t inputCount) : output_(std::move(output)) {
+OutputPlanner::OutputPlanner(std::optional<fs::path> output, size_t inputCount)
+    : output_(std::move(output)) {
     std::error_code ec;
     outputIsFolder_ = output_ && (inputCount > 1 || fs::is_directory(*output_, ec));
 }
 
-fs::path OutputPlanner::NextFreeName(const fs::path& dir, const std::string& stem, const std::string& ext,
-                                     bool allowExisting) {
+fs::path OutputPlanner::NextFreeName(const fs::path& dir, const std::string& stem,
+                                     const std::string& ext, bool allowExisting) {
     std::error_code ec;
     for (int n = 1;; ++n) {
         std::string name = stem + ".umbrascan" + (n == 1 ? "" : "-" + std::to_string(n)) + ext;
         fs::path candidate = dir / name;
-        if (planned_.count(candidate)) continue;
-        if (!allowExisting && fs::exists(fs::symlink_status(candidate, ec))) continue;
+        if (planned_.count(candidate))
+            continue;
+        if (!allowExisting && fs::exists(fs::symlink_status(candidate, ec)))
+            continue;
         planned_.insert(candidate);
         return candidate;
     }
 }
 
-std::optional<OutputTarget> OutputPlanner::Plan(const std::string& input, MediaKind kind, std::string& error) {
+std::optional<OutputTarget> OutputPlanner::Plan(const std::string& input, MediaKind kind,
+                                                std::string& error) {
     const std::string ext = OutputExtension(kind);
     std::string stem;
     fs::path besideInput;
@@ -57,10 +63,20 @@ std::optional<OutputTarget> OutputPlanner::Plan(const std::string& input, MediaK
     std::string given = output_->extension().string();
     for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (given != ext) {
-        error = "output " + output_->string() + ": a " + (kind == MediaKind::Picture ? "picture" : "video") +
-                " is written as " + (kind == MediaKind::Picture ? "PNG" : "Motion-JPEG AVI") + ", so its name must end in " +
-                ext;
+        error = "output " + output_->string() + ": a " +
+                (kind == MediaKind::Picture ? "picture" : "video") + " is written as " +
+                (kind == MediaKind::Picture ? "PNG" : "Motion-JPEG AVI") +
+                ", so its name must end in " + ext;
         return std::nullopt;
+    }
+    if (fs::path parent = output_->parent_path(); !parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) {
+            error = "cannot create folder " + parent.string() + " for " + output_->string() + ": " +
+                    ec.message();
+            return std::nullopt;
+        }
     }
     planned_.insert(*output_);
     return OutputTarget{*output_, true};
@@ -77,8 +93,9 @@ bool CommitOutput(const fs::path& temp, const OutputTarget& target, std::string&
     std::error_code ec;
     if (target.replace) {
         fs::rename(temp, target.path, ec);
-        if (ec) error = "cannot move the new file to " + target.path.string() + ": " + ec.message();
-    } else if (::rename(temp.c_str(), target.path.c_str()) != 0) {
+        if (ec)
+            error = "cannot move the new file to " + target.path.string() + ": " + ec.message();
+    } else if (::link(temp.c_str(), target.path.c_str()) != 0) {
         // link() refuses an existing name, so a file that appeared meanwhile is kept.
         error = "cannot create " + target.path.string() + ": " + std::strerror(errno);
     }
@@ -87,7 +104,8 @@ bool CommitOutput(const fs::path& temp, const OutputTarget& target, std::string&
 }
 
 nlohmann::ordered_json FrameRecord(const std::string& file, long frame, int width, int height,
-                                   const std::string& detector, const std::vector<TrackedRect>& faces,
+                                   const std::string& detector,
+                                   const std::vector<TrackedRect>& faces,
                                    const std::vector<std::vector<cv::Point2f>>& points) {
     auto round2 = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
     nlohmann::ordered_json record;

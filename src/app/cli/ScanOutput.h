@@ -29,7 +29,7 @@ struct OutputTarget {
 // Picks output names for one run. `output` is the -o argument, if any;
 // `inputCount` tells whether it names a file (one input) or a folder.
 class OutputPlanner {
-public:
+  public:
     OutputPlanner(std::optional<std::filesystem::path> output, size_t inputCount);
 
     // The target for `input` (a file path, or "camera:N" with `cameraIndex`).
@@ -37,7 +37,7 @@ public:
     // Returns nullopt with `error` set when -o names a file of the wrong kind.
     std::optional<OutputTarget> Plan(const std::string& input, MediaKind kind, std::string& error);
 
-private:
+  private:
     std::filesystem::path NextFreeName(const std::filesystem::path& dir, const std::string& stem,
                                        const std::string& ext, bool allowExisting);
 
@@ -52,11 +52,13 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& target);
 // Moves a complete temporary file to its target. Without `replace`, an
 // existing target is never overwritten (false, error set). The temporary file
 // is removed on failure.
-bool CommitOutput(const std::filesystem::path& temp, const OutputTarget& target, std::string& error);
+bool CommitOutput(const std::filesystem::path& temp, const OutputTarget& target,
+                  std::string& error);
 
 // One JSON Lines record for one scanned frame.
 nlohmann::ordered_json FrameRecord(const std::string& file, long frame, int width, int height,
-                                   const std::string& detector, const std::vector<TrackedRect>& faces,
+                                   const std::string& detector,
+                                   const std::vector<TrackedRect>& faces,
                                    const std::vector<std::vector<cv::Point2f>>& points);
 
 }  // namespace cli
