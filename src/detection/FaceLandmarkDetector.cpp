@@ -96,7 +96,10 @@ std::unique_ptr<FaceLandmarkDetector> FaceLandmarkDetector::CreateWithFrontalFac
     const std::string& predictorPath, std::string& error) {
     auto detector = CreatePredictorOnly(predictorPath, error);
     if (detector) {
-        detector->impl_->finder = dlib::get_frontal_face_detector();
+        // Building dlib's detector decodes its built-in model (most of a second);
+        // later detectors copy the first one.
+        static const ObjectDetector prototype = dlib::get_frontal_face_detector();
+        detector->impl_->finder = prototype;
         detector->impl_->kind = FinderKind::FrontalFace;
     }
     return detector;

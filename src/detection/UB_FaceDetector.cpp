@@ -135,6 +135,18 @@ int UB_FaceDetector::HaarMinFaceSize(int cols) {
     return static_cast<int>(std::min(cols * 0.15, UB_Options::minFaceDetectSize));
 }
 
+const cv::Mat& UB_FaceDetector::DlibPicture(const cv::Mat& frame) {
+    // The Haar path only asks dlib for landmarks, which read intensities: the
+    // grey picture serves. The cat model was trained on grey pictures. dlib's
+    // human detector finds more faces on colour (its features take the
+    // strongest gradient of the three channels), so it gets the RGB picture:
+    // the frame itself when it is RGB, else a reused RGB copy of it.
+    if (initType_ != DetectorType::Base_Dlib) return grayMat;
+    if (frame.channels() == 3) return frame;
+    cv::cvtColor(frame, rgbMat_, cv::COLOR_RGBA2RGB);
+    return rgbMat_;
+}
+
 cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
     if (rgbaMat.empty() || rgbaMat.rows != rows_ || rgbaMat.cols != cols_ ||
         (rgbaMat.type() != CV_8UC4 && rgbaMat.type() != CV_8UC3)) {
@@ -150,9 +162,7 @@ cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
 
     cv::cvtColor(rgbaMat, grayMat,
                  rgbaMat.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY);
-    // dlib reads the grey picture in place: its HOG features then cost one
-    // gradient per pixel instead of three, and finds the same faces.
-    faceLandmarkDetector->SetImage(grayMat);
+    faceLandmarkDetector->SetImage(DlibPicture(rgbaMat));
 
     if (initType_ == DetectorType::Base_haara) {
         cv::equalizeHist(grayMat, equalized_);
@@ -195,6 +205,7 @@ cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
 
 void UB_FaceDetector::Dispose() {
     grayMat.release();
+    rgbMat_.release();
     equalized_.release();
     rectangleTracker.Reset();
 }

@@ -87,10 +87,13 @@ class UB_FaceDetector {
     void InitCat();
     // The model's path, or empty after logging where it was looked for.
     std::string LookUpModel(const std::string& name);
+    // The picture dlib reads for `frame`: grey or RGB, by detector type.
+    const cv::Mat& DlibPicture(const cv::Mat& frame);
 
     DetectorType initType_ = DetectorType::Base_haara;
     int rows_ = 0;
     int cols_ = 0;
     std::vector<std::string> initErrors_;
     cv::Mat equalized_;
+    cv::Mat rgbMat_;
 };

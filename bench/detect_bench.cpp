@@ -1,0 +1,376 @@
+// Timings of our face detection against the plain dlib / OpenCV pipeline a
+// user would write from the library examples, on the same frames in the same
+// run. Each benchmark first checks that its detector finds exactly the one
+// face of the test frame and reports the faces it found as counters.
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "bench_frames.h"
+#include "detection/FaceLandmarkDetector.h"
+#include "detection/UB_FaceDetector.h"
+#include "plain_pipeline.h"
+#include "platform/models.h"
+#include "settings/UB_Options.h"
+
+namespace {
+
+constexpr const char* kCascadeFile = "haarcascade_frontalface_alt.xml";
+constexpr const char* kPredictorFile = "sp_human_face_68_for_mobile.dat";
+// The tracker shows a face from its sixth frame on; the warm-up goes past that
+// so the timed frames are the steady state of a face in view.
+constexpr int kWarmUpFrames = 10;
+
+const char* TypeName(DetectorType type) {
+    return type == DetectorType::Base_haara ? "Base_haara" : "Base_Dlib";
+}
+
+std::string SizeName(cv::Size size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+std::string ModelPath(const char* name) {
+    return platform::FindModelFile(name).path;
+}
+
+// Runs our detector of `type` over kWarmUpFrames copies of `frame`; returns an
+// empty string when every frame gave exactly one face and the last one was
+// drawn, else what went wrong.
+std::string WarmUp(UB_FaceDetector& detector, const cv::Mat& frame, cv::Mat& buffer) {
+    if (!detector.hasFaceFinder())
+        return "detector has no face finder (model files missing?)";
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        frame.copyTo(buffer);
+        detector.Detect(buffer);
+        if (detector.detectedRects.size() != 1) {
+            return "frame " + std::to_string(i) + ": found " +
+                   std::to_string(detector.detectedRects.size()) + " faces, expected 1";
+        }
+    }
+    if (detector.facePoints.size() != 1)
+        return "tracker shows no face after the warm-up";
+    return {};
+}
+
+// Empty when both of our detectors find exactly one face in the frame of
+// `size`, else the reason; checked once per size.
+const std::string& FrameProblem(cv::Size size) {
+    static std::map<std::pair<int, int>, std::string> problems;
+    auto key = std::make_pair(size.width, size.height);
+    if (auto it = problems.find(key); it != problems.end())
+        return it->second;
+    std::string problem;
+    const cv::Mat& frame = bench::FaceFrameRgba(size);
+    if (frame.empty()) {
+        problem = "cannot read " + bench::TestDataPath("astronaut.png");
+    } else {
+        for (DetectorType type : {DetectorType::Base_haara, DetectorType::Base_Dlib}) {
+            UB_Options::detectorType = type;
+            UB_FaceDetector detector;
+            detector.init(static_cast<float>(size.width), static_cast<float>(size.height),
+                          size.height, size.width);
+            cv::Mat buffer;
+            if (std::string why = WarmUp(detector, frame, buffer); !why.empty()) {
+                problem =
+                    std::string(TypeName(type)) + " on the " + SizeName(size) + " frame: " + why;
+                break;
+            }
+        }
+    }
+    return problems.emplace(key, problem).first->second;
+}
+
+bool FrameUsable(benchmark::State& state, cv::Size size) {
+    const std::string& problem = FrameProblem(size);
+    if (problem.empty())
+        return true;
+    state.SkipWithError(problem.c_str());
+    return false;
+}
+
+void SetFaceCounters(benchmark::State& state, double faces, double drawn) {
+    state.counters["faces"] = benchmark::Counter(faces, benchmark::Counter::kAvgIterations);
+    state.counters["drawn"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
+    if (faces != static_cast<double>(state.iterations()))
+        state.SkipWithError("the face was lost during the run");
+}
+
+// Copying a frame into the reused buffer, which the Detect benchmarks do on
+// every iteration; shown so its share of their time can be read off.
+void BM_FrameCopy(benchmark::State& state, cv::Size size, int type) {
+    cv::Mat source(size, type, cv::Scalar::all(77));
+    cv::Mat buffer;
+    for (auto _ : state) {
+        source.copyTo(buffer);
+        benchmark::DoNotOptimize(buffer.data);
+        benchmark::ClobberMemory();
+    }
+}
+
+// Our full UB_FaceDetector::Detect on a fresh copy of the RGBA frame.
+void BM_Detect(benchmark::State& state, DetectorType type, cv::Size size) {
+    if (!FrameUsable(state, size))
+        return;
+    const cv::Mat& frame = bench::FaceFrameRgba(size);
+    UB_Options::detectorType = type;
+    UB_FaceDetector detector;
+    detector.init(static_cast<float>(size.width), static_cast<float>(size.height), size.height,
+                  size.width);
+    cv::Mat buffer;
+    if (std::string why = WarmUp(detector, frame, buffer); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    double faces = 0, drawn = 0;
+    for (auto _ : state) {
+        frame.copyTo(buffer);
+        detector.Detect(buffer);
+        faces += static_cast<double>(detector.detectedRects.size());
+        drawn += static_cast<double>(detector.facePoints.size());
+    }
+    SetFaceCounters(state, faces, drawn);
+}
+
+// The plain pipeline on a fresh copy of the same frame in BGR order.
+template <typename Pipeline>
+void RunPlain(benchmark::State& state, Pipeline& pipeline, cv::Size size) {
+    cv::Mat frame;
+    cv::cvtColor(bench::FaceFrameRgba(size), frame, cv::COLOR_RGBA2BGR);
+    cv::Mat buffer;
+    frame.copyTo(buffer);
+    if (int found = pipeline.Process(buffer); found != 1) {
+        std::string why = "plain pipeline found " + std::to_string(found) + " faces, expected 1";
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    double faces = 0;
+    for (auto _ : state) {
+        frame.copyTo(buffer);
+        faces += pipeline.Process(buffer);
+    }
+    SetFaceCounters(state, faces, faces);
+}
+
+void BM_PlainPipelineDlib(benchmark::State& state, cv::Size size) {
+    if (!FrameUsable(state, size))
+        return;
+    plain::DlibPipeline pipeline(ModelPath(kPredictorFile));
+    RunPlain(state, pipeline, size);
+}
+
+void BM_PlainPipelineHaar(benchmark::State& state, cv::Size size) {
+    if (!FrameUsable(state, size))
+        return;
+    plain::HaarPipeline pipeline(ModelPath(kCascadeFile), ModelPath(kPredictorFile));
+    if (!pipeline.ok()) {
+        state.SkipWithError("plain pipeline cannot read the cascade");
+        return;
+    }
+    RunPlain(state, pipeline, size);
+}
+
+// The grey 640 x 480 frame and the face dlib's detector finds in it, for the
+// landmark fits.
+struct FitInput {
+    cv::Mat gray;
+    cv::Rect face;
+    std::string problem;
+};
+
+const FitInput& LandmarkFitInput() {
+    static const FitInput input = [] {
+        FitInput in;
+        const cv::Size size(640, 480);
+        if (in.problem = FrameProblem(size); !in.problem.empty())
+            return in;
+        cv::cvtColor(bench::FaceFrameRgba(size), in.gray, cv::COLOR_RGBA2GRAY);
+        auto finder = FaceLandmarkDetector::CreateWithFrontalFaceDetector(ModelPath(kPredictorFile),
+                                                                          in.problem);
+        if (!finder)
+            return in;
+        finder->SetImage(in.gray);
+        std::vector<cv::Rect> faces;
+        finder->Detect(UB_Options::adjust_threshold_Base_Dlib, faces);
+        if (faces.size() != 1) {
+            in.problem = "dlib found " + std::to_string(faces.size()) +
+                         " faces in the grey frame, expected 1";
+        } else {
+            in.face = faces[0];
+        }
+        return in;
+    }();
+    return input;
+}
+
+// FaceLandmarkDetector::DetectLandmark for the one face of the grey frame.
+void BM_LandmarkFit(benchmark::State& state) {
+    const FitInput& input = LandmarkFitInput();
+    if (!input.problem.empty()) {
+        state.SkipWithError(input.problem.c_str());
+        return;
+    }
+    std::string error;
+    auto detector = FaceLandmarkDetector::CreatePredictorOnly(ModelPath(kPredictorFile), error);
+    if (!detector) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    detector->SetImage(input.gray);
+    const cv::Rect2f rect(input.face);
+    std::vector<cv::Point2f> points;
+    double parts = 0;
+    for (auto _ : state) {
+        detector->DetectLandmark(rect, points);
+        benchmark::DoNotOptimize(points.data());
+        parts += static_cast<double>(points.size());
+    }
+    state.counters["points"] = benchmark::Counter(parts, benchmark::Counter::kAvgIterations);
+    if (parts != 68.0 * static_cast<double>(state.iterations()))
+        state.SkipWithError("expected 68 points per fit");
+}
+
+// The fit as it runs inside Detect, after the face finder has pushed the
+// predictor's trees out of the caches: a buffer twice the size of a large L3
+// is written between fits, outside the timing.
+void BM_LandmarkFitColdCache(benchmark::State& state) {
+    const FitInput& input = LandmarkFitInput();
+    if (!input.problem.empty()) {
+        state.SkipWithError(input.problem.c_str());
+        return;
+    }
+    std::string error;
+    auto detector = FaceLandmarkDetector::CreatePredictorOnly(ModelPath(kPredictorFile), error);
+    if (!detector) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    detector->SetImage(input.gray);
+    const cv::Rect2f rect(input.face);
+    std::vector<cv::Point2f> points;
+    std::vector<unsigned char> evict(64u << 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < evict.size(); i += 64) evict[i]++;
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        detector->DetectLandmark(rect, points);
+        benchmark::DoNotOptimize(points.data());
+    }
+    if (points.size() != 68)
+        state.SkipWithError("expected 68 points per fit");
+}
+
+// The same fit through the plain library.
+void BM_PlainLandmarkFit(benchmark::State& state) {
+    const FitInput& input = LandmarkFitInput();
+    if (!input.problem.empty()) {
+        state.SkipWithError(input.problem.c_str());
+        return;
+    }
+    plain::LandmarkFit fit(ModelPath(kPredictorFile));
+    fit.SetImage(input.gray);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fit.Fit(input.face));
+    }
+}
+
+// Reading the 68-point predictor from its file: the process-wide cache is
+// emptied and the only holder dropped on every iteration, so each one
+// deserialises the file again (from the page cache after the first run).
+void BM_PredictorLoad(benchmark::State& state) {
+    const std::string path = ModelPath(kPredictorFile);
+    for (auto _ : state) {
+        FaceLandmarkDetector::ClearPredictorCache();
+        std::string error;
+        auto detector = FaceLandmarkDetector::CreatePredictorOnly(path, error);
+        if (!detector) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    FaceLandmarkDetector::ClearPredictorCache();
+}
+
+void BM_PlainPredictorLoad(benchmark::State& state) {
+    const std::string path = ModelPath(kPredictorFile);
+    for (auto _ : state) {
+        if (plain::LoadPredictor(path) != 68) {
+            state.SkipWithError("predictor without 68 points");
+            break;
+        }
+    }
+}
+
+std::string OurBuildInfo() {
+    std::string info;
+#if defined(__OPTIMIZE__)
+    info += "optimised";
+#else
+    info += "not optimised";
+#endif
+#if defined(__AVX512F__)
+    info += ", AVX-512";
+#elif defined(__AVX2__)
+    info += ", AVX2";
+#elif defined(__AVX__)
+    info += ", AVX";
+#elif defined(__SSE4_1__)
+    info += ", SSE4.1";
+#elif defined(__SSE2__)
+    info += ", SSE2 only";
+#endif
+    return info;
+}
+
+void RegisterAll() {
+    using benchmark::RegisterBenchmark;
+    for (cv::Size size : {cv::Size(320, 240), cv::Size(640, 480)}) {
+        const std::string sizeName = SizeName(size);
+        RegisterBenchmark(("BM_FrameCopy/RGBA/" + sizeName).c_str(), BM_FrameCopy, size, CV_8UC4)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("BM_Detect/Base_haara/" + sizeName).c_str(), BM_Detect,
+                          DetectorType::Base_haara, size)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("BM_PlainPipeline/Haar/" + sizeName).c_str(), BM_PlainPipelineHaar, size)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("BM_Detect/Base_Dlib/" + sizeName).c_str(), BM_Detect,
+                          DetectorType::Base_Dlib, size)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("BM_PlainPipeline/Dlib/" + sizeName).c_str(), BM_PlainPipelineDlib, size)
+            ->Unit(benchmark::kMillisecond);
+    }
+    RegisterBenchmark("BM_LandmarkFit", BM_LandmarkFit)->Unit(benchmark::kMicrosecond);
+    RegisterBenchmark("BM_LandmarkFit/ColdCache", BM_LandmarkFitColdCache)
+        ->Unit(benchmark::kMicrosecond);
+    RegisterBenchmark("BM_PlainLandmarkFit", BM_PlainLandmarkFit)->Unit(benchmark::kMicrosecond);
+    RegisterBenchmark("BM_PredictorLoad", BM_PredictorLoad)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_PlainPredictorLoad", BM_PlainPredictorLoad)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // One core: OpenCV's cascade search would otherwise spread over a thread pool.
+    cv::setNumThreads(0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::AddCustomContext("umbrascan_core", OurBuildInfo());
+    benchmark::AddCustomContext("plain_pipeline", plain::BuildInfo());
+    benchmark::AddCustomContext("predictor", ModelPath(kPredictorFile));
+    benchmark::AddCustomContext("cascade", ModelPath(kCascadeFile));
+    RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,133 @@
+#include "platform/app_runner.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/automation.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/log.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace platform {
+namespace {
+
+bool ParsePositive(const std::string& text, double& value) {
+    try {
+        size_t used = 0;
+        value = std::stod(text, &used);
+        return used == text.size() && value > 0 && value < 100000;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::string& error) {
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i], value;
+        bool inlineValue = false;
+        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            inlineValue = true;
+        }
+        if (name == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        if (name != "--size" && name != "--dpi" && name != "--scene" && name != "--script") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (name == "--size") {
+            auto x = value.find('x');
+            double w = 0, h = 0;
+            if (x == std::string::npos || !ParsePositive(value.substr(0, x), w) ||
+                !ParsePositive(value.substr(x + 1), h)) {
+                error = "--size needs WIDTHxHEIGHT in pixels, not '" + value + "'";
+                return false;
+            }
+            options.width = static_cast<int>(w);
+            options.height = static_cast<int>(h);
+        } else if (name == "--dpi") {
+            double dpi = 0;
+            if (!ParsePositive(value, dpi)) {
+                error = "--dpi needs a positive number, not '" + value + "'";
+                return false;
+            }
+            options.dpi = static_cast<float>(dpi);
+        } else if (name == "--scene") {
+            options.scene = value;
+        } else {
+            options.script = value;
+        }
+    }
+    args = std::move(rest);
+    return true;
+}
+
+int RunApp(const AppOptions& options, const std::function<void(Engine&)>& registerScenes,
+           const std::string& defaultScene) {
+    std::unique_ptr<ScriptRunner> runner;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script);
+        if (!in) {
+            LogError("cannot read script " + options.script);
+            return 1;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        auto steps = ParseScript(text.str(), error);
+        if (!steps) {
+            LogError(options.script + ": " + error);
+            return 1;
+        }
+        runner = std::make_unique<ScriptRunner>(std::move(*steps));
+    }
+
+    WindowConfig config;
+    config.width = options.width;
+    config.height = options.height;
+    config.dpi = options.dpi;
+    std::unique_ptr<Backend> backend;
+    if (options.headless) {
+        backend = std::make_unique<HeadlessBackend>();
+    } else {
+        backend = std::make_unique<SdlBackend>();
+    }
+    std::string error;
+    if (!Engine::Create(std::move(backend), config, error)) {
+        LogError(error);
+        return 1;
+    }
+    Engine& engine = Engine::Get();
+    registerScenes(engine);
+    const std::string start = options.scene.empty() ? defaultScene : options.scene;
+    if (!engine.HasScene(start)) {
+        LogError("no scene named \"" + start + "\"");
+        Engine::Destroy();
+        return 1;
+    }
+    if (runner) runner->Attach();
+    engine.LoadScene(start);
+    while (engine.RunFrame()) {
+        // A headless run has nothing more to wait for once its script is done.
+        if (options.headless && (!runner || runner->finished())) break;
+    }
+    const bool failed = runner && runner->failed();
+    Engine::Destroy();
+    return failed ? 1 : 0;
+}
+
+}  // namespace platform

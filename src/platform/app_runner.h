@@ -1,0 +1,32 @@
+#pragma once
+// Starting the engine from the command line: the window options
+// (--headless, --size WxH, --dpi N, --scene NAME, --script FILE), opening the
+// real window or the headless twin, registering the scenes, and running the
+// frame loop with an optional script.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Engine;
+
+struct AppOptions {
+    bool headless = false;
+    int width = 540;
+    int height = 960;
+    float dpi = 0;       // 0: the display's
+    std::string scene;   // empty: the default scene
+    std::string script;  // empty: none
+};
+
+// Takes the window options out of `args`. False with `error` set for a bad value.
+bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::string& error);
+
+// Runs the app until it quits. Returns 0, or 1 when the window cannot open,
+// the script cannot be read or parsed, a step of it fails, or the start scene
+// does not exist.
+int RunApp(const AppOptions& options, const std::function<void(Engine&)>& registerScenes,
+           const std::string& defaultScene);
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// Scripted runs of the live app: a list of steps (one per line) that click,
+// tap, drag, type and press keys through the engine's input, wait for frames,
+// take screenshots and check what the screens show. A failed expectation or a
+// step that cannot be done (no widget of that name, a hidden widget clicked)
+// stops the script with a message naming its line; the app then exits non-zero.
+//
+// Steps: wait N | wait-seconds S | click NAME | tap X Y | drag X1 Y1 X2 Y2 FRAMES |
+// key back | resize W H | select NAME INDEX | set NAME VALUE | type NAME TEXT |
+// screenshot PATH | expect-visible NAME | expect-hidden NAME | expect-scene NAME |
+// expect-value NAME VALUE | quit. Coordinates are window pixels from the top-left
+// corner. Blank lines and lines starting with # are skipped.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+
+namespace platform {
+
+struct ScriptStep {
+    int line = 0;
+    std::string verb;
+    std::vector<std::string> args;
+};
+
+// Parses a script; nullopt with `error` naming the line for an unknown step or
+// a step with the wrong arguments.
+std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, std::string& error);
+
+class ScriptRunner {
+public:
+    explicit ScriptRunner(std::vector<ScriptStep> steps);
+
+    // Hooks the runner into the engine's frames.
+    void Attach();
+
+    bool finished() const {
+        return next_ >= steps_.size() && frameInputs_.empty() && waitFrames_ == 0 && waitUntil_ < 0 && !failed_;
+    }
+    bool failed() const { return failed_; }
+    const std::string& failure() const { return failure_; }
+
+private:
+    void AfterFrame();
+    // Runs one step; false when it has to wait for frames first.
+    bool RunStep(const ScriptStep& step);
+    void Fail(const ScriptStep& step, const std::string& message);
+    void QueueTap(float x, float y);
+
+    std::vector<ScriptStep> steps_;
+    size_t next_ = 0;
+    int waitFrames_ = 0;
+    double waitUntil_ = -1;
+    bool failed_ = false;
+    std::string failure_;
+    std::deque<std::function<void(InputState&)>> frameInputs_;
+};
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+// The engine's window system, as an interface: the real SDL window
+// (platform/sdl) and the headless twin (platform/headless) implement it.
+// Only the backends talk to SDL; the engine and everything above it talk to
+// this interface.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/input.h"
+
+struct ImDrawData;
+
+namespace platform {
+
+class Texture2D;
+
+struct WindowConfig {
+    int width = 540;
+    int height = 960;
+    float dpi = 0;  // 0: ask the display
+    std::string title = "Umbrascan";
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Opens the window (or its stand-in); false with `error` set on failure.
+    virtual bool Open(const WindowConfig& config, std::string& error) = 0;
+    virtual void Close() = 0;
+
+    // Collects this frame's events into `input`. Sets `quitRequested` when the
+    // user closed the window.
+    virtual void PollEvents(InputState& input, bool& quitRequested) = 0;
+
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual float dpi() const = 0;
+    virtual void Resize(int width, int height) = 0;
+
+    // Seconds since the backend opened: the wall clock, or the virtual one.
+    virtual double Now() const = 0;
+    // Called once per frame after the frame's work; the headless clock moves on here.
+    virtual void EndFrame() = 0;
+
+    // Starts ImGui's frame for this backend (display size, backend state).
+    virtual void NewImGuiFrame() = 0;
+    // Draws ImGui's output and shows the frame.
+    virtual void RenderAndPresent(ImDrawData* drawData) = 0;
+
+    // Backend textures for Texture2D. The handle is what ImGui draws with.
+    virtual void* CreateTexture(int width, int height, bool rgba) = 0;
+    virtual void UpdateTexture(void* handle, const uint8_t* pixels, int pitch) = 0;
+    virtual void DestroyTexture(void* handle) = 0;
+    // The font atlas changed: upload it again.
+    virtual void RebuildFontTexture() = 0;
+
+    // Writes the last presented frame as PNG; false with `error` set.
+    virtual bool Screenshot(const std::filesystem::path& file, std::string& error) = 0;
+
+    virtual bool isHeadless() const = 0;
+};
+
+}  // namespace platform

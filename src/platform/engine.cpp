@@ -1,0 +1,215 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+
+#include <imgui.h>
+
+#include "platform/fonts.h"
+#include "platform/imgui_pass.h"
+#include "platform/log.h"
+#include "platform/texture.h"
+#include "platform/ui/ui_system.h"
+
+namespace platform {
+namespace {
+
+std::unique_ptr<Engine>& Instance() {
+    static std::unique_ptr<Engine> engine;
+    return engine;
+}
+
+// ImGui's key slots for the keys it edits text with.
+void MapImGuiKeys(ImGuiIO& io) {
+    io.KeyMap[ImGuiKey_Tab] = static_cast<int>(Key::Tab);
+    io.KeyMap[ImGuiKey_LeftArrow] = static_cast<int>(Key::Left);
+    io.KeyMap[ImGuiKey_RightArrow] = static_cast<int>(Key::Right);
+    io.KeyMap[ImGuiKey_UpArrow] = static_cast<int>(Key::Up);
+    io.KeyMap[ImGuiKey_DownArrow] = static_cast<int>(Key::Down);
+    io.KeyMap[ImGuiKey_Home] = static_cast<int>(Key::Home);
+    io.KeyMap[ImGuiKey_End] = static_cast<int>(Key::End);
+    io.KeyMap[ImGuiKey_Delete] = static_cast<int>(Key::Delete);
+    io.KeyMap[ImGuiKey_Backspace] = static_cast<int>(Key::Backspace);
+    io.KeyMap[ImGuiKey_Enter] = static_cast<int>(Key::Enter);
+    io.KeyMap[ImGuiKey_Escape] = static_cast<int>(Key::Escape);
+}
+
+}  // namespace
+
+bool Engine::Create(std::unique_ptr<Backend> backend, const WindowConfig& config, std::string& error) {
+    Destroy();
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    MapImGuiKeys(io);
+    Fonts::Init();
+
+    std::unique_ptr<Engine> engine(new Engine());
+    engine->backend_ = std::move(backend);
+    Instance() = std::move(engine);
+    if (!Instance()->backend_->Open(config, error)) {
+        Instance().reset();
+        ImGui::DestroyContext();
+        return false;
+    }
+    Engine& e = *Instance();
+    e.startTime_ = e.backend_->Now();
+    e.lastFrameTime_ = e.startTime_;
+    e.lastWidth_ = e.backend_->width();
+    e.lastHeight_ = e.backend_->height();
+    return true;
+}
+
+void Engine::Destroy() {
+    if (!Instance()) return;
+    Engine& e = *Instance();
+    if (e.active_) {
+        e.active_->DestroyScene();
+        e.active_.reset();
+    }
+    e.backend_->Close();
+    // Textures still alive after this point have no backend to release them in.
+    Instance().reset();
+    if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+}
+
+bool Engine::HasBackend() { return Instance() && Instance()->backend_; }
+
+Engine& Engine::Get() { return *Instance(); }
+
+void Engine::RegisterScene(const std::string& name, SceneFactory factory) { factories_[name] = std::move(factory); }
+
+bool Engine::HasScene(const std::string& name) const { return factories_.count(name) > 0; }
+
+void Engine::LoadScene(const std::string& name) {
+    if (!HasScene(name)) {
+        LogError("no scene named \"" + name + "\"");
+        return;
+    }
+    pendingScene_ = name;
+    if (!inFrame_) SwitchScene();
+}
+
+const std::string& Engine::ActiveSceneName() const { return activeName_; }
+
+void Engine::SwitchScene() {
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    if (active_) {
+        active_->DestroyScene();
+        active_.reset();
+    }
+    activeName_ = name;
+    active_ = std::make_unique<Scene>(name);
+    factories_[name](*active_);
+    active_->StartScene();
+}
+
+void Engine::AddInputHook(std::function<void(InputState&)> hook) { inputHooks_.push_back(std::move(hook)); }
+void Engine::ClearInputHooks() { inputHooks_.clear(); }
+
+void Engine::FeedImGui() {
+    ImGuiIO& io = ImGui::GetIO();
+    const InputState& in = Input::current();
+    const float height = static_cast<float>(backend_->height());
+    io.DisplaySize = ImVec2(static_cast<float>(backend_->width()), height);
+    io.DeltaTime = std::max(deltaTime_, 1.0e-4f);
+    // A touch screen drives the immediate-mode pass with its first finger.
+    if (!in.touches.empty()) {
+        const Touch& t = in.touches.front();
+        io.MousePos = ImVec2(t.position.x, height - t.position.y);
+        io.MouseDown[0] = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+        io.MouseDown[1] = io.MouseDown[2] = false;
+    } else {
+        io.MousePos = in.mouseInside ? ImVec2(in.mousePosition.x, height - in.mousePosition.y)
+                                     : ImVec2(-FLT_MAX, -FLT_MAX);
+        for (int b = 0; b < 3; ++b) io.MouseDown[b] = in.mouseButtons[b];
+    }
+    io.MouseWheel = in.wheel;
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) io.KeysDown[k] = in.keys[k];
+    if (!in.text.empty()) io.AddInputCharactersUTF8(in.text.c_str());
+}
+
+void Engine::DrawQuads() {
+    if (!active_) return;
+    ImDrawList* drawList = ImGui::GetBackgroundDrawList();
+    const int w = backend_->width(), h = backend_->height();
+    const OrthoCamera2D& camera = active_->camera();
+    for (const auto& quad : active_->quads()) {
+        if (!quad->visible || !quad->texture) continue;
+        Vec2 topLeft = camera.WorldToScreenPoint({quad->boundsMin().x, quad->boundsMax().y}, w, h);
+        Vec2 bottomRight = camera.WorldToScreenPoint({quad->boundsMax().x, quad->boundsMin().y}, w, h);
+        drawList->AddImage(quad->texture->handle(), ImVec2(topLeft.x, h - topLeft.y),
+                           ImVec2(bottomRight.x, h - bottomRight.y));
+    }
+}
+
+bool Engine::RunFrame() {
+    if (quitting_) return false;
+    inFrame_ = true;
+
+    InputState state = Input::current();
+    state.wheel = 0;
+    state.text.clear();
+    bool quitRequested = false;
+    backend_->PollEvents(state, quitRequested);
+    for (auto& hook : inputHooks_) hook(state);
+    const bool focusChanged = state.focused != Input::current().focused;
+    Input::BeginFrame(state);
+    if (quitRequested) quitting_ = true;
+
+    const double now = backend_->Now();
+    deltaTime_ = frameCount_ == 0 ? 1.0f / 60.0f : static_cast<float>(now - lastFrameTime_);
+    lastFrameTime_ = now;
+    time_ = now - startTime_;
+    if (focusChanged && active_) {
+        active_->NotifyFocus(state.focused);
+        active_->NotifyPause(!state.focused);
+    }
+
+    FeedImGui();
+    backend_->NewImGuiFrame();
+    ImGui::NewFrame();
+    GUI::BeginFrame();
+    if (active_) {
+        active_->UpdateComponents();
+        active_->GuiComponents();
+        DrawQuads();
+        ui::ProcessCanvases(*active_, ImGui::GetBackgroundDrawList());
+    }
+    GUI::EndFrame();
+    ImGui::Render();
+    backend_->RenderAndPresent(ImGui::GetDrawData());
+    backend_->EndFrame();
+    ++frameCount_;
+    inFrame_ = false;
+
+    if (!pendingScene_.empty()) SwitchScene();
+    if (afterFrame_) afterFrame_();
+    return !quitting_;
+}
+
+void Engine::Run() {
+    while (RunFrame()) {
+    }
+}
+
+int Screen::width() { return Engine::HasBackend() ? Engine::Get().backend().width() : 0; }
+int Screen::height() { return Engine::HasBackend() ? Engine::Get().backend().height() : 0; }
+float Screen::dpi() { return Engine::HasBackend() ? Engine::Get().backend().dpi() : 0.0f; }
+
+float Time::deltaTime() { return Engine::HasBackend() ? Engine::Get().deltaTime() : 0.0f; }
+double Time::time() { return Engine::HasBackend() ? Engine::Get().time() : 0.0; }
+long Time::frameCount() { return Engine::HasBackend() ? Engine::Get().frameCount() : 0; }
+
+void SceneManager::LoadScene(const std::string& name) { Engine::Get().LoadScene(name); }
+std::string SceneManager::ActiveSceneName() {
+    return Engine::HasBackend() ? Engine::Get().ActiveSceneName() : std::string();
+}
+
+void Application::Quit() {
+    if (Engine::HasBackend()) Engine::Get().Quit();
+}
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#pragma once
+// The engine: one window (or its headless twin), the scenes switched by name,
+// and the frame loop. Each frame: input, Update of every live component, the
+// immediate-mode pass (OnGUI), the retained UI, present, then a pending scene
+// switch. Everything runs on the main thread.
+//
+// The static facades below (Screen, Time, SceneManager, Application) are how
+// screens reach it.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/input.h"
+#include "platform/scene.h"
+
+namespace platform {
+
+using SceneFactory = std::function<void(Scene&)>;
+
+class Engine {
+public:
+    // Creates the engine on `backend`; false with `error` set when the window cannot open.
+    static bool Create(std::unique_ptr<Backend> backend, const WindowConfig& config, std::string& error);
+    static void Destroy();
+    static bool HasBackend();
+    static Engine& Get();
+
+    Backend& backend() { return *backend_; }
+
+    void RegisterScene(const std::string& name, SceneFactory factory);
+    bool HasScene(const std::string& name) const;
+    // Switches at the end of the current frame (at once when no frame is running).
+    // An unknown name logs an error and changes nothing.
+    void LoadScene(const std::string& name);
+    const std::string& ActiveSceneName() const;
+    Scene* ActiveScene() { return active_.get(); }
+
+    // Runs one frame. False once the app is quitting.
+    bool RunFrame();
+    // Runs frames until Quit.
+    void Run();
+    void Quit() { quitting_ = true; }
+    bool quitting() const { return quitting_; }
+
+    // Input hooks: run on each frame's state after the backend filled it and
+    // before the frame uses it (scripts and tests inject taps and keys here).
+    void AddInputHook(std::function<void(InputState&)> hook);
+    void ClearInputHooks();
+
+    double time() const { return time_; }
+    float deltaTime() const { return deltaTime_; }
+    long frameCount() const { return frameCount_; }
+
+    // Called after each frame is presented (the script runner waits on it).
+    void SetAfterFrame(std::function<void()> callback) { afterFrame_ = std::move(callback); }
+
+private:
+    Engine() = default;
+    void SwitchScene();
+    void FeedImGui();
+    void DrawQuads();
+
+    std::unique_ptr<Backend> backend_;
+    std::map<std::string, SceneFactory> factories_;
+    std::unique_ptr<Scene> active_;
+    std::string activeName_;
+    std::string pendingScene_;
+    bool inFrame_ = false;
+    bool quitting_ = false;
+    std::vector<std::function<void(InputState&)>> inputHooks_;
+    std::function<void()> afterFrame_;
+    double time_ = 0;
+    double startTime_ = 0;
+    double lastFrameTime_ = 0;
+    float deltaTime_ = 0;
+    long frameCount_ = 0;
+    int lastWidth_ = 0;
+    int lastHeight_ = 0;
+};
+
+struct Screen {
+    static int width();
+    static int height();
+    static float dpi();
+};
+
+struct Time {
+    static float deltaTime();
+    static double time();  // seconds since the engine started
+    static long frameCount();
+};
+
+struct SceneManager {
+    static void LoadScene(const std::string& name);
+    static std::string ActiveSceneName();
+};
+
+struct Application {
+    static void Quit();
+};
+
+}  // namespace platform

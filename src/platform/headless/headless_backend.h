@@ -1,0 +1,50 @@
+#pragma once
+// The engine's headless twin: no window and no video driver. The screen is a
+// size in memory, the clock is virtual (each frame moves it on by a fixed
+// step, and tests can move it on further), input comes only from what tests
+// and scripts inject, and ImGui's output is built but not drawn.
+//
+// Missing: pixels. Screenshots fail with a clear message; textures keep
+// their pixels in memory only.
+#include <memory>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+class HeadlessBackend : public Backend {
+public:
+    explicit HeadlessBackend(double frameSeconds = 1.0 / 60.0) : frameSeconds_(frameSeconds) {}
+
+    bool Open(const WindowConfig& config, std::string& error) override;
+    void Close() override {}
+    void PollEvents(InputState& input, bool& quitRequested) override;
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    float dpi() const override { return dpi_; }
+    void Resize(int width, int height) override;
+    double Now() const override { return clock_; }
+    void EndFrame() override { clock_ += frameSeconds_; }
+    void NewImGuiFrame() override {}
+    void RenderAndPresent(ImDrawData*) override {}
+    void* CreateTexture(int width, int height, bool rgba) override;
+    void UpdateTexture(void*, const uint8_t*, int) override {}
+    void DestroyTexture(void* handle) override;
+    void RebuildFontTexture() override;
+    bool Screenshot(const std::filesystem::path& file, std::string& error) override;
+    bool isHeadless() const override { return true; }
+
+    // Moves the virtual clock on (a script's wait-seconds).
+    void AdvanceClock(double seconds) { clock_ += seconds; }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    float dpi_ = 96;
+    double frameSeconds_;
+    double clock_ = 0;
+    std::vector<std::unique_ptr<int>> textures_;
+};
+
+}  // namespace platform

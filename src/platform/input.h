@@ -1,0 +1,75 @@
+#pragma once
+// The engine's input, under the names the screens use: the buttons "Cancel"
+// (Escape, the phone's back key) and "Fire2" (the secondary mouse button), the
+// axes "Mouse X", "Mouse Y" (mouse movement this frame, a tenth of a pixel per
+// unit) and "Mouse ScrollWheel" (wheel steps this frame, a tenth per notch),
+// the touches, and whether a mouse and touch are there.
+//
+// Input positions are screen pixels with the origin at the lower-left corner
+// and y growing upwards, as on the phone; the GUI passes use top-left origin
+// rectangles and convert.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Vec2 {
+    float x = 0;
+    float y = 0;
+};
+
+struct Touch {
+    long fingerId = 0;
+    Vec2 position;       // screen pixels, y up
+    Vec2 deltaPosition;  // movement since the last frame
+    float deltaTime = 0;  // seconds since this touch last changed
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key { Escape, Enter, Backspace, Delete, Tab, Left, Right, Up, Down, Home, End, Count };
+
+// The raw state of one frame, filled by the backend (or by a test or script).
+struct InputState {
+    Vec2 mousePosition;  // y up
+    bool mouseInside = false;
+    bool mouseButtons[3] = {false, false, false};  // primary, secondary, middle: held now
+    float wheel = 0;                               // notches this frame, positive away from the user
+    bool keys[static_cast<int>(Key::Count)] = {};  // held now
+    std::string text;                              // text typed this frame (UTF-8)
+    std::vector<Touch> touches;                    // touches on the screen this frame
+    bool mousePresent = true;
+    bool touchSupported = false;
+    bool focused = true;  // the window has the keyboard focus
+};
+
+class Input {
+public:
+    // Buttons by name: "Cancel", "Fire1" (primary mouse button), "Fire2".
+    static bool GetButton(const std::string& name);
+    static bool GetButtonDown(const std::string& name);
+    static bool GetButtonUp(const std::string& name);
+    // Axes by name: "Mouse X", "Mouse Y", "Mouse ScrollWheel"; 0 for other names.
+    static float GetAxis(const std::string& name);
+
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    static bool GetKey(Key key);
+    static bool GetKeyDown(Key key);
+    static Vec2 mousePosition();
+    static const std::string& inputString();
+
+    static int touchCount();
+    static const Touch& GetTouch(int index);
+    static bool mousePresent();
+    static bool touchSupported();
+
+    // The engine moves the frame on: `next` becomes current, the old current previous.
+    static void BeginFrame(const InputState& next);
+    static const InputState& current();
+    static const InputState& previous();
+};
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+// The real window: SDL2 with its 2-D renderer (hardware when there is one,
+// SDL's software renderer otherwise, e.g. under Xvfb), and Dear ImGui drawn
+// through ImGui's SDL_Renderer backend.
+//
+// Implemented: a resizable window whose size is the screen size, the display's
+// density (or the one given), mouse, wheel, keyboard and text input, touch
+// events with their phases, focus changes, textures in RGBA32 and RGB24,
+// screenshots of the current frame.
+// Missing: the phone's back key arrives as Escape; there is no on-screen keyboard.
+#include <map>
+
+#include "platform/backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace platform {
+
+class SdlBackend : public Backend {
+public:
+    SdlBackend() = default;
+    ~SdlBackend() override;
+
+    bool Open(const WindowConfig& config, std::string& error) override;
+    void Close() override;
+    void PollEvents(InputState& input, bool& quitRequested) override;
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    float dpi() const override { return dpi_; }
+    void Resize(int width, int height) override;
+    double Now() const override;
+    void EndFrame() override {}
+    void NewImGuiFrame() override;
+    void RenderAndPresent(ImDrawData* drawData) override;
+    void* CreateTexture(int width, int height, bool rgba) override;
+    void UpdateTexture(void* handle, const uint8_t* pixels, int pitch) override;
+    void DestroyTexture(void* handle) override;
+    void RebuildFontTexture() override;
+    bool Screenshot(const std::filesystem::path& file, std::string& error) override;
+    bool isHeadless() const override { return false; }
+
+private:
+    void Draw(ImDrawData* drawData);
+
+    struct FingerState {
+        Touch touch;
+        double lastChange = 0;
+        bool ended = false;
+    };
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    float dpi_ = 96;
+    bool imguiReady_ = false;
+    std::map<long, FingerState> fingers_;
+    std::map<void*, std::pair<int, int>> textureRows_;  // height, bytes per row
+    std::vector<uint8_t> flipBuffer_;
+};
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#include "platform/ui/sprite.h"
+
+namespace platform::ui {
+
+Sprite Sprite::Whole(std::shared_ptr<Texture2D> texture) {
+    Sprite sprite;
+    sprite.texture = std::move(texture);
+    return sprite;
+}
+
+Sprite Sprite::Borrowed(Texture2D* texture) {
+    // An aliasing pointer: it points at the texture but owns nothing.
+    return Whole(std::shared_ptr<Texture2D>(std::shared_ptr<Texture2D>(), texture));
+}
+
+float Sprite::pixelWidth() const {
+    if (!texture)
+        return 0;
+    return width > 0 && height > 0 ? width : static_cast<float>(texture->width());
+}
+
+float Sprite::pixelHeight() const {
+    if (!texture)
+        return 0;
+    return width > 0 && height > 0 ? height : static_cast<float>(texture->height());
+}
+
+void Sprite::ScreenUVs(float& u0, float& v0, float& u1, float& v1) const {
+    u0 = 0;
+    v0 = 1;
+    u1 = 1;
+    v1 = 0;
+    if (!texture || width <= 0 || height <= 0)
+        return;
+    const float tw = static_cast<float>(texture->width());
+    const float th = static_cast<float>(texture->height());
+    u0 = x / tw;
+    u1 = (x + width) / tw;
+    v0 = (y + height) / th;
+    v1 = y / th;
+}
+
+}  // namespace platform::ui
