@@ -1,5 +1,8 @@
 #include "platform/app_runner.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -34,8 +37,8 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
             name = name.substr(0, eq);
             inlineValue = true;
         }
-        if (name == "--headless") {
-            options.headless = true;
+        if (name == "--headless" || name == "--frame-stats") {
+            (name == "--headless" ? options.headless : options.frameStats) = true;
             continue;
         }
         if (name != "--size" && name != "--dpi" && name != "--scene" && name != "--script") {
@@ -119,11 +122,31 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
         Engine::Destroy();
         return 1;
     }
-    if (runner) runner->Attach();
+    if (runner)
+        runner->Attach();
     engine.LoadScene(start);
-    while (engine.RunFrame()) {
+    std::vector<double> frameMs;
+    for (;;) {
+        auto begin = std::chrono::steady_clock::now();
+        bool more = engine.RunFrame();
+        frameMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count());
+        if (!more)
+            break;
         // A headless run has nothing more to wait for once its script is done.
-        if (options.headless && (!runner || runner->finished())) break;
+        if (options.headless && (!runner || runner->finished()))
+            break;
+    }
+    if (options.frameStats && !frameMs.empty()) {
+        std::vector<double> sorted = frameMs;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0;
+        for (double ms : frameMs) sum += ms;
+        std::printf(
+            "frames: %zu, frame time median %.2f ms, mean %.2f ms, 95th percentile %.2f ms\n",
+            sorted.size(), sorted[sorted.size() / 2], sum / sorted.size(),
+            sorted[sorted.size() * 95 / 100]);
     }
     const bool failed = runner && runner->failed();
     Engine::Destroy();

@@ -1,6 +1,7 @@
 #pragma once
 // Starting the engine from the command line: the window options
-// (--headless, --size WxH, --dpi N, --scene NAME, --script FILE), opening the
+// (--headless, --size WxH, --dpi N, --scene NAME, --script FILE, --frame-stats),
+// opening the
 // real window or the headless twin, registering the scenes, and running the
 // frame loop with an optional script.
 #include <functional>
@@ -15,9 +16,10 @@ struct AppOptions {
     bool headless = false;
     int width = 540;
     int height = 960;
-    float dpi = 0;       // 0: the display's
-    std::string scene;   // empty: the default scene
-    std::string script;  // empty: none
+    float dpi = 0;            // 0: the display's
+    std::string scene;        // empty: the default scene
+    std::string script;       // empty: none
+    bool frameStats = false;  // print frame-time figures at exit
 };
 
 // Takes the window options out of `args`. False with `error` set for a bad value.

@@ -18,10 +18,12 @@ struct StepShape {
 };
 
 const StepShape kShapes[] = {
-    {"wait", 1, 1},          {"wait-seconds", 1, 1},   {"click", 1, 1},          {"tap", 2, 2},
-    {"drag", 5, 5},          {"key", 1, 1},            {"resize", 2, 2},         {"select", 2, 2},
-    {"set", 2, -1},          {"type", 2, -1},          {"screenshot", 1, -1},    {"expect-visible", 1, 1},
-    {"expect-hidden", 1, 1}, {"expect-scene", 1, 1},   {"expect-value", 2, -1},  {"quit", 0, 0},
+    {"wait", 1, 1},          {"wait-seconds", 1, 1}, {"click", 1, 1},
+    {"tap", 2, 2},           {"drag", 5, 5},         {"key", 1, 1},
+    {"resize", 2, 2},        {"select", 2, 2},       {"set", 2, -1},
+    {"type", 2, -1},         {"screenshot", 1, -1},  {"expect-visible", 1, 1},
+    {"expect-hidden", 1, 1}, {"expect-scene", 1, 1}, {"expect-value", 2, -1},
+    {"quit", 0, 0},
 };
 
 bool ParseNumber(const std::string& text, double& value) {
@@ -69,7 +71,8 @@ FoundControl FindControl(const std::string& name) {
 }
 
 bool ValuesMatch(const std::string& actual, const std::string& expected) {
-    if (actual == expected) return true;
+    if (actual == expected)
+        return true;
     double a = 0, e = 0;
     if (ParseNumber(actual, a) && ParseNumber(expected, e)) {
         return std::abs(a - e) <= 1e-6 + 1e-6 * std::abs(e);
@@ -86,16 +89,19 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, std:
     int number = 0;
     while (std::getline(lines, line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
+        if (start == std::string::npos || line[start] == '#')
+            continue;
         std::istringstream words(line.substr(start));
         ScriptStep step;
         step.line = number;
         words >> step.verb;
         const StepShape* shape = nullptr;
         for (const auto& s : kShapes) {
-            if (step.verb == s.verb) shape = &s;
+            if (step.verb == s.verb)
+                shape = &s;
         }
         if (!shape) {
             error = "line " + std::to_string(number) + ": unknown step \"" + step.verb + "\"";
@@ -111,7 +117,8 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, std:
             std::string rest;
             std::getline(words, rest);
             size_t first = rest.find_first_not_of(" \t");
-            if (first != std::string::npos) step.args.push_back(rest.substr(first));
+            if (first != std::string::npos)
+                step.args.push_back(rest.substr(first));
         }
         int count = static_cast<int>(step.args.size());
         if (count < shape->minArgs || (shape->maxArgs >= 0 && count > shape->maxArgs)) {
@@ -133,7 +140,8 @@ ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps) : steps_(std::move(ste
 void ScriptRunner::Attach() {
     Engine& engine = Engine::Get();
     engine.AddInputHook([this](InputState& state) {
-        if (frameInputs_.empty()) return;
+        if (frameInputs_.empty())
+            return;
         frameInputs_.front()(state);
         frameInputs_.pop_front();
     });
@@ -161,19 +169,23 @@ void ScriptRunner::QueueTap(float x, float y) {
 }
 
 void ScriptRunner::AfterFrame() {
-    if (failed_) return;
-    if (!frameInputs_.empty()) return;  // injected input still to be played
+    if (failed_)
+        return;
+    if (!frameInputs_.empty())
+        return;  // injected input still to be played
     if (waitFrames_ > 0) {
         --waitFrames_;
         return;
     }
     if (waitUntil_ >= 0) {
-        if (Time::time() < waitUntil_) return;
+        if (Time::time() < waitUntil_)
+            return;
         waitUntil_ = -1;
     }
     while (next_ < steps_.size() && !failed_) {
         const ScriptStep& step = steps_[next_++];
-        if (!RunStep(step)) return;
+        if (!RunStep(step))
+            return;
     }
 }
 
@@ -181,8 +193,8 @@ bool ScriptRunner::RunStep(const ScriptStep& step) {
     const auto& a = step.args;
     double n[5] = {};
     for (size_t i = 0; i < a.size() && i < 5; ++i) {
-        if ((step.verb == "wait" || step.verb == "wait-seconds" || step.verb == "tap" || step.verb == "drag" ||
-             step.verb == "resize") &&
+        if ((step.verb == "wait" || step.verb == "wait-seconds" || step.verb == "tap" ||
+             step.verb == "drag" || step.verb == "resize") &&
             !ParseNumber(a[i], n[i])) {
             Fail(step, "\"" + a[i] + "\" is not a number");
             return false;
@@ -218,7 +230,8 @@ bool ScriptRunner::RunStep(const ScriptStep& step) {
     }
     if (step.verb == "key") {
         frameInputs_.push_back([](InputState& s) { s.keys[static_cast<int>(Key::Escape)] = true; });
-        frameInputs_.push_back([](InputState& s) { s.keys[static_cast<int>(Key::Escape)] = false; });
+        frameInputs_.push_back(
+            [](InputState& s) { s.keys[static_cast<int>(Key::Escape)] = false; });
         return false;
     }
     if (step.verb == "resize") {
@@ -232,24 +245,28 @@ bool ScriptRunner::RunStep(const ScriptStep& step) {
     }
     if (step.verb == "expect-scene") {
         if (SceneManager::ActiveSceneName() != a[0]) {
-            Fail(step, "the scene is \"" + SceneManager::ActiveSceneName() + "\", not \"" + a[0] + "\"");
+            Fail(step,
+                 "the scene is \"" + SceneManager::ActiveSceneName() + "\", not \"" + a[0] + "\"");
         }
         return !failed_;
     }
     if (step.verb == "screenshot") {
         std::string error;
-        if (!Engine::Get().backend().Screenshot(a[0], error)) Fail(step, error);
+        if (!Engine::Get().backend().Screenshot(a[0], error))
+            Fail(step, error);
         return !failed_;
     }
 
     FoundControl control = FindControl(a[0]);
     if (!control.found) {
-        Fail(step, "no widget named \"" + a[0] + "\" on scene \"" + SceneManager::ActiveSceneName() + "\"");
+        Fail(step, "no widget named \"" + a[0] + "\" on scene \"" +
+                       SceneManager::ActiveSceneName() + "\"");
         return false;
     }
     if (step.verb == "expect-visible" || step.verb == "expect-hidden") {
         bool wantVisible = step.verb == "expect-visible";
-        if (control.visible != wantVisible) Fail(step, a[0] + (wantVisible ? " is hidden" : " is visible"));
+        if (control.visible != wantVisible)
+            Fail(step, a[0] + (wantVisible ? " is hidden" : " is visible"));
         return !failed_;
     }
     if (step.verb == "expect-value") {

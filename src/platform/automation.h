@@ -31,19 +31,20 @@ struct ScriptStep {
 std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, std::string& error);
 
 class ScriptRunner {
-public:
+  public:
     explicit ScriptRunner(std::vector<ScriptStep> steps);
 
     // Hooks the runner into the engine's frames.
     void Attach();
 
     bool finished() const {
-        return next_ >= steps_.size() && frameInputs_.empty() && waitFrames_ == 0 && waitUntil_ < 0 && !failed_;
+        return next_ >= steps_.size() && frameInputs_.empty() && waitFrames_ == 0 &&
+               waitUntil_ < 0 && !failed_;
     }
     bool failed() const { return failed_; }
     const std::string& failure() const { return failure_; }
 
-private:
+  private:
     void AfterFrame();
     // Runs one step; false when it has to wait for frames first.
     bool RunStep(const ScriptStep& step);

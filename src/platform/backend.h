@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/input.h"
 
@@ -15,6 +16,14 @@ namespace platform {
 
 class Texture2D;
 
+// A picture drawn under everything else in the frame (the 2-D view's quads),
+// in screen pixels, top-left origin.
+struct BackgroundImage {
+    void* texture = nullptr;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool opaque = true;  // drawn without blending
+};
+
 struct WindowConfig {
     int width = 540;
     int height = 960;
@@ -23,7 +32,7 @@ struct WindowConfig {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Opens the window (or its stand-in); false with `error` set on failure.
@@ -46,8 +55,9 @@ public:
 
     // Starts ImGui's frame for this backend (display size, backend state).
     virtual void NewImGuiFrame() = 0;
-    // Draws ImGui's output and shows the frame.
-    virtual void RenderAndPresent(ImDrawData* drawData) = 0;
+    // Draws the background images, then ImGui's output, and shows the frame.
+    virtual void RenderAndPresent(const std::vector<BackgroundImage>& images,
+                                  ImDrawData* drawData) = 0;
 
     // Backend textures for Texture2D. The handle is what ImGui draws with.
     virtual void* CreateTexture(int width, int height, bool rgba) = 0;

@@ -9,7 +9,7 @@ namespace platform {
 class Scene;
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
 
     virtual void Awake() {}
@@ -28,7 +28,7 @@ public:
 
     Scene* scene() const { return scene_; }
 
-private:
+  private:
     friend class Scene;
     Scene* scene_ = nullptr;
     bool enabled_ = true;

@@ -8,6 +8,7 @@
 #include "platform/imgui_pass.h"
 #include "platform/log.h"
 #include "platform/texture.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/ui_system.h"
 
 namespace platform {
@@ -35,7 +36,8 @@ void MapImGuiKeys(ImGuiIO& io) {
 
 }  // namespace
 
-bool Engine::Create(std::unique_ptr<Backend> backend, const WindowConfig& config, std::string& error) {
+bool Engine::Create(std::unique_ptr<Backend> backend, const WindowConfig& config,
+                    std::string& error) {
     Destroy();
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -62,25 +64,37 @@ bool Engine::Create(std::unique_ptr<Backend> backend, const WindowConfig& config
 }
 
 void Engine::Destroy() {
-    if (!Instance()) return;
+    if (!Instance())
+        return;
     Engine& e = *Instance();
     if (e.active_) {
         e.active_->DestroyScene();
         e.active_.reset();
     }
+    // Cached icons hold backend textures: release them while the backend lives.
+    ui::ClearIconCache();
     e.backend_->Close();
     // Textures still alive after this point have no backend to release them in.
     Instance().reset();
-    if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+    if (ImGui::GetCurrentContext())
+        ImGui::DestroyContext();
 }
 
-bool Engine::HasBackend() { return Instance() && Instance()->backend_; }
+bool Engine::HasBackend() {
+    return Instance() && Instance()->backend_;
+}
 
-Engine& Engine::Get() { return *Instance(); }
+Engine& Engine::Get() {
+    return *Instance();
+}
 
-void Engine::RegisterScene(const std::string& name, SceneFactory factory) { factories_[name] = std::move(factory); }
+void Engine::RegisterScene(const std::string& name, SceneFactory factory) {
+    factories_[name] = std::move(factory);
+}
 
-bool Engine::HasScene(const std::string& name) const { return factories_.count(name) > 0; }
+bool Engine::HasScene(const std::string& name) const {
+    return factories_.count(name) > 0;
+}
 
 void Engine::LoadScene(const std::string& name) {
     if (!HasScene(name)) {
@@ -88,10 +102,13 @@ void Engine::LoadScene(const std::string& name) {
         return;
     }
     pendingScene_ = name;
-    if (!inFrame_) SwitchScene();
+    if (!inFrame_)
+        SwitchScene();
 }
 
-const std::string& Engine::ActiveSceneName() const { return activeName_; }
+const std::string& Engine::ActiveSceneName() const {
+    return activeName_;
+}
 
 void Engine::SwitchScene() {
     std::string name = std::move(pendingScene_);
@@ -106,8 +123,12 @@ void Engine::SwitchScene() {
     active_->StartScene();
 }
 
-void Engine::AddInputHook(std::function<void(InputState&)> hook) { inputHooks_.push_back(std::move(hook)); }
-void Engine::ClearInputHooks() { inputHooks_.clear(); }
+void Engine::AddInputHook(std::function<void(InputState&)> hook) {
+    inputHooks_.push_back(std::move(hook));
+}
+void Engine::ClearInputHooks() {
+    inputHooks_.clear();
+}
 
 void Engine::FeedImGui() {
     ImGuiIO& io = ImGui::GetIO();
@@ -128,25 +149,30 @@ void Engine::FeedImGui() {
     }
     io.MouseWheel = in.wheel;
     for (int k = 0; k < static_cast<int>(Key::Count); ++k) io.KeysDown[k] = in.keys[k];
-    if (!in.text.empty()) io.AddInputCharactersUTF8(in.text.c_str());
+    if (!in.text.empty())
+        io.AddInputCharactersUTF8(in.text.c_str());
 }
 
-void Engine::DrawQuads() {
-    if (!active_) return;
-    ImDrawList* drawList = ImGui::GetBackgroundDrawList();
+void Engine::CollectQuads() {
+    backgroundImages_.clear();
+    if (!active_)
+        return;
     const int w = backend_->width(), h = backend_->height();
     const OrthoCamera2D& camera = active_->camera();
     for (const auto& quad : active_->quads()) {
-        if (!quad->visible || !quad->texture) continue;
+        if (!quad->visible || !quad->texture)
+            continue;
         Vec2 topLeft = camera.WorldToScreenPoint({quad->boundsMin().x, quad->boundsMax().y}, w, h);
-        Vec2 bottomRight = camera.WorldToScreenPoint({quad->boundsMax().x, quad->boundsMin().y}, w, h);
-        drawList->AddImage(quad->texture->handle(), ImVec2(topLeft.x, h - topLeft.y),
-                           ImVec2(bottomRight.x, h - bottomRight.y));
+        Vec2 bottomRight =
+            camera.WorldToScreenPoint({quad->boundsMax().x, quad->boundsMin().y}, w, h);
+        backgroundImages_.push_back({quad->texture->handle(), topLeft.x, h - topLeft.y,
+                                     bottomRight.x, h - bottomRight.y, quad->opaque});
     }
 }
 
 bool Engine::RunFrame() {
-    if (quitting_) return false;
+    if (quitting_)
+        return false;
     inFrame_ = true;
 
     InputState state = Input::current();
@@ -157,7 +183,8 @@ bool Engine::RunFrame() {
     for (auto& hook : inputHooks_) hook(state);
     const bool focusChanged = state.focused != Input::current().focused;
     Input::BeginFrame(state);
-    if (quitRequested) quitting_ = true;
+    if (quitRequested)
+        quitting_ = true;
 
     const double now = backend_->Now();
     deltaTime_ = frameCount_ == 0 ? 1.0f / 60.0f : static_cast<float>(now - lastFrameTime_);
@@ -175,18 +202,20 @@ bool Engine::RunFrame() {
     if (active_) {
         active_->UpdateComponents();
         active_->GuiComponents();
-        DrawQuads();
+        CollectQuads();
         ui::ProcessCanvases(*active_, ImGui::GetBackgroundDrawList());
     }
     GUI::EndFrame();
     ImGui::Render();
-    backend_->RenderAndPresent(ImGui::GetDrawData());
+    backend_->RenderAndPresent(backgroundImages_, ImGui::GetDrawData());
     backend_->EndFrame();
     ++frameCount_;
     inFrame_ = false;
 
-    if (!pendingScene_.empty()) SwitchScene();
-    if (afterFrame_) afterFrame_();
+    if (!pendingScene_.empty())
+        SwitchScene();
+    if (afterFrame_)
+        afterFrame_();
     return !quitting_;
 }
 
@@ -195,21 +224,36 @@ void Engine::Run() {
     }
 }
 
-int Screen::width() { return Engine::HasBackend() ? Engine::Get().backend().width() : 0; }
-int Screen::height() { return Engine::HasBackend() ? Engine::Get().backend().height() : 0; }
-float Screen::dpi() { return Engine::HasBackend() ? Engine::Get().backend().dpi() : 0.0f; }
+int Screen::width() {
+    return Engine::HasBackend() ? Engine::Get().backend().width() : 0;
+}
+int Screen::height() {
+    return Engine::HasBackend() ? Engine::Get().backend().height() : 0;
+}
+float Screen::dpi() {
+    return Engine::HasBackend() ? Engine::Get().backend().dpi() : 0.0f;
+}
 
-float Time::deltaTime() { return Engine::HasBackend() ? Engine::Get().deltaTime() : 0.0f; }
-double Time::time() { return Engine::HasBackend() ? Engine::Get().time() : 0.0; }
-long Time::frameCount() { return Engine::HasBackend() ? Engine::Get().frameCount() : 0; }
+float Time::deltaTime() {
+    return Engine::HasBackend() ? Engine::Get().deltaTime() : 0.0f;
+}
+double Time::time() {
+    return Engine::HasBackend() ? Engine::Get().time() : 0.0;
+}
+long Time::frameCount() {
+    return Engine::HasBackend() ? Engine::Get().frameCount() : 0;
+}
 
-void SceneManager::LoadScene(const std::string& name) { Engine::Get().LoadScene(name); }
+void SceneManager::LoadScene(const std::string& name) {
+    Engine::Get().LoadScene(name);
+}
 std::string SceneManager::ActiveSceneName() {
     return Engine::HasBackend() ? Engine::Get().ActiveSceneName() : std::string();
 }
 
 void Application::Quit() {
-    if (Engine::HasBackend()) Engine::Get().Quit();
+    if (Engine::HasBackend())
+        Engine::Get().Quit();
 }
 
 }  // namespace platform

@@ -20,9 +20,10 @@ namespace platform {
 using SceneFactory = std::function<void(Scene&)>;
 
 class Engine {
-public:
+  public:
     // Creates the engine on `backend`; false with `error` set when the window cannot open.
-    static bool Create(std::unique_ptr<Backend> backend, const WindowConfig& config, std::string& error);
+    static bool Create(std::unique_ptr<Backend> backend, const WindowConfig& config,
+                       std::string& error);
     static void Destroy();
     static bool HasBackend();
     static Engine& Get();
@@ -56,11 +57,12 @@ public:
     // Called after each frame is presented (the script runner waits on it).
     void SetAfterFrame(std::function<void()> callback) { afterFrame_ = std::move(callback); }
 
-private:
+  private:
     Engine() = default;
     void SwitchScene();
     void FeedImGui();
-    void DrawQuads();
+    void CollectQuads();
+    std::vector<BackgroundImage> backgroundImages_;
 
     std::unique_ptr<Backend> backend_;
     std::map<std::string, SceneFactory> factories_;

@@ -14,22 +14,29 @@ Frames& State() {
 }
 
 int ButtonIndex(const std::string& name) {
-    if (name == "Fire1") return 0;
-    if (name == "Fire2") return 1;
-    if (name == "Fire3") return 2;
+    if (name == "Fire1")
+        return 0;
+    if (name == "Fire2")
+        return 1;
+    if (name == "Fire3")
+        return 2;
     return -1;
 }
 
 bool Held(const InputState& s, const std::string& name) {
-    if (name == "Cancel") return s.keys[static_cast<int>(Key::Escape)];
-    if (name == "Submit") return s.keys[static_cast<int>(Key::Enter)];
+    if (name == "Cancel")
+        return s.keys[static_cast<int>(Key::Escape)];
+    if (name == "Submit")
+        return s.keys[static_cast<int>(Key::Enter)];
     int b = ButtonIndex(name);
     return b >= 0 && s.mouseButtons[b];
 }
 
 }  // namespace
 
-bool Input::GetButton(const std::string& name) { return Held(State().current, name); }
+bool Input::GetButton(const std::string& name) {
+    return Held(State().current, name);
+}
 bool Input::GetButtonDown(const std::string& name) {
     return Held(State().current, name) && !Held(State().previous, name);
 }
@@ -41,12 +48,17 @@ float Input::GetAxis(const std::string& name) {
     const InputState& now = State().current;
     const InputState& before = State().previous;
     if (name == "Mouse X") {
-        return now.mouseInside && before.mouseInside ? (now.mousePosition.x - before.mousePosition.x) * 0.1f : 0.0f;
+        return now.mouseInside && before.mouseInside
+                   ? (now.mousePosition.x - before.mousePosition.x) * 0.1f
+                   : 0.0f;
     }
     if (name == "Mouse Y") {
-        return now.mouseInside && before.mouseInside ? (now.mousePosition.y - before.mousePosition.y) * 0.1f : 0.0f;
+        return now.mouseInside && before.mouseInside
+                   ? (now.mousePosition.y - before.mousePosition.y) * 0.1f
+                   : 0.0f;
     }
-    if (name == "Mouse ScrollWheel") return now.wheel * 0.1f;
+    if (name == "Mouse ScrollWheel")
+        return now.wheel * 0.1f;
     return 0.0f;
 }
 
@@ -57,25 +69,45 @@ bool Input::GetMouseButtonDown(int button) {
     return GetMouseButton(button) && !State().previous.mouseButtons[button];
 }
 bool Input::GetMouseButtonUp(int button) {
-    return button >= 0 && button < 3 && !State().current.mouseButtons[button] && State().previous.mouseButtons[button];
+    return button >= 0 && button < 3 && !State().current.mouseButtons[button] &&
+           State().previous.mouseButtons[button];
 }
-bool Input::GetKey(Key key) { return State().current.keys[static_cast<int>(key)]; }
+bool Input::GetKey(Key key) {
+    return State().current.keys[static_cast<int>(key)];
+}
 bool Input::GetKeyDown(Key key) {
-    return State().current.keys[static_cast<int>(key)] && !State().previous.keys[static_cast<int>(key)];
+    return State().current.keys[static_cast<int>(key)] &&
+           !State().previous.keys[static_cast<int>(key)];
 }
-Vec2 Input::mousePosition() { return State().current.mousePosition; }
-const std::string& Input::inputString() { return State().current.text; }
+Vec2 Input::mousePosition() {
+    return State().current.mousePosition;
+}
+const std::string& Input::inputString() {
+    return State().current.text;
+}
 
-int Input::touchCount() { return static_cast<int>(State().current.touches.size()); }
-const Touch& Input::GetTouch(int index) { return State().current.touches.at(static_cast<size_t>(index)); }
-bool Input::mousePresent() { return State().current.mousePresent; }
-bool Input::touchSupported() { return State().current.touchSupported; }
+int Input::touchCount() {
+    return static_cast<int>(State().current.touches.size());
+}
+const Touch& Input::GetTouch(int index) {
+    return State().current.touches.at(static_cast<size_t>(index));
+}
+bool Input::mousePresent() {
+    return State().current.mousePresent;
+}
+bool Input::touchSupported() {
+    return State().current.touchSupported;
+}
 
 void Input::BeginFrame(const InputState& next) {
     State().previous = std::move(State().current);
     State().current = next;
 }
-const InputState& Input::current() { return State().current; }
-const InputState& Input::previous() { return State().previous; }
+const InputState& Input::current() {
+    return State().current;
+}
+const InputState& Input::previous() {
+    return State().previous;
+}
 
 }  // namespace platform

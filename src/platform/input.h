@@ -22,8 +22,8 @@ struct Vec2 {
 
 struct Touch {
     long fingerId = 0;
-    Vec2 position;       // screen pixels, y up
-    Vec2 deltaPosition;  // movement since the last frame
+    Vec2 position;        // screen pixels, y up
+    Vec2 deltaPosition;   // movement since the last frame
     float deltaTime = 0;  // seconds since this touch last changed
     TouchPhase phase = TouchPhase::Began;
 };
@@ -35,7 +35,7 @@ struct InputState {
     Vec2 mousePosition;  // y up
     bool mouseInside = false;
     bool mouseButtons[3] = {false, false, false};  // primary, secondary, middle: held now
-    float wheel = 0;                               // notches this frame, positive away from the user
+    float wheel = 0;  // notches this frame, positive away from the user
     bool keys[static_cast<int>(Key::Count)] = {};  // held now
     std::string text;                              // text typed this frame (UTF-8)
     std::vector<Touch> touches;                    // touches on the screen this frame
@@ -45,7 +45,7 @@ struct InputState {
 };
 
 class Input {
-public:
+  public:
     // Buttons by name: "Cancel", "Fire1" (primary mouse button), "Fire2".
     static bool GetButton(const std::string& name);
     static bool GetButtonDown(const std::string& name);

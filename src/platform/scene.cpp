@@ -5,7 +5,8 @@
 namespace platform {
 
 void Component::SetEnabled(bool value) {
-    if (enabled_ == value) return;
+    if (enabled_ == value)
+        return;
     enabled_ = value;
     if (scene_ && scene_->running_) {
         if (value) {
@@ -18,7 +19,9 @@ void Component::SetEnabled(bool value) {
 
 Scene::Scene(std::string name) : name_(std::move(name)) {}
 
-Scene::~Scene() { DestroyScene(); }
+Scene::~Scene() {
+    DestroyScene();
+}
 
 void Scene::Adopt(std::unique_ptr<Component> component) {
     component->scene_ = this;
@@ -26,7 +29,8 @@ void Scene::Adopt(std::unique_ptr<Component> component) {
     components_.push_back(std::move(component));
     if (running_) {
         added.Awake();
-        if (added.enabled()) added.OnEnable();
+        if (added.enabled())
+            added.OnEnable();
     }
 }
 
@@ -37,7 +41,8 @@ ui::Canvas& Scene::AddCanvas(const std::string& name) {
 
 ui::Widget* Scene::FindWidget(const std::string& name) const {
     for (const auto& canvas : canvases_) {
-        if (ui::Widget* found = canvas->Find(name)) return found;
+        if (ui::Widget* found = canvas->Find(name))
+            return found;
     }
     return nullptr;
 }
@@ -50,18 +55,21 @@ Quad& Scene::AddQuad(const std::string& name) {
 
 Quad* Scene::FindQuad(const std::string& name) {
     for (auto& quad : quads_) {
-        if (quad->name == name) return quad.get();
+        if (quad->name == name)
+            return quad.get();
     }
     return nullptr;
 }
 
 void Scene::StartScene() {
-    if (running_) return;
+    if (running_)
+        return;
     running_ = true;
     // Awake for all first, so every component exists before any OnEnable.
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->Awake();
     for (size_t i = 0; i < components_.size(); ++i) {
-        if (components_[i]->enabled()) components_[i]->OnEnable();
+        if (components_[i]->enabled())
+            components_[i]->OnEnable();
     }
 }
 
@@ -69,19 +77,22 @@ void Scene::UpdateComponents() {
     // Index loops: a component may add others while it runs.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
-        if (!c.enabled()) continue;
+        if (!c.enabled())
+            continue;
         if (!c.started_) {
             c.started_ = true;
             c.Start();
         }
-        if (c.enabled()) c.Update();
+        if (c.enabled())
+            c.Update();
     }
 }
 
 void Scene::GuiComponents() {
     for (size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
-        if (c.enabled() && c.started_) c.OnGUI();
+        if (c.enabled() && c.started_)
+            c.OnGUI();
     }
 }
 
@@ -94,11 +105,13 @@ void Scene::NotifyPause(bool paused) {
 }
 
 void Scene::DestroyScene() {
-    if (destroyed_) return;
+    if (destroyed_)
+        return;
     destroyed_ = true;
     if (running_) {
         for (auto& c : components_) {
-            if (c->enabled()) c->OnDisable();
+            if (c->enabled())
+                c->OnDisable();
         }
         for (auto& c : components_) c->OnDestroy();
     }

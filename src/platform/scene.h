@@ -18,7 +18,7 @@ class Widget;
 }  // namespace ui
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -38,7 +38,8 @@ public:
     template <typename T>
     T* FindComponent() const {
         for (const auto& c : components_) {
-            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+            if (auto* typed = dynamic_cast<T*>(c.get()))
+                return typed;
         }
         return nullptr;
     }
@@ -62,7 +63,7 @@ public:
     void NotifyPause(bool paused);
     void DestroyScene();
 
-private:
+  private:
     friend class Component;
     void Adopt(std::unique_ptr<Component> component);
 

@@ -11,19 +11,21 @@ namespace platform {
 Texture2D::Texture2D(int width, int height, TextureFormat format)
     : width_(width), height_(height), format_(format) {
     if (width <= 0 || height <= 0) {
-        throw std::invalid_argument("texture size " + std::to_string(width) + " x " + std::to_string(height));
+        throw std::invalid_argument("texture size " + std::to_string(width) + " x " +
+                                    std::to_string(height));
     }
     pixels_.assign(static_cast<size_t>(width) * height * channels(), 0);
 }
 
 Texture2D::~Texture2D() {
-    if (handle_ && Engine::HasBackend()) Engine::Get().backend().DestroyTexture(handle_);
+    if (handle_ && Engine::HasBackend())
+        Engine::Get().backend().DestroyTexture(handle_);
 }
 
 void Texture2D::LoadRawTextureData(const uint8_t* data, size_t size) {
     if (size != pixels_.size()) {
-        throw std::invalid_argument("texture data of " + std::to_string(size) + " bytes for a texture of " +
-                                    std::to_string(pixels_.size()));
+        throw std::invalid_argument("texture data of " + std::to_string(size) +
+                                    " bytes for a texture of " + std::to_string(pixels_.size()));
     }
     std::memcpy(pixels_.data(), data, size);
     dirty_ = true;
@@ -31,25 +33,30 @@ void Texture2D::LoadRawTextureData(const uint8_t* data, size_t size) {
 
 void Texture2D::Apply() {
     dirty_ = true;
-    if (!Engine::HasBackend()) return;
+    if (!Engine::HasBackend())
+        return;
     Backend& backend = Engine::Get().backend();
-    if (!handle_) handle_ = backend.CreateTexture(width_, height_, format_ == TextureFormat::RGBA32);
-    if (handle_) backend.UpdateTexture(handle_, pixels_.data(), width_ * channels());
+    if (!handle_)
+        handle_ = backend.CreateTexture(width_, height_, format_ == TextureFormat::RGBA32);
+    if (handle_)
+        backend.UpdateTexture(handle_, pixels_.data(), width_ * channels());
     dirty_ = false;
 }
 
 void* Texture2D::handle() {
-    if (dirty_ || !handle_) Apply();
+    if (dirty_ || !handle_)
+        Apply();
     return handle_;
 }
 
 void MatToTexture(const cv::Mat& mat, Texture2D& texture) {
     if (mat.cols != texture.width() || mat.rows != texture.height() || mat.depth() != CV_8U ||
         mat.channels() != texture.channels()) {
-        throw std::invalid_argument("MatToTexture: a " + std::to_string(mat.cols) + " x " + std::to_string(mat.rows) +
-                                    " Mat with " + std::to_string(mat.channels()) + " channels for a " +
-                                    std::to_string(texture.width()) + " x " + std::to_string(texture.height()) +
-                                    " texture with " + std::to_string(texture.channels()));
+        throw std::invalid_argument(
+            "MatToTexture: a " + std::to_string(mat.cols) + " x " + std::to_string(mat.rows) +
+            " Mat with " + std::to_string(mat.channels()) + " channels for a " +
+            std::to_string(texture.width()) + " x " + std::to_string(texture.height()) +
+            " texture with " + std::to_string(texture.channels()));
     }
     const size_t rowBytes = static_cast<size_t>(mat.cols) * mat.channels();
     uint8_t* out = texture.pixels().data();

@@ -13,7 +13,7 @@ namespace platform {
 enum class TextureFormat { RGBA32, RGB24 };
 
 class Texture2D {
-public:
+  public:
     Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32);
     ~Texture2D();
     Texture2D(const Texture2D&) = delete;
@@ -36,7 +36,7 @@ public:
     // What ImGui draws with (the backend's texture); null until first applied.
     void* handle();
 
-private:
+  private:
     int width_;
     int height_;
     TextureFormat format_;

@@ -29,6 +29,7 @@ struct Quad {
     Vec2 position;
     Vec2 size{1.0f, 1.0f};
     bool visible = true;
+    bool opaque = true;  // drawn without blending (camera and photo pictures)
 
     Vec2 boundsMin() const { return {position.x - size.x * 0.5f, position.y - size.y * 0.5f}; }
     Vec2 boundsMax() const { return {position.x + size.x * 0.5f, position.y + size.y * 0.5f}; }

@@ -35,9 +35,10 @@ void* HeadlessBackend::CreateTexture(int, int, bool) {
 }
 
 void HeadlessBackend::DestroyTexture(void* handle) {
-    textures_.erase(std::remove_if(textures_.begin(), textures_.end(),
-                                   [handle](const std::unique_ptr<int>& t) { return t.get() == handle; }),
-                    textures_.end());
+    textures_.erase(
+        std::remove_if(textures_.begin(), textures_.end(),
+                       [handle](const std::unique_ptr<int>& t) { return t.get() == handle; }),
+        textures_.end());
 }
 
 void HeadlessBackend::RebuildFontTexture() {

@@ -14,7 +14,7 @@
 namespace platform {
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     explicit HeadlessBackend(double frameSeconds = 1.0 / 60.0) : frameSeconds_(frameSeconds) {}
 
     bool Open(const WindowConfig& config, std::string& error) override;
@@ -27,7 +27,7 @@ public:
     double Now() const override { return clock_; }
     void EndFrame() override { clock_ += frameSeconds_; }
     void NewImGuiFrame() override {}
-    void RenderAndPresent(ImDrawData*) override {}
+    void RenderAndPresent(const std::vector<BackgroundImage>&, ImDrawData*) override {}
     void* CreateTexture(int width, int height, bool rgba) override;
     void UpdateTexture(void*, const uint8_t*, int) override {}
     void DestroyTexture(void* handle) override;
@@ -38,7 +38,7 @@ public:
     // Moves the virtual clock on (a script's wait-seconds).
     void AdvanceClock(double seconds) { clock_ += seconds; }
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     float dpi_ = 96;

@@ -18,34 +18,52 @@ namespace {
 int KeyIndex(SDL_Keycode key) {
     switch (key) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return static_cast<int>(Key::Escape);
+        case SDLK_AC_BACK:
+            return static_cast<int>(Key::Escape);
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return static_cast<int>(Key::Enter);
-        case SDLK_BACKSPACE: return static_cast<int>(Key::Backspace);
-        case SDLK_DELETE: return static_cast<int>(Key::Delete);
-        case SDLK_TAB: return static_cast<int>(Key::Tab);
-        case SDLK_LEFT: return static_cast<int>(Key::Left);
-        case SDLK_RIGHT: return static_cast<int>(Key::Right);
-        case SDLK_UP: return static_cast<int>(Key::Up);
-        case SDLK_DOWN: return static_cast<int>(Key::Down);
-        case SDLK_HOME: return static_cast<int>(Key::Home);
-        case SDLK_END: return static_cast<int>(Key::End);
-        default: return -1;
+        case SDLK_KP_ENTER:
+            return static_cast<int>(Key::Enter);
+        case SDLK_BACKSPACE:
+            return static_cast<int>(Key::Backspace);
+        case SDLK_DELETE:
+            return static_cast<int>(Key::Delete);
+        case SDLK_TAB:
+            return static_cast<int>(Key::Tab);
+        case SDLK_LEFT:
+            return static_cast<int>(Key::Left);
+        case SDLK_RIGHT:
+            return static_cast<int>(Key::Right);
+        case SDLK_UP:
+            return static_cast<int>(Key::Up);
+        case SDLK_DOWN:
+            return static_cast<int>(Key::Down);
+        case SDLK_HOME:
+            return static_cast<int>(Key::Home);
+        case SDLK_END:
+            return static_cast<int>(Key::End);
+        default:
+            return -1;
     }
 }
 
 int MouseButtonIndex(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
     }
 }
 
 }  // namespace
 
-SdlBackend::~SdlBackend() { Close(); }
+SdlBackend::~SdlBackend() {
+    Close();
+}
 
 bool SdlBackend::Open(const WindowConfig& config, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -54,15 +72,21 @@ bool SdlBackend::Open(const WindowConfig& config, std::string& error) {
     }
     // Touches are read as touches; no mouse events are made up from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                               config.height, SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               config.width, config.height, SDL_WINDOW_RESIZABLE);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();
         return false;
     }
+    // SDL's software renderer shows its frames faster through the X server's
+    // shared memory than through an OpenGL window surface emulated on the CPU.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && std::string(driver) == "software")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_)
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
         Close();
@@ -72,15 +96,17 @@ bool SdlBackend::Open(const WindowConfig& config, std::string& error) {
     float ddpi = 0;
     if (config.dpi > 0) {
         dpi_ = config.dpi;
-    } else if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) {
+    } else if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) ==
+                   0 &&
+               ddpi > 0) {
         dpi_ = ddpi;
     } else {
         dpi_ = 96;
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-        LogInfo(std::string("window ") + std::to_string(width_) + " x " + std::to_string(height_) + " at " +
-                std::to_string(static_cast<int>(dpi_)) + " dpi, renderer " + info.name);
+        LogInfo(std::string("window ") + std::to_string(width_) + " x " + std::to_string(height_) +
+                " at " + std::to_string(static_cast<int>(dpi_)) + " dpi, renderer " + info.name);
     }
     ImGui_ImplSDLRenderer_Init(renderer_);
     imguiReady_ = true;
@@ -94,15 +120,19 @@ void SdlBackend::Close() {
         imguiReady_ = false;
     }
     textureRows_.clear();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (renderer_ || window_) SDL_Quit();
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (renderer_ || window_)
+        SDL_Quit();
     renderer_ = nullptr;
     window_ = nullptr;
 }
 
 double SdlBackend::Now() const {
-    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
@@ -120,7 +150,9 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT: quitRequested = true; break;
+            case SDL_QUIT:
+                quitRequested = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     width_ = event.window.data1;
@@ -147,12 +179,17 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
                                        static_cast<float>(height_ - event.button.y)};
                 input.mouseInside = true;
                 break;
-            case SDL_MOUSEWHEEL: input.wheel += static_cast<float>(event.wheel.y); break;
+            case SDL_MOUSEWHEEL:
+                input.wheel += static_cast<float>(event.wheel.y);
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (int k = KeyIndex(event.key.keysym.sym); k >= 0) input.keys[k] = event.type == SDL_KEYDOWN;
+                if (int k = KeyIndex(event.key.keysym.sym); k >= 0)
+                    input.keys[k] = event.type == SDL_KEYDOWN;
                 break;
-            case SDL_TEXTINPUT: input.text += event.text.text; break;
+            case SDL_TEXTINPUT:
+                input.text += event.text.text;
+                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
@@ -166,7 +203,8 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
                 } else {
                     finger.touch.deltaPosition.x += position.x - finger.touch.position.x;
                     finger.touch.deltaPosition.y += position.y - finger.touch.position.y;
-                    finger.touch.phase = event.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+                    finger.touch.phase =
+                        event.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
                     finger.ended = event.type == SDL_FINGERUP;
                 }
                 finger.touch.deltaTime = static_cast<float>(now - finger.lastChange);
@@ -174,7 +212,8 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
                 finger.touch.position = position;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     input.touches.clear();
@@ -184,27 +223,45 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
 }
 
 void SdlBackend::Resize(int width, int height) {
-    if (width <= 0 || height <= 0 || !window_) return;
+    if (width <= 0 || height <= 0 || !window_)
+        return;
     SDL_SetWindowSize(window_, width, height);
     SDL_GetWindowSize(window_, &width_, &height_);
 }
 
-void SdlBackend::NewImGuiFrame() { ImGui_ImplSDLRenderer_NewFrame(); }
-
-void SdlBackend::Draw(ImDrawData* drawData) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (drawData) ImGui_ImplSDLRenderer_RenderDrawData(drawData);
+void SdlBackend::NewImGuiFrame() {
+    ImGui_ImplSDLRenderer_NewFrame();
 }
 
-void SdlBackend::RenderAndPresent(ImDrawData* drawData) {
-    Draw(drawData);
+void SdlBackend::Draw(const std::vector<BackgroundImage>& images, ImDrawData* drawData) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    // Big pictures go through SDL's blitter, which is far cheaper than
+    // drawing them as textured triangles (on the software renderer above all).
+    for (const BackgroundImage& image : images) {
+        auto* texture = static_cast<SDL_Texture*>(image.texture);
+        if (!texture || !textureRows_.count(texture))
+            continue;
+        SDL_FRect target{image.x0, image.y0, image.x1 - image.x0, image.y1 - image.y0};
+        SDL_SetTextureBlendMode(texture, image.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyF(renderer_, texture, nullptr, &target);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    if (drawData)
+        ImGui_ImplSDLRenderer_RenderDrawData(drawData);
+}
+
+void SdlBackend::RenderAndPresent(const std::vector<BackgroundImage>& images,
+                                  ImDrawData* drawData) {
+    lastImages_ = images;
+    Draw(images, drawData);
     SDL_RenderPresent(renderer_);
 }
 
 void* SdlBackend::CreateTexture(int width, int height, bool rgba) {
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, rgba ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_RGB24,
-                                             SDL_TEXTUREACCESS_STREAMING, width, height);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, rgba ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_RGB24,
+                          SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture) {
         LogError(std::string("cannot create a texture: ") + SDL_GetError());
         return nullptr;
@@ -216,35 +273,39 @@ void* SdlBackend::CreateTexture(int width, int height, bool rgba) {
 
 void SdlBackend::UpdateTexture(void* handle, const uint8_t* pixels, int pitch) {
     auto it = textureRows_.find(handle);
-    if (it == textureRows_.end()) return;
+    if (it == textureRows_.end())
+        return;
     const int rows = it->second.first;
     const size_t rowBytes = static_cast<size_t>(it->second.second);
     // Texture2D keeps its rows bottom-up; SDL wants them top-down.
     void* locked = nullptr;
     int lockedPitch = 0;
     auto* texture = static_cast<SDL_Texture*>(handle);
-    if (SDL_LockTexture(texture, nullptr, &locked, &lockedPitch) != 0) return;
+    if (SDL_LockTexture(texture, nullptr, &locked, &lockedPitch) != 0)
+        return;
     auto* out = static_cast<uint8_t*>(locked);
     for (int y = 0; y < rows; ++y) {
-        std::memcpy(out + static_cast<size_t>(lockedPitch) * y, pixels + static_cast<size_t>(pitch) * (rows - 1 - y),
-                    rowBytes);
+        std::memcpy(out + static_cast<size_t>(lockedPitch) * y,
+                    pixels + static_cast<size_t>(pitch) * (rows - 1 - y), rowBytes);
     }
     SDL_UnlockTexture(texture);
 }
 
 void SdlBackend::DestroyTexture(void* handle) {
-    if (textureRows_.erase(handle)) SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
+    if (textureRows_.erase(handle))
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(handle));
 }
 
 void SdlBackend::RebuildFontTexture() {
-    if (!imguiReady_) return;
+    if (!imguiReady_)
+        return;
     ImGui_ImplSDLRenderer_DestroyFontsTexture();
     ImGui_ImplSDLRenderer_CreateFontsTexture();
 }
 
 bool SdlBackend::Screenshot(const std::filesystem::path& file, std::string& error) {
     // Draw the last frame again into the back buffer and read it there.
-    Draw(ImGui::GetDrawData());
+    Draw(lastImages_, ImGui::GetDrawData());
     cv::Mat rgba(height_, width_, CV_8UC4);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data,
                              static_cast<int>(rgba.step)) != 0) {
@@ -254,7 +315,8 @@ bool SdlBackend::Screenshot(const std::filesystem::path& file, std::string& erro
     cv::Mat bgr;
     cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
     try {
-        if (cv::imwrite(file.string(), bgr)) return true;
+        if (cv::imwrite(file.string(), bgr))
+            return true;
         error = "cannot write " + file.string();
     } catch (const cv::Exception& e) {
         error = "cannot write " + file.string() + ": " + e.what();

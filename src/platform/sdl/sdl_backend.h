@@ -18,7 +18,7 @@ struct SDL_Renderer;
 namespace platform {
 
 class SdlBackend : public Backend {
-public:
+  public:
     SdlBackend() = default;
     ~SdlBackend() override;
 
@@ -32,7 +32,8 @@ public:
     double Now() const override;
     void EndFrame() override {}
     void NewImGuiFrame() override;
-    void RenderAndPresent(ImDrawData* drawData) override;
+    void RenderAndPresent(const std::vector<BackgroundImage>& images,
+                          ImDrawData* drawData) override;
     void* CreateTexture(int width, int height, bool rgba) override;
     void UpdateTexture(void* handle, const uint8_t* pixels, int pitch) override;
     void DestroyTexture(void* handle) override;
@@ -40,8 +41,8 @@ public:
     bool Screenshot(const std::filesystem::path& file, std::string& error) override;
     bool isHeadless() const override { return false; }
 
-private:
-    void Draw(ImDrawData* drawData);
+  private:
+    void Draw(const std::vector<BackgroundImage>& images, ImDrawData* drawData);
 
     struct FingerState {
         Touch touch;
@@ -57,7 +58,7 @@ private:
     bool imguiReady_ = false;
     std::map<long, FingerState> fingers_;
     std::map<void*, std::pair<int, int>> textureRows_;  // height, bytes per row
-    std::vector<uint8_t> flipBuffer_;
+    std::vector<BackgroundImage> lastImages_;
 };
 
 }  // namespace platform

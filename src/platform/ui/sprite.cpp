@@ -27,17 +27,18 @@ float Sprite::pixelHeight() const {
 
 void Sprite::ScreenUVs(float& u0, float& v0, float& u1, float& v1) const {
     u0 = 0;
-    v0 = 1;
+    v0 = 0;
     u1 = 1;
-    v1 = 0;
+    v1 = 1;
     if (!texture || width <= 0 || height <= 0)
         return;
     const float tw = static_cast<float>(texture->width());
     const float th = static_cast<float>(texture->height());
+    // The part is measured up from the bottom; v counts down from the top.
     u0 = x / tw;
     u1 = (x + width) / tw;
-    v0 = (y + height) / th;
-    v1 = y / th;
+    v0 = 1.0f - (y + height) / th;
+    v1 = 1.0f - y / th;
 }
 
 }  // namespace platform::ui

@@ -5,20 +5,26 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "platform/fonts.h"
+
 namespace platform::ui {
 namespace {
 
-// The font every widget draws with: the font of the current ImGui frame, or
-// the atlas's first font outside a frame. Null without a built font.
-const ImFont* UiFont() {
-    if (!ImGui::GetCurrentContext())
-        return nullptr;
-    if (const ImFont* font = ImGui::GetFont(); font && font->IsLoaded())
-        return font;
-    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    if (atlas && atlas->IsBuilt() && !atlas->Fonts.empty())
-        return atlas->Fonts[0];
-    return nullptr;
+// The font text of `sizePx` is drawn with, and the size to draw it at
+// (the requested one, within the range the font atlas serves).
+struct FontChoice {
+    const ImFont* font = nullptr;
+    float size = 0;
+};
+
+FontChoice UiFont(float sizePx) {
+    if (!ImGui::GetCurrentContext() || !ImGui::GetIO().Fonts->IsBuilt())
+        return {};
+    float scale = 1;
+    const ImFont* font = Fonts::ForSize(sizePx, scale);
+    if (!font || !font->IsLoaded())
+        return {};
+    return {font, font->FontSize * scale};
 }
 
 bool IsBlank(char c) {
@@ -65,13 +71,14 @@ unsigned int ToDrawColor(const Color& c) {
 
 std::vector<std::string> WrapText(const std::string& text, float sizePx, float wrapWidth) {
     std::vector<std::string> lines;
-    const ImFont* font = UiFont();
+    const FontChoice choice = UiFont(sizePx);
+    const ImFont* font = choice.font;
     const char* p = text.data();
     const char* end = p + text.size();
     while (true) {
         const char* newline = std::find(p, end, '\n');
         if (font && wrapWidth > 0) {
-            WrapParagraph(font, sizePx / font->FontSize, p, newline, wrapWidth, lines);
+            WrapParagraph(font, choice.size / font->FontSize, p, newline, wrapWidth, lines);
         } else {
             lines.emplace_back(p, newline);
         }
@@ -83,7 +90,8 @@ std::vector<std::string> WrapText(const std::string& text, float sizePx, float w
 }
 
 Vec2 MeasureText(const std::string& text, float sizePx, float wrapWidth) {
-    const ImFont* font = UiFont();
+    const FontChoice choice = UiFont(sizePx);
+    const ImFont* font = choice.font;
     if (!font || text.empty())
         return {0, 0};
     float width = 0;
@@ -91,18 +99,20 @@ Vec2 MeasureText(const std::string& text, float sizePx, float wrapWidth) {
     for (const std::string& line : lines) {
         width = std::max(
             width,
-            font->CalcTextSizeA(sizePx, FLT_MAX, 0, line.data(), line.data() + line.size()).x);
+            font->CalcTextSizeA(choice.size, FLT_MAX, 0, line.data(), line.data() + line.size()).x);
     }
-    return {width, sizePx * static_cast<float>(lines.size())};
+    return {width, choice.size * static_cast<float>(lines.size())};
 }
 
 void DrawText(ImDrawList* drawList, const ScreenRect& rect, const std::string& text, float sizePx,
               const Color& colour, TextAlign align, bool wrap) {
-    const ImFont* font = UiFont();
+    const FontChoice choice = UiFont(sizePx);
+    const ImFont* font = choice.font;
+    const float size = choice.size;
     if (!drawList || !font || text.empty() || colour.a <= 0)
         return;
     std::vector<std::string> lines = WrapText(text, sizePx, wrap ? rect.width : 0);
-    const float total = sizePx * static_cast<float>(lines.size());
+    const float total = size * static_cast<float>(lines.size());
     const int a = static_cast<int>(align);
     const int column = a % 3;  // left, centre, right
     const int row = a / 3;     // upper, middle, lower
@@ -115,15 +125,15 @@ void DrawText(ImDrawList* drawList, const ScreenRect& rect, const std::string& t
     for (const std::string& line : lines) {
         const char* b = line.data();
         const char* e = b + line.size();
-        float w = font->CalcTextSizeA(sizePx, FLT_MAX, 0, b, e).x;
+        float w = font->CalcTextSizeA(size, FLT_MAX, 0, b, e).x;
         float x = rect.x;
         if (column == 1)
             x += (rect.width - w) * 0.5f;
         if (column == 2)
             x += rect.width - w;
         if (b != e)
-            drawList->AddText(font, sizePx, ImVec2(x, y), col, b, e);
-        y += sizePx;
+            drawList->AddText(font, size, ImVec2(x, y), col, b, e);
+        y += size;
     }
 }
 

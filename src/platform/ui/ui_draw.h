@@ -1,7 +1,10 @@
 #pragma once
 // Drawing helpers the widgets share: colours, rectangles and text placed in a
-// rectangle. Text goes through DrawText and MeasureText only, so the choice of
-// font lives in one place (ui_draw.cpp).
+// rectangle. Text goes through WrapText, MeasureText and DrawText only, which
+// draw with the app's fonts (platform::Fonts; sizes outside the range the
+// font atlas serves are clamped to it), so the choice of font lives in one
+// place (ui_draw.cpp). Without a built font atlas, text is measured as empty
+// and not drawn.
 #include <string>
 #include <vector>
 

@@ -1,0 +1,229 @@
+#include "platform/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+
+#include "platform/automation.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/texture.h"
+#include "support/TestSupport.h"
+
+using namespace platform;
+
+namespace {
+
+// Records every lifecycle call it gets into a shared journal.
+class Recorder : public Component {
+  public:
+    Recorder(std::string tag, std::vector<std::string>& journal)
+        : tag_(std::move(tag)), journal_(journal) {}
+    void Awake() override { journal_.push_back(tag_ + ".Awake"); }
+    void OnEnable() override { journal_.push_back(tag_ + ".OnEnable"); }
+    void Start() override { journal_.push_back(tag_ + ".Start"); }
+    void Update() override { journal_.push_back(tag_ + ".Update"); }
+    void OnGUI() override { journal_.push_back(tag_ + ".OnGUI"); }
+    void OnDisable() override { journal_.push_back(tag_ + ".OnDisable"); }
+    void OnDestroy() override { journal_.push_back(tag_ + ".OnDestroy"); }
+
+  private:
+    std::string tag_;
+    std::vector<std::string>& journal_;
+};
+
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Start(); }
+    void Start() {
+        WindowConfig config;
+        config.width = 540;
+        config.height = 960;
+        std::string error;
+        ASSERT_TRUE(Engine::Create(std::make_unique<HeadlessBackend>(), config, error)) << error;
+    }
+    void TearDown() override { Engine::Destroy(); }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, LifecycleRunsInOrderAndSceneSwitchWaitsForTheFrameEnd) {
+    std::vector<std::string> journal;
+    Engine& engine = Engine::Get();
+    engine.RegisterScene("A", [&](Scene& s) { s.AddComponent<Recorder>("a", journal); });
+    engine.RegisterScene("B", [&](Scene& s) {
+        s.AddComponent<Recorder>("b", journal);
+        s.AddComponent<Recorder>("c", journal);
+    });
+    engine.LoadScene("A");
+    EXPECT_EQ(engine.ActiveSceneName(), "A");
+    engine.RunFrame();
+    engine.RunFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update",
+                                                 "a.OnGUI", "a.Update", "a.OnGUI"}));
+    journal.clear();
+
+    // Asked for during a frame, the switch happens once the frame is done.
+    engine.RegisterScene("Switcher", [&](Scene& s) {
+        struct Switch : Component {
+            void Update() override { SceneManager::LoadScene("B"); }
+        };
+        s.AddComponent<Switch>();
+        s.AddComponent<Recorder>("s", journal);
+    });
+    engine.LoadScene("Switcher");
+    journal.clear();
+    engine.RunFrame();
+    EXPECT_EQ(engine.ActiveSceneName(), "B");
+    EXPECT_EQ(journal, (std::vector<std::string>{"s.Start", "s.Update", "s.OnGUI", "s.OnDisable",
+                                                 "s.OnDestroy", "b.Awake", "c.Awake", "b.OnEnable",
+                                                 "c.OnEnable"}));
+
+    // An unknown scene changes nothing.
+    testing_support::LogCapture log;
+    engine.LoadScene("Nowhere");
+    EXPECT_EQ(engine.ActiveSceneName(), "B");
+    EXPECT_TRUE(log.Contains("no scene named \"Nowhere\""));
+}
+
+TEST_F(EngineTest, DisabledComponentsGetNoFrames) {
+    std::vector<std::string> journal;
+    Engine::Get().RegisterScene(
+        "A", [&](Scene& s) { s.AddComponent<Recorder>("a", journal).SetEnabled(false); });
+    Engine::Get().LoadScene("A");
+    Engine::Get().RunFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake"}));
+    Engine::Get().ActiveScene()->FindComponent<Recorder>()->SetEnabled(true);
+    Engine::Get().RunFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update",
+                                                 "a.OnGUI"}));
+}
+
+TEST_F(EngineTest, VirtualClockAndScreenFollowTheBackend) {
+    Engine& engine = Engine::Get();
+    engine.RegisterScene("A", [](Scene&) {});
+    engine.LoadScene("A");
+    for (int i = 0; i < 60; ++i) engine.RunFrame();
+    EXPECT_NEAR(Time::time(), 59.0 / 60.0, 1e-9);
+    EXPECT_NEAR(Time::deltaTime(), 1.0 / 60.0, 1e-6);
+    EXPECT_EQ(Time::frameCount(), 60);
+    EXPECT_LT(Screen::width(), Screen::height());  // portrait
+    engine.backend().Resize(960, 540);
+    engine.RunFrame();
+    EXPECT_GT(Screen::width(), Screen::height());  // landscape
+    EXPECT_EQ(Screen::dpi(), 96.0f);
+}
+
+TEST_F(EngineTest, InputEdgesLastOneFrame) {
+    Engine& engine = Engine::Get();
+    engine.RegisterScene("A", [](Scene&) {});
+    engine.LoadScene("A");
+    int frame = 0;
+    engine.AddInputHook([&](InputState& s) {
+        s.keys[static_cast<int>(Key::Escape)] = frame == 1 || frame == 2;
+        s.mouseButtons[1] = frame == 1;
+        s.mouseInside = true;
+        s.mousePosition = {10.0f * frame, 5.0f * frame};
+        s.wheel = frame == 2 ? 1.0f : 0.0f;
+    });
+    struct Seen {
+        bool cancelDown, cancel, cancelUp, fire2Down;
+        float mouseX, mouseY, wheel;
+    };
+    std::vector<Seen> seen;
+    for (frame = 0; frame < 4; ++frame) {
+        engine.RunFrame();
+        seen.push_back({Input::GetButtonDown("Cancel"), Input::GetButton("Cancel"),
+                        Input::GetButtonUp("Cancel"), Input::GetButtonDown("Fire2"),
+                        Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y"),
+                        Input::GetAxis("Mouse ScrollWheel")});
+    }
+    EXPECT_TRUE(seen[1].cancelDown && seen[1].cancel && seen[1].fire2Down);
+    EXPECT_TRUE(!seen[2].cancelDown && seen[2].cancel && !seen[2].fire2Down);
+    EXPECT_TRUE(seen[3].cancelUp && !seen[3].cancel);
+    EXPECT_FLOAT_EQ(seen[2].mouseX, 1.0f);  // 10 pixels to the right: a tenth per pixel
+    EXPECT_FLOAT_EQ(seen[2].mouseY, 0.5f);
+    EXPECT_FLOAT_EQ(seen[2].wheel, 0.1f);
+    EXPECT_FLOAT_EQ(seen[3].wheel, 0.0f);
+}
+
+TEST(Texture, MatCopiesFlipTheRowsBothWays) {
+    cv::Mat mat(2, 3, CV_8UC4);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x)
+            mat.at<cv::Vec4b>(y, x) = cv::Vec4b(uchar(10 * y), uchar(x), 7, 255);
+    }
+    Texture2D texture(3, 2, TextureFormat::RGBA32);
+    MatToTexture(mat, texture);
+    // The texture's first row is the picture's bottom row.
+    EXPECT_EQ(texture.pixels()[0], 10);
+    EXPECT_EQ(texture.pixels()[3 * 4], 0);
+    cv::Mat back;
+    TextureToMat(texture, back);
+    EXPECT_EQ(cv::norm(mat, back, cv::NORM_INF), 0.0);
+
+    Texture2D rgb(3, 2, TextureFormat::RGB24);
+    EXPECT_THROW(MatToTexture(mat, rgb), std::invalid_argument);
+    EXPECT_THROW(Texture2D(0, 5), std::invalid_argument);
+}
+
+TEST(View2D, ProjectsWorldPointsToScreenPixels) {
+    OrthoCamera2D camera;
+    camera.orthographicSize = 240;  // 480 units visible on a 960-pixel screen: 2 pixels a unit
+    camera.position = {100, 50};
+    Vec2 centre = camera.WorldToScreenPoint({100, 50}, 540, 960);
+    EXPECT_FLOAT_EQ(centre.x, 270);
+    EXPECT_FLOAT_EQ(centre.y, 480);
+    Vec2 p = camera.WorldToScreenPoint({110, 40}, 540, 960);
+    EXPECT_FLOAT_EQ(p.x, 290);
+    EXPECT_FLOAT_EQ(p.y, 460);
+    Vec2 back = camera.ScreenToWorldPoint(p, 540, 960);
+    EXPECT_FLOAT_EQ(back.x, 110);
+    EXPECT_FLOAT_EQ(back.y, 40);
+}
+
+TEST(Script, ParsesStepsAndRejectsBadLines) {
+    std::string error;
+    auto steps = ParseScript(
+        "# demo\nwait 3\n\ntype Name hello world\nexpect-value Slider -0.35\nquit\n", error);
+    ASSERT_TRUE(steps) << error;
+    ASSERT_EQ(steps->size(), 4u);
+    EXPECT_EQ((*steps)[1].args, (std::vector<std::string>{"Name", "hello world"}));
+    EXPECT_EQ((*steps)[1].line, 4);
+    const std::pair<const char*, const char*> bad[] = {
+        {"jump 3", "line 1: unknown step \"jump\""},
+        {"wait", "line 1: \"wait\" takes 1 argument"},
+        {"tap 1", "line 1: \"tap\" takes 2 arguments"},
+        {"quit now", "line 1: \"quit\" takes 0 arguments"},
+        {"key enter", "line 1: the only key is \"back\""},
+    };
+    for (const auto& [text, message] : bad) {
+        EXPECT_FALSE(ParseScript(text, error)) << text;
+        EXPECT_EQ(error, message);
+    }
+}
+
+TEST_F(EngineTest, ScriptFailsOnAMissingWidgetAndOnAWrongScene) {
+    std::string error;
+    for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
+             {"wait 2\nclick Btn_Nothing\n",
+              "script line 2 (click): no widget named \"Btn_Nothing\" on scene \"A\""},
+             {"expect-scene B\n", "script line 1 (expect-scene): the scene is \"A\", not \"B\""},
+             {"screenshot /tmp/x.png\n",
+              "script line 1 (screenshot): screenshots need a window"}}) {
+        // A failed script quits the app, so each one gets a new engine.
+        Engine::Destroy();
+        Start();
+        Engine& engine = Engine::Get();
+        engine.RegisterScene("A", [](Scene&) {});
+        engine.LoadScene("A");
+        auto steps = ParseScript(text, error);
+        ASSERT_TRUE(steps);
+        ScriptRunner runner(std::move(*steps));
+        runner.Attach();
+        testing_support::LogCapture log;
+        for (int i = 0; i < 10 && !runner.failed(); ++i) engine.RunFrame();
+        EXPECT_TRUE(runner.failed()) << text;
+        EXPECT_EQ(runner.failure().rfind(message, 0), 0u) << runner.failure();
+        EXPECT_TRUE(engine.quitting());
+    }
+}
