@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/cli/ScanCommand.h"
+#include "app/scenes.h"
+#include "platform/app_runner.h"
+#include "platform/models.h"
 #include "platform/paths.h"
 
 namespace {
@@ -21,9 +24,18 @@ const char* kUsage =
     "  scan INPUT...   scan pictures, videos or camera:N and write marked copies\n"
     "                  (umbrascan scan --help for its options)\n"
     "\n"
+    "window options (run the app's screens):\n"
+    "  --headless        no window: a virtual screen and clock (tests, scripts)\n"
+    "  --size WxH        window size in pixels (default 540x960)\n"
+    "  --dpi N           screen density instead of the display's\n"
+    "  --scene NAME      start at that screen instead of UB_MainMenu\n"
+    "  --script FILE     run the steps of FILE against the live app\n"
+    "  --frame-stats     print frame-time figures at exit\n"
+    "\n"
     "  --data-dir DIR    app data folder (default ~/.local/share/umbrascan)\n"
     "  --config-dir DIR  settings folder (default ~/.config/umbrascan)\n"
     "  --assets DIR      asset folder (default: installed or source-tree assets)\n"
+    "  --models DIR      read model files from DIR only\n"
     "  --help, --version\n";
 
 // Takes the folder options out of `args`; false with `error` set when one lacks its value.
@@ -38,7 +50,8 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--data-dir" && name != "--config-dir" && name != "--assets") {
+        if (name != "--data-dir" && name != "--config-dir" && name != "--assets" &&
+            name != "--models") {
             rest.push_back(arg);
             continue;
         }
@@ -53,12 +66,15 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
             error = name + " needs a folder";
             return false;
         }
-        if (name == "--data-dir")
+        if (name == "--data-dir") {
             platform::SetDataDir(value);
-        else if (name == "--config-dir")
+        } else if (name == "--config-dir") {
             platform::SetConfigDir(value);
-        else
+        } else if (name == "--models") {
+            platform::SetModelDir(value);
+        } else {
             platform::SetAssetDir(value);
+        }
     }
     args = std::move(rest);
     return true;
@@ -72,6 +88,15 @@ int main(int argc, char** argv) {
     if (!TakeFolderOptions(args, error)) {
         std::fprintf(stderr, "umbrascan: %s\n\n%s", error.c_str(), kUsage);
         return 2;
+    }
+    platform::AppOptions app;
+    const size_t before = args.size();
+    if (!platform::TakeAppOptions(args, app, error)) {
+        std::fprintf(stderr, "umbrascan: %s\n\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (args.size() != before && args.empty()) {
+        return platform::RunApp(app, app::RegisterScenes, app::kStartScene);
     }
     if (args.empty()) {
         std::fputs(kUsage, stderr);

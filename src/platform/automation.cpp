@@ -137,8 +137,17 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, std:
 
 ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
 
+ScriptRunner::~ScriptRunner() {
+    if (attached_ && Engine::HasBackend()) {
+        Engine::Get().ClearInputHooks();
+        Engine::Get().SetAfterFrame(nullptr);
+    }
+}
+
 void ScriptRunner::Attach() {
     Engine& engine = Engine::Get();
+    engine.ClearInputHooks();
+    attached_ = true;
     engine.AddInputHook([this](InputState& state) {
         if (frameInputs_.empty())
             return;

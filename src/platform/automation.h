@@ -33,8 +33,12 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, std:
 class ScriptRunner {
   public:
     explicit ScriptRunner(std::vector<ScriptStep> steps);
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    // Hooks the runner into the engine's frames.
+    // Hooks the runner into the engine's frames, in place of any runner before it;
+    // the hooks go when the runner does.
     void Attach();
 
     bool finished() const {
@@ -53,6 +57,7 @@ class ScriptRunner {
 
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
+    bool attached_ = false;
     int waitFrames_ = 0;
     double waitUntil_ = -1;
     bool failed_ = false;

@@ -31,7 +31,32 @@ bool IsReadableFile(const fs::path& path) {
     return in.good();
 }
 
+void AddUsualPlaces(const std::string& name, std::vector<fs::path>& candidates) {
+    candidates.push_back(DataDir() / "models" / name);
+    if (const char* env = std::getenv("UMBRASCAN_MODELS"); env && *env) {
+        candidates.push_back(fs::path(env) / name);
+    }
+    if (fs::path exeDir = ExecutableDir(); !exeDir.empty()) {
+        candidates.push_back(exeDir.parent_path() / "share" / "umbrascan" / "models" / name);
+    }
+    // Models made at build time (the compact human predictor) live in the build tree.
+    candidates.push_back(fs::path(UMBRASCAN_BUILD_MODELS_DIR) / name);
+    candidates.push_back(fs::path(UMBRASCAN_SOURCE_DIR) / "models" / name);
+    if (auto it = DebianModels().find(name); it != DebianModels().end()) {
+        for (const auto& path : it->second) candidates.emplace_back(path);
+    }
+}
+
+fs::path& ModelDirOverride() {
+    static fs::path dir;
+    return dir;
+}
+
 }  // namespace
+
+void SetModelDir(const fs::path& dir) {
+    ModelDirOverride() = dir;
+}
 
 std::string ModelLookup::NotFoundMessage(const std::string& name) const {
     std::string message = "model file " + name + " not found; looked in: ";
@@ -45,18 +70,10 @@ std::string ModelLookup::NotFoundMessage(const std::string& name) const {
 
 ModelLookup FindModelFile(const std::string& name) {
     std::vector<fs::path> candidates;
-    candidates.push_back(DataDir() / "models" / name);
-    if (const char* env = std::getenv("UMBRASCAN_MODELS"); env && *env) {
-        candidates.push_back(fs::path(env) / name);
-    }
-    if (fs::path exeDir = ExecutableDir(); !exeDir.empty()) {
-        candidates.push_back(exeDir.parent_path() / "share" / "umbrascan" / "models" / name);
-    }
-    // Models made at build time (the compact human predictor) live in the build tree.
-    candidates.push_back(fs::path(UMBRASCAN_BUILD_MODELS_DIR) / name);
-    candidates.push_back(fs::path(UMBRASCAN_SOURCE_DIR) / "models" / name);
-    if (auto it = DebianModels().find(name); it != DebianModels().end()) {
-        for (const auto& path : it->second) candidates.emplace_back(path);
+    if (!ModelDirOverride().empty()) {
+        candidates.push_back(ModelDirOverride() / name);
+    } else {
+        AddUsualPlaces(name, candidates);
     }
 
     ModelLookup lookup;

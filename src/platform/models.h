@@ -5,6 +5,7 @@
 // the source tree's models/, and the Debian packages
 // that ship a model of the named kind (opencv-data's cascades, libdlib-data's
 // 68-point predictor).
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,9 @@ struct ModelLookup {
 };
 
 ModelLookup FindModelFile(const std::string& name);
+
+// Looks for models in `dir` alone (the command line's --models); an empty path
+// goes back to the usual places.
+void SetModelDir(const std::filesystem::path& dir);
 
 }  // namespace platform

@@ -417,10 +417,11 @@ TEST_F(ScanCli, DemoPhotoIsScannedIntoTheDataFolder) {
 
 TEST_F(ScanCli, MissingCatModelFailsNamingTheFileAndWhereItWasLooked) {
     CommandResult r =
-        Scan({kPhoto, "--detector", "cat", "--json", "-o", (work_ / "out.png").string()});
+        Scan({"--models", (data_ / "empty").string(), kPhoto, "--detector", "cat", "--json", "-o",
+              (work_ / "out.png").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Contains(r.err, "frontal_cat_face.svm not found")) << r.err;
-    EXPECT_TRUE(Contains(r.err, (data_ / "models" / "frontal_cat_face.svm").string())) << r.err;
+    EXPECT_TRUE(Contains(r.err, (data_ / "empty" / "frontal_cat_face.svm").string())) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Listing(work_), std::set<std::string>{});
 }

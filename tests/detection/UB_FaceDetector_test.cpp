@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "platform/models.h"
 #include "platform/paths.h"
 #include "support/TestSupport.h"
 
@@ -182,6 +183,8 @@ TEST_F(FaceDetectorTest, FrameOfAnotherSizeOrTypeIsAnArgumentError) {
 }
 
 TEST_F(FaceDetectorTest, MissingCatModelsAreReportedAndNothingIsDrawn) {
+    const auto empty = platform::DataDir() / "no-models";
+    platform::SetModelDir(empty);
     cv::Mat frame = LoadRgba("astronaut.png");
     cv::Mat original = frame.clone();
     LogCapture log;
@@ -190,7 +193,7 @@ TEST_F(FaceDetectorTest, MissingCatModelsAreReportedAndNothingIsDrawn) {
     EXPECT_EQ(UB_Options::adjust_threshold, -0.35);
     ASSERT_EQ(log.Count(platform::LogLevel::Error), 2);
     EXPECT_TRUE(log.Contains("frontal_cat_face.svm not found; looked in: " +
-                             (platform::DataDir() / "models" / "frontal_cat_face.svm").string()));
+                             (empty / "frontal_cat_face.svm").string()));
     EXPECT_TRUE(log.Contains("sp_cat_face_68.dat not found"));
     detector->Detect(frame);
     EXPECT_EQ(cv::norm(frame, original, cv::NORM_L1), 0.0);

@@ -42,12 +42,13 @@ class EngineTest : public ::testing::Test {
         ASSERT_TRUE(Engine::Create(std::make_unique<HeadlessBackend>(), config, error)) << error;
     }
     void TearDown() override { Engine::Destroy(); }
+    // Outlives the engine: the components still write to it when the scene is torn down.
+    std::vector<std::string> journal;
 };
 
 }  // namespace
 
 TEST_F(EngineTest, LifecycleRunsInOrderAndSceneSwitchWaitsForTheFrameEnd) {
-    std::vector<std::string> journal;
     Engine& engine = Engine::Get();
     engine.RegisterScene("A", [&](Scene& s) { s.AddComponent<Recorder>("a", journal); });
     engine.RegisterScene("B", [&](Scene& s) {
@@ -86,7 +87,6 @@ TEST_F(EngineTest, LifecycleRunsInOrderAndSceneSwitchWaitsForTheFrameEnd) {
 }
 
 TEST_F(EngineTest, DisabledComponentsGetNoFrames) {
-    std::vector<std::string> journal;
     Engine::Get().RegisterScene(
         "A", [&](Scene& s) { s.AddComponent<Recorder>("a", journal).SetEnabled(false); });
     Engine::Get().LoadScene("A");

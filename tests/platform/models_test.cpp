@@ -29,13 +29,26 @@ TEST(ModelLookup, AppDataFolderComesFirstThenTheEnvironmentFolder) {
 TEST(ModelLookup, AbsentModelNamesEveryPlaceLookedIn) {
     TempDir dir;
     platform::SetDataDir(dir / "data");
-    platform::ModelLookup lookup = platform::FindModelFile("sp_cat_face_68.dat");
+    platform::ModelLookup lookup = platform::FindModelFile("no_such_model.dat");
     EXPECT_FALSE(lookup.found());
     ASSERT_GE(lookup.searched.size(), 3u);
-    std::string message = lookup.NotFoundMessage("sp_cat_face_68.dat");
-    EXPECT_NE(message.find("sp_cat_face_68.dat not found"), std::string::npos);
+    std::string message = lookup.NotFoundMessage("no_such_model.dat");
+    EXPECT_NE(message.find("no_such_model.dat not found"), std::string::npos);
     for (const auto& place : lookup.searched)
         EXPECT_NE(message.find(place), std::string::npos) << place;
+}
+
+TEST(ModelLookup, AGivenFolderIsTheOnlyPlace) {
+    TempDir dir;
+    WriteFile(dir / "haarcascade_frontalface_alt.xml", "x");
+    platform::SetModelDir(dir.path());
+    EXPECT_EQ(platform::FindModelFile("haarcascade_frontalface_alt.xml").path,
+              (dir / "haarcascade_frontalface_alt.xml").string());
+    platform::ModelLookup absent = platform::FindModelFile("sp_human_face_68_for_mobile.dat");
+    EXPECT_FALSE(absent.found());
+    EXPECT_EQ(absent.searched,
+              std::vector<std::string>{(dir / "sp_human_face_68_for_mobile.dat").string()});
+    platform::SetModelDir({});
 }
 
 TEST(ModelLookup, DebianPackagesServeTheHumanModels) {

@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceLandmarkDetector.h"
+#include "platform/models.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "settings/UB_Options.h"
@@ -70,6 +71,7 @@ void AppStateTest::SetUp() {
 }
 
 void AppStateTest::TearDown() {
+    platform::SetModelDir({});
     platform::Prefs::ResetInstance();
     UB_Options::ResetToInitialValues();
 }

@@ -5,6 +5,8 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <cstring>
+#include <cstdio>
+#include <cmath>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -233,9 +235,13 @@ void SdlBackend::NewImGuiFrame() {
     ImGui_ImplSDLRenderer_NewFrame();
 }
 
+static double g_t[4]; static int g_n;
+static double NowMs(){return SDL_GetPerformanceCounter()*1000.0/SDL_GetPerformanceFrequency();}
 void SdlBackend::Draw(const std::vector<BackgroundImage>& images, ImDrawData* drawData) {
+    double t0=NowMs();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    double t1=NowMs(); g_t[0]+=t1-t0;
     // Big pictures go through SDL's blitter, which is far cheaper than
     // drawing them as textured triangles (on the software renderer above all).
     for (const BackgroundImage& image : images) {
@@ -247,15 +253,32 @@ void SdlBackend::Draw(const std::vector<BackgroundImage>& images, ImDrawData* dr
         SDL_RenderCopyF(renderer_, texture, nullptr, &target);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
+    double t2=NowMs(); g_t[1]+=t2-t1;
     if (drawData)
         ImGui_ImplSDLRenderer_RenderDrawData(drawData);
+    double t3=NowMs(); g_t[2]+=t3-t2;
+    if (drawData && g_n==300) {
+      for (int n=0;n<drawData->CmdListsCount;++n){const ImDrawList*l=drawData->CmdLists[n]; fprintf(stderr,"list %d vtx %d idx %d cmds %d\n",n,l->VtxBuffer.Size,l->IdxBuffer.Size,l->CmdBuffer.Size);
+        for (auto&c:l->CmdBuffer) { fprintf(stderr,"  cmd elems %u tex %p clip %.0f %.0f %.0f %.0f\n",c.ElemCount,c.TextureId,c.ClipRect.x,c.ClipRect.y,c.ClipRect.z,c.ClipRect.w);
+          const ImDrawIdx* ix=l->IdxBuffer.Data+c.IdxOffset; const ImDrawVert* vx=l->VtxBuffer.Data+c.VtxOffset; ImVec2 wp=ImGui::GetIO().Fonts->TexUvWhitePixel;
+          for (unsigned i=0;i<c.ElemCount;){
+            const ImDrawVert&a=vx[ix[i]],&b=vx[ix[i+1]],&cc=vx[ix[i+2]];
+            bool quad = i+5<c.ElemCount && ix[i+3]==ix[i] && ix[i+4]==ix[i+2];
+            if (quad){const ImDrawVert&d=vx[ix[i+5]]; bool white=a.uv.x==wp.x&&a.uv.y==wp.y&&cc.uv.x==wp.x&&b.uv.x==wp.x&&d.uv.x==wp.x; bool same=a.col==b.col&&b.col==cc.col&&cc.col==d.col;
+               bool aligned=(a.pos.y==b.pos.y&&b.pos.x==cc.pos.x&&cc.pos.y==d.pos.y&&d.pos.x==a.pos.x);
+               fprintf(stderr,"    quad %s %s %s %.2f,%.2f-%.2f,%.2f area %.0f alpha %u uv %.4f,%.4f-%.4f,%.4f\n",white?"white":"tex",same?"samecol":"diffcol",aligned?"aligned":"notaligned",a.pos.x,a.pos.y,cc.pos.x,cc.pos.y,(cc.pos.x-a.pos.x)*(cc.pos.y-a.pos.y),a.col>>24,a.uv.x,a.uv.y,cc.uv.x,cc.uv.y); i+=6;}
+            else {float ar=0.5f*std::abs((b.pos.x-a.pos.x)*(cc.pos.y-a.pos.y)-(cc.pos.x-a.pos.x)*(b.pos.y-a.pos.y)); fprintf(stderr,"    tri area %.1f alpha %u %u %u\n",ar,a.col>>24,b.col>>24,cc.col>>24); i+=3;}
+          }}}
+    }
 }
 
 void SdlBackend::RenderAndPresent(const std::vector<BackgroundImage>& images,
                                   ImDrawData* drawData) {
     lastImages_ = images;
     Draw(images, drawData);
+    double t0=NowMs();
     SDL_RenderPresent(renderer_);
+    g_t[3]+=NowMs()-t0; if(++g_n%100==0){fprintf(stderr,"clear %.3f bg %.3f imgui %.3f present %.3f\n",g_t[0]/100,g_t[1]/100,g_t[2]/100,g_t[3]/100); g_t[0]=g_t[1]=g_t[2]=g_t[3]=0;}
 }
 
 void* SdlBackend::CreateTexture(int width, int height, bool rgba) {
