@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "build_info.h"
 #include "bench_frames.h"
 #include "detection/FaceLandmarkDetector.h"
 #include "detection/UB_FaceDetector.h"
@@ -307,26 +308,6 @@ void BM_PlainPredictorLoad(benchmark::State& state) {
     }
 }
 
-std::string OurBuildInfo() {
-    std::string info;
-#if defined(__OPTIMIZE__)
-    info += "optimised";
-#else
-    info += "not optimised";
-#endif
-#if defined(__AVX512F__)
-    info += ", AVX-512";
-#elif defined(__AVX2__)
-    info += ", AVX2";
-#elif defined(__AVX__)
-    info += ", AVX";
-#elif defined(__SSE4_1__)
-    info += ", SSE4.1";
-#elif defined(__SSE2__)
-    info += ", SSE2 only";
-#endif
-    return info;
-}
 
 void RegisterAll() {
     using benchmark::RegisterBenchmark;
@@ -365,7 +346,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::AddCustomContext("umbrascan_core", OurBuildInfo());
+    benchmark::AddCustomContext("umbrascan_core", CompiledWith());
     benchmark::AddCustomContext("plain_pipeline", plain::BuildInfo());
     benchmark::AddCustomContext("predictor", ModelPath(kPredictorFile));
     benchmark::AddCustomContext("cascade", ModelPath(kCascadeFile));

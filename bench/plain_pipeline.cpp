@@ -1,3 +1,4 @@
+#include "build_info.h"
 #include "plain_pipeline.h"
 
 #include <vector>
@@ -45,26 +46,7 @@ dlib::shape_predictor ReadPredictor(const std::string& path) {
 
 }  // namespace
 
-std::string BuildInfo() {
-    std::string info;
-#if defined(__OPTIMIZE__)
-    info += "optimised";
-#else
-    info += "not optimised";
-#endif
-#if defined(__AVX512F__)
-    info += ", AVX-512";
-#elif defined(__AVX2__)
-    info += ", AVX2";
-#elif defined(__AVX__)
-    info += ", AVX";
-#elif defined(__SSE4_1__)
-    info += ", SSE4.1";
-#elif defined(__SSE2__)
-    info += ", SSE2 only";
-#endif
-    return info;
-}
+std::string BuildInfo() { return CompiledWith(); }
 
 struct DlibPipeline::Impl {
     dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();

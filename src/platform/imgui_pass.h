@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/text_anchor.h"
 #include "platform/texture.h"
 
 namespace platform {
@@ -44,18 +45,6 @@ struct GUIColor {
     float r = 1, g = 1, b = 1, a = 1;
 };
 
-// Where text sits in its rectangle (after padding).
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
 
 // How one kind of control looks. The background fills the rectangle, the
 // border is drawn inside it, and text or pictures go inside the padding

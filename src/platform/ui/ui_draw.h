@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_anchor.h"
 #include "platform/ui/widget.h"
 
 struct ImDrawList;
@@ -27,17 +28,7 @@ struct Color {
 // The packed form ImDrawList takes (ImU32).
 unsigned int ToDrawColor(const Color& colour);
 
-enum class TextAlign {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
+using TextAlign = TextAnchor;
 
 // The lines `text` is drawn as at `sizePx`: split at newlines and, when
 // `wrapWidth` > 0, between words so that each line fits it (a word longer
