@@ -4,15 +4,17 @@
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
 
-#include <cstring>
-#include <cstdio>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/log.h"
+#include "platform/sdl/draw_data_renderer.h"
 
 namespace platform {
 namespace {
@@ -63,6 +65,8 @@ int MouseButtonIndex(Uint8 button) {
 
 }  // namespace
 
+SdlBackend::SdlBackend() = default;
+
 SdlBackend::~SdlBackend() {
     Close();
 }
@@ -112,11 +116,28 @@ bool SdlBackend::Open(const WindowConfig& config, std::string& error) {
     }
     ImGui_ImplSDLRenderer_Init(renderer_);
     imguiReady_ = true;
+    // How ImGui's output is drawn, to compare the ways (see sdl_backend.h).
+    const char* drawEnv = std::getenv("UMBRASCAN_IMGUI_DRAW");
+    std::string drawMode = drawEnv ? drawEnv : "fast";
+    if (drawMode != "fast" && drawMode != "exact" && drawMode != "plain" && drawMode != "backend") {
+        LogWarning("UMBRASCAN_IMGUI_DRAW=" + drawMode +
+                   " is none of fast, exact, plain, backend: drawing the fast way");
+        drawMode = "fast";
+    }
+    if (drawMode != "backend") {
+        DrawDataRenderer::Options options;
+        options.fastShapes = drawMode != "plain";
+        options.approximateBlending = drawMode == "fast";
+        drawer_ = std::make_unique<DrawDataRenderer>(renderer_, options);
+    }
+    if (drawMode != "fast")
+        LogInfo("ImGui drawn the " + drawMode + " way");
     SDL_StartTextInput();
     return true;
 }
 
 void SdlBackend::Close() {
+    drawer_.reset();
     if (imguiReady_) {
         ImGui_ImplSDLRenderer_Shutdown();
         imguiReady_ = false;
@@ -235,13 +256,53 @@ void SdlBackend::NewImGuiFrame() {
     ImGui_ImplSDLRenderer_NewFrame();
 }
 
-static double g_t[4]; static int g_n;
-static double NowMs(){return SDL_GetPerformanceCounter()*1000.0/SDL_GetPerformanceFrequency();}
-void SdlBackend::Draw(const std::vector<BackgroundImage>& images, ImDrawData* drawData) {
-    double t0=NowMs();
+// Clears to black what the opaque background pictures will not cover: on the
+// software renderer clearing costs as much per pixel as copying a picture.
+void SdlBackend::Clear(const std::vector<BackgroundImage>& images) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    double t1=NowMs(); g_t[0]+=t1-t0;
+    // The largest opaque picture, shrunk by a pixel all round so that the
+    // rounding of its scaled copy cannot leave an uncleared edge.
+    SDL_Rect hidden{0, 0, 0, 0};
+    for (const BackgroundImage& image : images) {
+        if (!image.opaque || !image.texture || !textureRows_.count(image.texture))
+            continue;
+        if (!std::isfinite(image.x0) || !std::isfinite(image.y0) || !std::isfinite(image.x1) ||
+            !std::isfinite(image.y1))
+            continue;
+        const float w = static_cast<float>(width_);
+        const float h = static_cast<float>(height_);
+        const int x0 = static_cast<int>(std::ceil(std::clamp(image.x0, -1.0f, w))) + 1;
+        const int y0 = static_cast<int>(std::ceil(std::clamp(image.y0, -1.0f, h))) + 1;
+        const int x1 = static_cast<int>(std::floor(std::clamp(image.x1, 0.0f, w + 1))) - 1;
+        const int y1 = static_cast<int>(std::floor(std::clamp(image.y1, 0.0f, h + 1))) - 1;
+        if (x1 > x0 && y1 > y0 && (x1 - x0) * (y1 - y0) > hidden.w * hidden.h)
+            hidden = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+    if (hidden.w * hidden.h < width_ * height_ / 8) {
+        SDL_RenderClear(renderer_);
+        return;
+    }
+    // The bands above and below the picture, and left and right of it.
+    const SDL_Rect bands[4] = {
+        {0, 0, width_, hidden.y},
+        {0, hidden.y + hidden.h, width_, height_ - hidden.y - hidden.h},
+        {0, hidden.y, hidden.x, hidden.h},
+        {hidden.x + hidden.w, hidden.y, width_ - hidden.x - hidden.w, hidden.h},
+    };
+    SDL_Rect nonEmpty[4];
+    int count = 0;
+    for (const SDL_Rect& band : bands) {
+        if (band.w > 0 && band.h > 0)
+            nonEmpty[count++] = band;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (count > 0)
+        SDL_RenderFillRects(renderer_, nonEmpty, count);
+}
+
+void SdlBackend::Draw(const std::vector<BackgroundImage>& images, ImDrawData* drawData) {
+    Clear(images);
     // Big pictures go through SDL's blitter, which is far cheaper than
     // drawing them as textured triangles (on the software renderer above all).
     for (const BackgroundImage& image : images) {
@@ -253,22 +314,10 @@ void SdlBackend::Draw(const std::vector<BackgroundImage>& images, ImDrawData* dr
         SDL_RenderCopyF(renderer_, texture, nullptr, &target);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
-    double t2=NowMs(); g_t[1]+=t2-t1;
-    if (drawData)
+    if (drawData && drawer_) {
+        drawer_->Render(*drawData);
+    } else if (drawData) {
         ImGui_ImplSDLRenderer_RenderDrawData(drawData);
-    double t3=NowMs(); g_t[2]+=t3-t2;
-    if (drawData && g_n==300) {
-      for (int n=0;n<drawData->CmdListsCount;++n){const ImDrawList*l=drawData->CmdLists[n]; fprintf(stderr,"list %d vtx %d idx %d cmds %d\n",n,l->VtxBuffer.Size,l->IdxBuffer.Size,l->CmdBuffer.Size);
-        for (auto&c:l->CmdBuffer) { fprintf(stderr,"  cmd elems %u tex %p clip %.0f %.0f %.0f %.0f\n",c.ElemCount,c.TextureId,c.ClipRect.x,c.ClipRect.y,c.ClipRect.z,c.ClipRect.w);
-          const ImDrawIdx* ix=l->IdxBuffer.Data+c.IdxOffset; const ImDrawVert* vx=l->VtxBuffer.Data+c.VtxOffset; ImVec2 wp=ImGui::GetIO().Fonts->TexUvWhitePixel;
-          for (unsigned i=0;i<c.ElemCount;){
-            const ImDrawVert&a=vx[ix[i]],&b=vx[ix[i+1]],&cc=vx[ix[i+2]];
-            bool quad = i+5<c.ElemCount && ix[i+3]==ix[i] && ix[i+4]==ix[i+2];
-            if (quad){const ImDrawVert&d=vx[ix[i+5]]; bool white=a.uv.x==wp.x&&a.uv.y==wp.y&&cc.uv.x==wp.x&&b.uv.x==wp.x&&d.uv.x==wp.x; bool same=a.col==b.col&&b.col==cc.col&&cc.col==d.col;
-               bool aligned=(a.pos.y==b.pos.y&&b.pos.x==cc.pos.x&&cc.pos.y==d.pos.y&&d.pos.x==a.pos.x);
-               fprintf(stderr,"    quad %s %s %s %.2f,%.2f-%.2f,%.2f area %.0f alpha %u uv %.4f,%.4f-%.4f,%.4f\n",white?"white":"tex",same?"samecol":"diffcol",aligned?"aligned":"notaligned",a.pos.x,a.pos.y,cc.pos.x,cc.pos.y,(cc.pos.x-a.pos.x)*(cc.pos.y-a.pos.y),a.col>>24,a.uv.x,a.uv.y,cc.uv.x,cc.uv.y); i+=6;}
-            else {float ar=0.5f*std::abs((b.pos.x-a.pos.x)*(cc.pos.y-a.pos.y)-(cc.pos.x-a.pos.x)*(b.pos.y-a.pos.y)); fprintf(stderr,"    tri area %.1f alpha %u %u %u\n",ar,a.col>>24,b.col>>24,cc.col>>24); i+=3;}
-          }}}
     }
 }
 
@@ -276,9 +325,7 @@ void SdlBackend::RenderAndPresent(const std::vector<BackgroundImage>& images,
                                   ImDrawData* drawData) {
     lastImages_ = images;
     Draw(images, drawData);
-    double t0=NowMs();
     SDL_RenderPresent(renderer_);
-    g_t[3]+=NowMs()-t0; if(++g_n%100==0){fprintf(stderr,"clear %.3f bg %.3f imgui %.3f present %.3f\n",g_t[0]/100,g_t[1]/100,g_t[2]/100,g_t[3]/100); g_t[0]=g_t[1]=g_t[2]=g_t[3]=0;}
 }
 
 void* SdlBackend::CreateTexture(int width, int height, bool rgba) {

@@ -1,7 +1,13 @@
 #pragma once
 // The real window: SDL2 with its 2-D renderer (hardware when there is one,
 // SDL's software renderer otherwise, e.g. under Xvfb), and Dear ImGui drawn
-// through ImGui's SDL_Renderer backend.
+// by DrawDataRenderer (draw_data_renderer.h), with ImGui's SDL_Renderer
+// backend keeping the font texture.
+//
+// UMBRASCAN_IMGUI_DRAW chooses how ImGui's output is drawn: "fast" (the
+// default), "exact" (no approximate blending: the same pixels as ImGui's
+// backend), "plain" (every triangle through SDL_RenderGeometryRaw) or
+// "backend" (ImGui's backend itself), to compare them.
 //
 // Implemented: a resizable window whose size is the screen size, the display's
 // density (or the one given), mouse, wheel, keyboard and text input, touch
@@ -9,6 +15,7 @@
 // screenshots of the current frame.
 // Missing: the phone's back key arrives as Escape; there is no on-screen keyboard.
 #include <map>
+#include <memory>
 
 #include "platform/backend.h"
 
@@ -17,9 +24,11 @@ struct SDL_Renderer;
 
 namespace platform {
 
+class DrawDataRenderer;
+
 class SdlBackend : public Backend {
   public:
-    SdlBackend() = default;
+    SdlBackend();
     ~SdlBackend() override;
 
     bool Open(const WindowConfig& config, std::string& error) override;
@@ -43,6 +52,7 @@ class SdlBackend : public Backend {
 
   private:
     void Draw(const std::vector<BackgroundImage>& images, ImDrawData* drawData);
+    void Clear(const std::vector<BackgroundImage>& images);
 
     struct FingerState {
         Touch touch;
@@ -56,6 +66,7 @@ class SdlBackend : public Backend {
     int height_ = 0;
     float dpi_ = 96;
     bool imguiReady_ = false;
+    std::unique_ptr<DrawDataRenderer> drawer_;  // null: ImGui's backend draws
     std::map<long, FingerState> fingers_;
     std::map<void*, std::pair<int, int>> textureRows_;  // height, bytes per row
     std::vector<BackgroundImage> lastImages_;
