@@ -126,7 +126,8 @@ FaceLandmarkDetector::FinderKind FaceLandmarkDetector::finderKind() const {
     return impl_->kind;
 }
 
-void FaceLandmarkDetector::SetImage(const cv::Mat& image) {
+void FaceLandmarkDetector::SetImage(const cv::Mat& image, cv::Point origin) {
+    origin_ = origin;
     if (image.empty()) {
         throw std::invalid_argument("image: empty picture");
     }
@@ -157,8 +158,9 @@ void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>&
         },
         impl_->image);
     for (const dlib::rectangle& r : found) {
-        faces.emplace_back(static_cast<int>(r.left()), static_cast<int>(r.top()),
-                           static_cast<int>(r.width()), static_cast<int>(r.height()));
+        faces.emplace_back(static_cast<int>(r.left()) - origin_.x,
+                           static_cast<int>(r.top()) - origin_.y, static_cast<int>(r.width()),
+                           static_cast<int>(r.height()));
     }
 }
 
@@ -168,9 +170,10 @@ void FaceLandmarkDetector::DetectLandmark(const cv::Rect2f& rect,
     if (impl_->image.index() == 0) {
         throw std::logic_error("DetectLandmark: no current picture");
     }
-    dlib::rectangle box(static_cast<long>(rect.x), static_cast<long>(rect.y),
-                        static_cast<long>(rect.x + rect.width) - 1,
-                        static_cast<long>(rect.y + rect.height) - 1);
+    const long left = static_cast<long>(rect.x) + origin_.x;
+    const long top = static_cast<long>(rect.y) + origin_.y;
+    dlib::rectangle box(left, top, left + static_cast<long>(rect.width) - 1,
+                        top + static_cast<long>(rect.height) - 1);
     dlib::full_object_detection shape = std::visit(
         [&](const auto& view) -> dlib::full_object_detection {
             using View = std::decay_t<decltype(view)>;
@@ -183,8 +186,8 @@ void FaceLandmarkDetector::DetectLandmark(const cv::Rect2f& rect,
         impl_->image);
     points.reserve(shape.num_parts());
     for (unsigned long i = 0; i < shape.num_parts(); ++i) {
-        points.emplace_back(static_cast<float>(shape.part(i).x()),
-                            static_cast<float>(shape.part(i).y()));
+        points.emplace_back(static_cast<float>(shape.part(i).x() - origin_.x),
+                            static_cast<float>(shape.part(i).y() - origin_.y));
     }
 }
 

@@ -35,9 +35,11 @@ class FaceLandmarkDetector {
     FinderKind finderKind() const;
 
     // Views `image` (8-bit, one channel grey or three channels RGB) as the
-    // current picture. Throws std::invalid_argument for an empty picture or
-    // another type.
-    void SetImage(const cv::Mat& image);
+    // current picture. `origin` is where the frame's (0, 0) lies in it when the
+    // picture is the frame with a border around it: rectangles and points
+    // going in and out stay in frame coordinates. Throws std::invalid_argument
+    // for an empty picture or another type.
+    void SetImage(const cv::Mat& image, cv::Point origin = cv::Point(0, 0));
 
     // Finds faces in the current picture that score above `adjustThreshold`;
     // clears `faces` first. With no face finder or no picture, `faces` stays empty.
@@ -57,4 +59,5 @@ class FaceLandmarkDetector {
     struct Impl;
     explicit FaceLandmarkDetector(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
+    cv::Point origin_;
 };

@@ -135,16 +135,34 @@ int UB_FaceDetector::HaarMinFaceSize(int cols) {
     return static_cast<int>(std::min(cols * 0.15, UB_Options::minFaceDetectSize));
 }
 
-const cv::Mat& UB_FaceDetector::DlibPicture(const cv::Mat& frame) {
-    // The Haar path only asks dlib for landmarks, which read intensities: the
-    // grey picture serves. The cat model was trained on grey pictures. dlib's
-    // human detector finds more faces on colour (its features take the
-    // strongest gradient of the three channels), so it gets the RGB picture:
-    // the frame itself when it is RGB, else a reused RGB copy of it.
-    if (initType_ != DetectorType::Base_Dlib) return grayMat;
-    if (frame.channels() == 3) return frame;
-    cv::cvtColor(frame, rgbMat_, cv::COLOR_RGBA2RGB);
-    return rgbMat_;
+void UB_FaceDetector::GiveDlibPicture(const cv::Mat& frame) {
+    switch (initType_) {
+        case DetectorType::Base_Dlib:
+            // dlib's human detector finds more faces on colour (its features
+            // take the strongest gradient of the three channels): the frame
+            // itself when it is RGB, else a reused RGB copy of it.
+            if (frame.channels() == 3) {
+                faceLandmarkDetector->SetImage(frame);
+            } else {
+                cv::cvtColor(frame, rgbMat_, cv::COLOR_RGBA2RGB);
+                faceLandmarkDetector->SetImage(rgbMat_);
+            }
+            break;
+        case DetectorType::Cat: {
+            // The cat model was trained on grey pictures. A cat close to the
+            // camera has a face box reaching past the frame, which the detector
+            // cannot place; a border of repeated edge pixels gives it room.
+            const int border = std::max(grayMat.cols, grayMat.rows) / 3;
+            cv::copyMakeBorder(grayMat, paddedMat_, border, border, border, border,
+                               cv::BORDER_REPLICATE);
+            faceLandmarkDetector->SetImage(paddedMat_, cv::Point(border, border));
+            break;
+        }
+        default:
+            // The Haar path only asks dlib for landmarks, which read intensities.
+            faceLandmarkDetector->SetImage(grayMat);
+            break;
+    }
 }
 
 cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
@@ -162,7 +180,7 @@ cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
 
     cv::cvtColor(rgbaMat, grayMat,
                  rgbaMat.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY);
-    faceLandmarkDetector->SetImage(DlibPicture(rgbaMat));
+    GiveDlibPicture(rgbaMat);
 
     if (initType_ == DetectorType::Base_haara) {
         cv::equalizeHist(grayMat, equalized_);
@@ -206,6 +224,7 @@ cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
 void UB_FaceDetector::Dispose() {
     grayMat.release();
     rgbMat_.release();
+    paddedMat_.release();
     equalized_.release();
     rectangleTracker.Reset();
 }

@@ -87,8 +87,9 @@ class UB_FaceDetector {
     void InitCat();
     // The model's path, or empty after logging where it was looked for.
     std::string LookUpModel(const std::string& name);
-    // The picture dlib reads for `frame`: grey or RGB, by detector type.
-    const cv::Mat& DlibPicture(const cv::Mat& frame);
+    // Gives dlib the picture it reads for `frame`: grey, RGB or grey with a border, by detector
+    // type.
+    void GiveDlibPicture(const cv::Mat& frame);
 
     DetectorType initType_ = DetectorType::Base_haara;
     int rows_ = 0;
@@ -96,4 +97,5 @@ class UB_FaceDetector {
     std::vector<std::string> initErrors_;
     cv::Mat equalized_;
     cv::Mat rgbMat_;
+    cv::Mat paddedMat_;
 };

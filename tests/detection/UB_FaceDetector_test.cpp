@@ -235,3 +235,30 @@ TEST_F(FaceDetectorTest, DisposeAndDestroyRelease) {
     EXPECT_FALSE(detector->hasFaceFinder());
     EXPECT_EQ(detector->cascade, nullptr);
 }
+
+TEST_F(FaceDetectorTest, CatDetectorFindsAFaceThatFillsThePicture) {
+    // Chelsea's face box reaches past the top of her picture.
+    cv::Mat frame = LoadRgba("chelsea.png");
+    cv::Mat original = frame.clone();
+    auto detector = Make(DetectorType::Cat, frame);
+    ASSERT_TRUE(detector->hasFaceFinder());
+    detector->Detect(frame);
+    ASSERT_EQ(detector->trackedRects.size(), 1u);
+    const TrackedRect& face = detector->trackedRects[0];
+    EXPECT_TRUE(face.contains({250, 150})) << face;  // between her eyes
+    EXPECT_LT(face.y, 0);
+    ASSERT_EQ(detector->facePoints[0].size(), 73u);
+    // Both eye rings land on her eyes (around (180, 130) and (320, 130)).
+    cv::Point2f left(0, 0), right(0, 0);
+    for (int i = 36; i < 42; ++i) left += detector->facePoints[0][i] / 6.0f;
+    for (int i = 42; i < 48; ++i) right += detector->facePoints[0][i] / 6.0f;
+    EXPECT_NEAR(left.x, 180, 30);
+    EXPECT_NEAR(right.x, 320, 30);
+    EXPECT_NEAR(left.y, 130, 30);
+    EXPECT_GT(cv::norm(frame, original, cv::NORM_L1), 0.0);
+    // No cat in the coffee picture.
+    cv::Mat coffee = LoadRgba("coffee.png");
+    auto other = Make(DetectorType::Cat, coffee);
+    other->Detect(coffee);
+    EXPECT_TRUE(other->trackedRects.empty());
+}
