@@ -209,20 +209,27 @@ const FitInput& LandmarkFitInput() {
     return input;
 }
 
-// FaceLandmarkDetector::DetectLandmark for the one face of the grey frame.
-void BM_LandmarkFit(benchmark::State& state) {
-    const FitInput& input = LandmarkFitInput();
+// The predictor set on the grey frame, or null after skipping the benchmark with the reason.
+std::unique_ptr<FaceLandmarkDetector> MakeFitDetector(benchmark::State& state, const FitInput& input) {
     if (!input.problem.empty()) {
         state.SkipWithError(input.problem.c_str());
-        return;
+        return nullptr;
     }
     std::string error;
     auto detector = FaceLandmarkDetector::CreatePredictorOnly(ModelPath(kPredictorFile), error);
     if (!detector) {
         state.SkipWithError(error.c_str());
-        return;
+        return nullptr;
     }
     detector->SetImage(input.gray);
+    return detector;
+}
+
+// FaceLandmarkDetector::DetectLandmark for the one face of the grey frame.
+void BM_LandmarkFit(benchmark::State& state) {
+    const FitInput& input = LandmarkFitInput();
+    auto detector = MakeFitDetector(state, input);
+    if (!detector) return;
     const cv::Rect2f rect(input.face);
     std::vector<cv::Point2f> points;
     double parts = 0;
@@ -241,17 +248,8 @@ void BM_LandmarkFit(benchmark::State& state) {
 // is written between fits, outside the timing.
 void BM_LandmarkFitColdCache(benchmark::State& state) {
     const FitInput& input = LandmarkFitInput();
-    if (!input.problem.empty()) {
-        state.SkipWithError(input.problem.c_str());
-        return;
-    }
-    std::string error;
-    auto detector = FaceLandmarkDetector::CreatePredictorOnly(ModelPath(kPredictorFile), error);
-    if (!detector) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    detector->SetImage(input.gray);
+    auto detector = MakeFitDetector(state, input);
+    if (!detector) return;
     const cv::Rect2f rect(input.face);
     std::vector<cv::Point2f> points;
     std::vector<unsigned char> evict(64u << 20);

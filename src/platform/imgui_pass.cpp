@@ -600,26 +600,26 @@ void FocusWindow(int id) {
     State().windowRequests.emplace_back(id, WindowRequest::Focus);
 }
 
-void Label(const GUIRect& rect, const std::string& text, const GUIStyle& style,
-           const std::string& name) {
+// Labels and boxes: a framed text that takes no pointer.
+static void TextControl(GUIControlKind kind, const GUIRect& rect, const std::string& text,
+                        const GUIStyle& style, const std::string& name) {
     const Placement p = Place(rect, false, name);
     if (!p.ok)
         return;
     DrawFrame(p.drawList, p.screen, style, style.background);
     DrawText(p.drawList, p.screen, text, style);
-    Record(GUIControlKind::Label, name, p, text);
+    Record(kind, name, p, text);
     Unplace(p);
+}
+
+void Label(const GUIRect& rect, const std::string& text, const GUIStyle& style,
+           const std::string& name) {
+    TextControl(GUIControlKind::Label, rect, text, style, name);
 }
 
 void Box(const GUIRect& rect, const std::string& text, const GUIStyle& style,
          const std::string& name) {
-    const Placement p = Place(rect, false, name);
-    if (!p.ok)
-        return;
-    DrawFrame(p.drawList, p.screen, style, style.background);
-    DrawText(p.drawList, p.screen, text, style);
-    Record(GUIControlKind::Box, name, p, text);
-    Unplace(p);
+    TextControl(GUIControlKind::Box, rect, text, style, name);
 }
 
 bool Button(const GUIRect& rect, const std::string& text, const GUIStyle& style,
