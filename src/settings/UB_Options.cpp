@@ -2,6 +2,7 @@
 
 #include "platform/permissions.h"
 #include "platform/prefs.h"
+#include "tlx/locale/TLX_Locale.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ void UB_Options::init() {
     }
     isInit = true;
     LoadOption();
+    // The app table's files are named "Dadid_<Language>.json".
+    tlx::TLX_Locale<UB_Locale> loader;
+    loader.setDefaultLocale(std::make_shared<UB_LocaleDft>(), "Dadid");
+    curLocale = loader.GetLocale();
 }
 
 void UB_Options::LoadOption() {
@@ -174,6 +179,7 @@ void UB_Options::ResetToInitialValues() {
     adjust_threshold_Cat = -0.35;
     detectorType = DetectorType::Base_haara;
     isInit = false;
+    curLocale.reset();
     isInitDir = false;
     isDownSlider = false;
     isDrawOnlyCountor = false;

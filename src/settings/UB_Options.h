@@ -8,9 +8,12 @@
 // are filled from the settings store once per process by init() and written
 // back by SaveOption(). Main thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <opencv2/core.hpp>
+
+#include "settings/UB_Locale.h"
 
 enum class DetectorType : int32_t { Base_haara = 0, Base_Dlib = 1, Cat = 2 };
 
@@ -53,8 +56,11 @@ class UB_Options {
     static inline float AskRateTimeInter = 600.0f;
     static inline float AskRateTime = 200.0f;
     static inline float AskRateTimeStart = 0.0f;
+    // The app's string table in the device language; null until init().
+    static inline std::shared_ptr<UB_Locale> curLocale;
 
-    // One-time start-up: loads the stored options; later calls return at once.
+    // One-time start-up: loads the stored options and the string table of the
+    // device language; later calls return at once.
     static void init();
     // Fills the persisted fields from the settings store; a missing key keeps the field's value.
     static void LoadOption();

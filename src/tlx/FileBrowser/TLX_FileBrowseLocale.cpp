@@ -1,0 +1,85 @@
+#include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+
+namespace tlx::FileBrowser {
+
+const LocaleFieldList<TLX_FileBrowseLocale>& TLX_FileBrowseLocale::Fields() {
+    using T = TLX_FileBrowseLocale;
+    static const LocaleFieldList<T> fields = {
+        {"App_Name", &T::App_Name},
+        {"Error_CopyFile", &T::Error_CopyFile},
+        {"Error_MoveFile", &T::Error_MoveFile},
+        {"Error_DeleteFile", &T::Error_DeleteFile},
+        {"Error_DeleteFolder", &T::Error_DeleteFolder},
+        {"Error_RenameFile", &T::Error_RenameFile},
+        {"Error_CreateFolder", &T::Error_CreateFolder},
+        {"Error_ShareFile", &T::Error_ShareFile},
+        {"Ask_Delete", &T::Ask_Delete},
+        {"Ask_Rename", &T::Ask_Rename},
+        {"Ask_CreateFolder", &T::Ask_CreateFolder},
+        {"Info_File", &T::Info_File},
+        {"Info_FileExif", &T::Info_FileExif},
+        {"Info_ShareRef", &T::Info_ShareRef},
+        {"Info_ShareVideo", &T::Info_ShareVideo},
+        {"Info_SharePhoto", &T::Info_SharePhoto},
+        {"Info_ShareVideoSubject", &T::Info_ShareVideoSubject},
+        {"Info_SharePhotoSubject", &T::Info_SharePhotoSubject},
+        {"Name_Video", &T::Name_Video},
+        {"Name_Photo", &T::Name_Photo},
+        {"Name_Audio", &T::Name_Audio},
+        {"Btn_Cancel", &T::Btn_Cancel},
+        {"Btn_Copy", &T::Btn_Copy},
+        {"Btn_Move", &T::Btn_Move},
+        {"Btn_Delete", &T::Btn_Delete},
+        {"Btn_Share", &T::Btn_Share},
+        {"Btn_Rename", &T::Btn_Rename},
+        {"Btn_Propertis", &T::Btn_Propertis},
+        {"Btn_CreateFolder", &T::Btn_CreateFolder},
+        {"Categories_Save", &T::Categories_Save},
+        {"Categories_MyVideo", &T::Categories_MyVideo},
+        {"Categories_MyPhoto", &T::Categories_MyPhoto},
+        {"Categories_MyDocuments", &T::Categories_MyDocuments},
+        {"Categories_Downloads", &T::Categories_Downloads},
+    };
+    return fields;
+}
+
+TLX_FileBrowseLocaleDft::TLX_FileBrowseLocaleDft() {
+    App_Name = "Umbrascan";
+    Error_CopyFile = "Error copy file:'{0}'.\nFile already exist in: '{1}'\n\tContinue?";
+    Error_MoveFile = "Error move file:'{0}'.\nFile already exist in: '{1}'\n\tContinue?";
+    Error_DeleteFile = "Error delete file:'{0}'.\n\tContinue?";
+    Error_DeleteFolder = "Error delete folder:'{0}'.\n\tContinue?";
+    Error_RenameFile = "Error rename:'{0}'\nto:'{1}'.\n\tTry again?";
+    Error_CreateFolder = "Error create folder:'{0}'\n\tTry again?";
+    Error_ShareFile = "Error when shared files.\nStep: {0}\n{1} ";
+    Ask_Delete = "You really want to delete:'{0}' ?";
+    Ask_Rename = "Rename:'{0}'\nNew name:";
+    Ask_CreateFolder = "Create folder in '{0}'\n\n\tNew folder:";
+    Info_File = "File:'{0}'\nPath:'{1}'\nSize {2} B.";
+    Info_FileExif = "\nOrientation:{0} deg\nGPS:{1}\nShooting date {2}";
+    Info_ShareRef =
+        "{0}\nView using app: '{1}'\n Get app from the website: {2}\n Get app from the "
+        "GooglePlay(Android): {3}\n Get app from the AppStore(IOS):{4}";
+    Info_ShareVideo = "The ghost video I'm shooting...";
+    Info_SharePhoto = "The ghost photo I'm shooting...";
+    Info_ShareVideoSubject = "The ghost video.";
+    Info_SharePhotoSubject = "The ghost photo.";
+    Name_Video = "Video";
+    Name_Photo = "Photo";
+    Name_Audio = "Audio";
+    Btn_Cancel = "Cancel";
+    Btn_Copy = "Copy";
+    Btn_Move = "Move";
+    Btn_Delete = "Delete";
+    Btn_Share = "Share";
+    Btn_Rename = "Rename";
+    Btn_Propertis = "Propertis";
+    Btn_CreateFolder = "Create Folder";
+    Categories_Save = "Save Zozov";
+    Categories_MyVideo = "My Video";
+    Categories_MyPhoto = "My Photo";
+    Categories_MyDocuments = "My Documents";
+    Categories_Downloads = "Downloads";
+}
+
+}  // namespace tlx::FileBrowser

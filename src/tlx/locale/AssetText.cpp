@@ -1,0 +1,93 @@
+#include "tlx/locale/AssetText.h"
+
+#include <curl/curl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+namespace tlx {
+namespace {
+
+// Locale files are a few kilobytes; anything far larger is not one.
+constexpr size_t kMaxBytes = 16u << 20;
+constexpr long kTimeoutSeconds = 20;
+
+size_t Collect(char* data, size_t size, size_t count, void* user) {
+    auto* bytes = static_cast<std::string*>(user);
+    size_t n = size * count;
+    if (bytes->size() + n > kMaxBytes)
+        return 0;  // ends the transfer with an error
+    bytes->append(data, n);
+    return n;
+}
+
+std::string Fetch(const std::string& address) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        throw std::runtime_error("cannot start a web request for '" + address + "'");
+    std::string bytes;
+    char message[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "file,http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &bytes);
+    CURLcode code = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    if (code != CURLE_OK) {
+        std::string reason = message[0] ? message : curl_easy_strerror(code);
+        if (code == CURLE_FILE_COULDNT_READ_FILE || code == CURLE_HTTP_RETURNED_ERROR)
+            throw AssetMissing("cannot read '" + address + "': " + reason);
+        throw std::runtime_error("cannot read '" + address + "': " + reason);
+    }
+    if (bytes.empty())
+        throw std::runtime_error("'" + address + "' answered with no bytes");
+    return bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        throw AssetMissing("no file '" + path + "'");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open '" + path + "'");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        throw std::runtime_error("cannot read '" + path + "'");
+    return text.str();
+}
+
+}  // namespace
+
+std::string StripByteOrderMark(std::string bytes) {
+    static const std::string kMark = "\xEF\xBB\xBF";
+    if (bytes.compare(0, kMark.size(), kMark) == 0)
+        return bytes.substr(kMark.size());
+    if (bytes.size() < kMark.size() && !bytes.empty() && kMark.compare(0, bytes.size(), bytes) == 0)
+        throw std::runtime_error("the text ends inside its byte-order mark");
+    return bytes;
+}
+
+std::string ReadAssetText(const std::string& location) {
+    bool address = location.find("://") != std::string::npos;
+    std::string bytes = address ? Fetch(location) : ReadFile(location);
+    std::string text = StripByteOrderMark(std::move(bytes));
+    if (text.empty())
+        throw std::runtime_error("'" + location + "' is empty");
+    return text;
+}
+
+}  // namespace tlx

@@ -1,0 +1,109 @@
+#pragma once
+// TLX_Locale<T> produces the string table of type T to use: it reads
+// "<moduleName>_<Language>.json" from the packaged asset folder and fills a
+// fresh T from it, or hands back the built-in table when anything fails. The
+// whole table is the unit of fallback: a file that loads supplies every text,
+// and the texts it lacks stay empty. T lists its fields in T::Fields().
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/language.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "tlx/locale/AssetText.h"
+#include "tlx/locale/LocaleFields.h"
+
+namespace tlx {
+
+template <typename T>
+class TLX_Locale {
+  public:
+    // Returned as is (not a copy) whenever loading fails; null until setDefaultLocale.
+    std::shared_ptr<T> DefaultLocale;
+    std::string moduleName = "Locale";
+    // The language code most recently asked for, per table type.
+    static inline int CurLanguage = platform::kLanguageEnglish;
+    // The message of the most recent load failure of this table type; "" at start.
+    static inline std::string ErrorMsg;
+
+    // Stores the built-in table and the first part of the file names.
+    void setDefaultLocale(std::shared_ptr<T> DftLocale, std::string pModuleName) {
+        DefaultLocale = std::move(DftLocale);
+        moduleName = std::move(pModuleName);
+    }
+
+    // The table of the device's language.
+    std::shared_ptr<T> GetLocale() {
+        CurLanguage = platform::SystemLanguage();
+        return GetLocale(CurLanguage);
+    }
+
+    std::shared_ptr<T> GetLocale(int LanguageCod) {
+        CurLanguage = LanguageCod;
+        return GetLocale(platform::LanguageName(LanguageCod));
+    }
+
+    // The table read from "<moduleName>_<Language>.json", or DefaultLocale when
+    // it cannot be read or parsed (the reason is logged and kept in ErrorMsg).
+    std::shared_ptr<T> GetLocale(const std::string& Language) {
+        std::string fileName = moduleName + "_" + Language + ".json";
+        try {
+            auto table = std::make_shared<T>();
+            Fill(*table, nlohmann::json::parse(LoadFile(fileName)));
+            return table;
+        } catch (const AssetMissing& e) {
+            // No file for this language is the usual case: the built-in texts serve.
+            ErrorMsg = "locale '" + fileName + "': " + e.what();
+            platform::LogInfo(ErrorMsg + "; the built-in texts are used");
+            return DefaultLocale;
+        } catch (const std::exception& e) {
+            ErrorMsg = "locale '" + fileName + "': " + e.what();
+        } catch (...) {
+            ErrorMsg = "locale '" + fileName + "': unknown failure";
+        }
+        platform::LogWarning(ErrorMsg);
+        return DefaultLocale;
+    }
+
+    // The whole text of one file of the asset folder; throws on failure.
+    static std::string LoadFile(const std::string& pFileName) {
+        return ReadAssetText((platform::AssetDir() / pFileName).string());
+    }
+
+  private:
+    // Sets each field that has a member of its name; other members are ignored.
+    static void Fill(T& table, const nlohmann::json& object) {
+        if (!object.is_object())
+            throw std::runtime_error("the text is not a JSON object");
+        for (const auto& field : T::Fields()) {
+            auto member = object.find(field.name);
+            if (member == object.end())
+                continue;
+            if (auto* text = std::get_if<std::string T::*>(&field.member)) {
+                if (!member->is_string())
+                    throw std::runtime_error(std::string("member '") + field.name +
+                                             "' is not a string");
+                table.*(*text) = member->template get<std::string>();
+            } else {
+                auto list = std::get<std::vector<std::string> T::*>(field.member);
+                if (!member->is_array())
+                    throw std::runtime_error(std::string("member '") + field.name +
+                                             "' is not an array of strings");
+                std::vector<std::string> values;
+                for (const auto& item : *member) {
+                    if (!item.is_string())
+                        throw std::runtime_error(std::string("member '") + field.name +
+                                                 "' is not an array of strings");
+                    values.push_back(item.template get<std::string>());
+                }
+                table.*list = std::move(values);
+            }
+        }
+    }
+};
+
+}  // namespace tlx

@@ -1,0 +1,17 @@
+#include "tlx/locale/TLX_LocaleHelper.h"
+
+#include "tlx/locale/TLX_Locale.h"
+
+namespace tlx {
+
+std::shared_ptr<FileBrowser::TLX_FileBrowseLocale> TLX_LocaleHelper::getFileBrowseLocale() {
+    if (!FileBrowseLocale) {
+        TLX_Locale<FileBrowser::TLX_FileBrowseLocale> loader;
+        loader.setDefaultLocale(std::make_shared<FileBrowser::TLX_FileBrowseLocaleDft>(),
+                                "TLXFileBrowser");
+        FileBrowseLocale = loader.GetLocale();
+    }
+    return FileBrowseLocale;
+}
+
+}  // namespace tlx
