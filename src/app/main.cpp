@@ -10,6 +10,7 @@
 #include "app/scenes.h"
 #include "platform/app_runner.h"
 #include "platform/models.h"
+#include "platform/language.h"
 #include "platform/paths.h"
 
 namespace {
@@ -36,6 +37,8 @@ const char* kUsage =
     "  --config-dir DIR  settings folder (default ~/.config/umbrascan)\n"
     "  --assets DIR      asset folder (default: installed or source-tree assets)\n"
     "  --models DIR      read model files from DIR only\n"
+    "  --language NAME   texts in that language (English, Russian, ...) instead of the\n"
+    "                    one of the user's locale (LC_ALL, LC_MESSAGES, LANG)\n"
     "  --help, --version\n";
 
 // Takes the folder options out of `args`; false with `error` set when one lacks its value.
@@ -51,16 +54,25 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
             hasValue = true;
         }
         if (name != "--data-dir" && name != "--config-dir" && name != "--assets" &&
-            name != "--models") {
+            name != "--models" && name != "--language") {
             rest.push_back(arg);
             continue;
         }
         if (!hasValue) {
             if (i + 1 >= args.size()) {
-                error = name + " needs a folder";
+                error = name + (name == "--language" ? " needs a language name" : " needs a folder");
                 return false;
             }
             value = args[++i];
+        }
+        if (name == "--language") {
+            std::optional<int> code = platform::LanguageCodeFromName(value);
+            if (!code) {
+                error = "unknown language '" + value + "' (a name such as English or Russian)";
+                return false;
+            }
+            platform::SetSystemLanguage(code);
+            continue;
         }
         if (value.empty()) {
             error = name + " needs a folder";

@@ -43,6 +43,7 @@ struct FoundControl {
     bool visible = false;
     float x = 0, y = 0;  // centre, top-left origin
     ui::Widget* widget = nullptr;
+    bool guiTextField = false;  // an immediate-mode text field
     std::string value;
 };
 
@@ -66,6 +67,7 @@ FoundControl FindControl(const std::string& name) {
         result.x = control->rect.x + control->rect.width * 0.5f;
         result.y = control->rect.y + control->rect.height * 0.5f;
         result.value = control->value;
+        result.guiTextField = control->kind == GUIControlKind::TextField;
     }
     return result;
 }
@@ -290,6 +292,10 @@ bool ScriptRunner::RunStep(const ScriptStep& step) {
     }
     if (step.verb == "click") {
         QueueTap(control.x, control.y);
+        return false;
+    }
+    if (step.verb == "type" && !control.widget && control.guiTextField) {
+        GUI::SetTextFieldText(a[0], a[1]);
         return false;
     }
     // select, set, type: set the widget's value the way its own control would.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -632,12 +633,31 @@ bool Button(const GUIRect& rect, void* image, Vec2 imageSize, const GUIStyle& st
     return ButtonImpl(rect, "", image, imageSize, style, name);
 }
 
+namespace {
+std::map<std::string, std::string>& PendingTexts() {
+    static std::map<std::string, std::string> texts;
+    return texts;
+}
+}  // namespace
+
+void SetTextFieldText(const std::string& name, const std::string& text) {
+    PendingTexts()[name] = text;
+}
+
 std::string TextField(const GUIRect& rect, const std::string& text, const GUIStyle& style,
                       const std::string& name) {
     const Placement p = Place(rect, true, name);
     if (!p.ok)
         return text;
     std::string value = text;
+    auto& pending = PendingTexts();
+    if (auto typed = pending.find(name); !name.empty() && typed != pending.end()) {
+        // A script typed into this field: it lets go of the keyboard, so its
+        // own copy of the text gives way to the typed one.
+        value = typed->second;
+        pending.erase(typed);
+        if (ImGui::GetActiveID() != 0) ImGui::ClearActiveID();
+    }
     DrawFrame(p.drawList, p.screen, style, style.background);
     float scale = 1;
     ImFont* font = Fonts::ForSize(FontSizeOf(style), scale);

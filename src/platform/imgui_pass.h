@@ -157,6 +157,9 @@ inline bool Button(const GUIRect& rect, Texture2D* image,
 std::string TextField(const GUIRect& rect, const std::string& text,
                       const GUIStyle& style = currentSkin().textField,
                       const std::string& name = "");
+// The next drawing of the text field `name` returns `text`, as if the user had
+// typed it there (scripts and tests; the field gives up the keyboard).
+void SetTextFieldText(const std::string& name, const std::string& text);
 
 // Opens a scroll view showing `position` (in the enclosing coordinates) onto
 // the content rectangle `viewRect`; content coordinate (viewRect.x,

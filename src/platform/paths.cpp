@@ -75,7 +75,8 @@ void SetConfigDir(const fs::path& dir) {
     ConfigOverride() = dir;
 }
 void SetAssetDir(const fs::path& dir) {
-    AssetOverride() = dir;
+    if (dir.empty()) AssetOverride().reset();
+    else AssetOverride() = dir;
 }
 
 }  // namespace platform

@@ -19,6 +19,7 @@ std::filesystem::path ExecutableDir();
 
 void SetDataDir(const std::filesystem::path& dir);
 void SetConfigDir(const std::filesystem::path& dir);
+// An empty folder goes back to the installed or source-tree assets.
 void SetAssetDir(const std::filesystem::path& dir);
 
 }  // namespace platform

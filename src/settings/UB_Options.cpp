@@ -1,5 +1,6 @@
 #include "settings/UB_Options.h"
 
+#include "platform/log.h"
 #include "platform/permissions.h"
 #include "platform/prefs.h"
 #include "tlx/locale/TLX_Locale.h"
@@ -26,8 +27,18 @@ void UB_Options::init() {
     LoadOption();
     // The app table's files are named "Dadid_<Language>.json".
     tlx::TLX_Locale<UB_Locale> loader;
-    loader.setDefaultLocale(std::make_shared<UB_LocaleDft>(), "Dadid");
+    auto builtIn = std::make_shared<UB_LocaleDft>();
+    loader.setDefaultLocale(builtIn, "Dadid");
     curLocale = loader.GetLocale();
+    // The detector choice needs a name for each of the three detectors: a
+    // table with fewer entries gets the built-in names for the rest.
+    auto& names = curLocale->ListDetectorType;
+    if (names.size() < builtIn->ListDetectorType.size()) {
+        platform::LogWarning("locale: ListDetectorType has " + std::to_string(names.size()) +
+                             " of 3 names; the rest are the built-in ones");
+        for (size_t i = names.size(); i < builtIn->ListDetectorType.size(); ++i)
+            names.push_back(builtIn->ListDetectorType[i]);
+    }
 }
 
 void UB_Options::LoadOption() {

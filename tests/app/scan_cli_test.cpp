@@ -520,6 +520,8 @@ TEST_F(ScanCli, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
         {{kPhoto, kNoFace, "-o", existing.string()}, "names a folder"},
         {{kPhoto, "--data-dir"}, "--data-dir needs a folder"},
         {{kPhoto, "--config-dir="}, "--config-dir needs a folder"},
+        {{kPhoto, "--language", "Klingon"}, "unknown language 'Klingon'"},
+        {{kPhoto, "--language"}, "--language needs a language name"},
     };
     for (const Case& c : cases) {
         std::string shown;

@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceLandmarkDetector.h"
+#include "platform/language.h"
 #include "platform/models.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
@@ -68,10 +69,14 @@ void AppStateTest::SetUp() {
     platform::SetConfigDir(temp_ / "config");
     platform::Prefs::ResetInstance();
     UB_Options::ResetToInitialValues();
+    // Texts in English whatever the machine's locale says.
+    platform::SetSystemLanguage(platform::kLanguageEnglish);
 }
 
 void AppStateTest::TearDown() {
     platform::SetModelDir({});
+    platform::SetAssetDir({});
+    platform::SetSystemLanguage(std::nullopt);
     platform::Prefs::ResetInstance();
     UB_Options::ResetToInitialValues();
 }

@@ -183,6 +183,16 @@ std::vector<Icon> AllIcons() {
              c.Line({32, 32}, {96, 96});
              c.Line({96, 32}, {32, 96});
          }},
+        // The message boxes' answer buttons.
+        {"ButtonMsg_Ok",
+         [](IconCanvas& c) {
+             Check(c, {24, 66}, {52, 94}, {106, 36});
+         }},
+        {"ButtonMsg_Cancel",
+         [](IconCanvas& c) {
+             c.Line({32, 32}, {96, 96});
+             c.Line({96, 32}, {32, 96});
+         }},
         {"menu",
          [](IconCanvas& c) {
              for (float y : {36.0f, 64.0f, 92.0f}) c.Line({24, y}, {104, y});

@@ -1,5 +1,6 @@
 #include "tlx/locale/CompositeFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -23,18 +24,36 @@ std::string ShortestText(T value) {
     return std::string(buffer, result.ptr);
 }
 
+// Fixed decimals, a midpoint rounded away from zero (2.25 with one decimal is
+// "2.3"): the value's exact decimal expansion is printed with spare digits and
+// rounded here, so the answer does not depend on the C library's tie rule.
 std::string Fixed(double value, int decimals) {
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    std::string text = buffer;
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    decimals = std::min(decimals, 99);
+    char buffer[640];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals + 60, std::fabs(value));
+    std::string digits = buffer;
+    const size_t point = digits.find('.');
+    const size_t keep = point + (decimals > 0 ? 1 + static_cast<size_t>(decimals) : 0);
+    const bool roundUp = digits[point + 1 + static_cast<size_t>(decimals)] >= '5';
+    digits.resize(keep);
+    if (roundUp) {
+        size_t i = digits.size();
+        while (i-- > 0) {
+            if (digits[i] == '.') continue;
+            if (digits[i] != '9') {
+                ++digits[i];
+                break;
+            }
+            digits[i] = '0';
+            if (i == 0) digits.insert(0, 1, '1');
+        }
+    }
+    if (!digits.empty() && digits.back() == '.') digits.pop_back();
     // A negative value that rounds to zero prints without its sign.
-    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
-        text.erase(0, 1);
-    return text;
+    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    return (value < 0 && !zero) ? "-" + digits : digits;
 }
 
 std::string PaddedInteger(int64_t value, int digits) {

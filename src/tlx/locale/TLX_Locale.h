@@ -106,4 +106,11 @@ class TLX_Locale {
     }
 };
 
+// The text of a message that must reach the user (an error, or a question an
+// action waits on): `text`, or the built-in `builtIn` when the loaded table
+// left it empty, since an empty text shows no message box.
+inline const std::string& TextOrBuiltIn(const std::string& text, const std::string& builtIn) {
+    return text.empty() ? builtIn : text;
+}
+
 }  // namespace tlx

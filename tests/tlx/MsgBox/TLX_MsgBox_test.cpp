@@ -1,0 +1,243 @@
+// Both message box variants: the status contract, the sizes of the
+// immediate-mode box, and answers given by taps on a headless screen.
+#include "tlx/MsgBox/TLX_MsgBox.h"
+
+#include <gtest/gtest.h>
+
+#include "e2e/MsgBoxScene.h"
+#include "platform/automation.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/language.h"
+#include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/text.h"
+#include "support/TestSupport.h"
+#include "tlx/MsgBox/TLX_MsgBoxUI.h"
+#include "tlx/locale/TLX_LocaleHelper.h"
+
+using namespace platform;
+using namespace tlx::MsgBox;
+using testing_support::LogCapture;
+
+namespace {
+
+class MsgBoxTest : public testing_support::AppStateTest {
+  protected:
+    void Open(int width, int height, float dpi) {
+        WindowConfig config;
+        config.width = width;
+        config.height = height;
+        config.dpi = dpi;
+        std::string error;
+        ASSERT_TRUE(Engine::Create(std::make_unique<HeadlessBackend>(), config, error)) << error;
+        Engine::Get().RegisterScene("Boxes", [this](Scene& scene) {
+            box_ = &scene.AddComponent<TLX_MsgBox>();
+            auto& canvas = scene.AddCanvas("Canvas");
+            panelBox_ = &scene.AddComponent<TLX_MsgBoxUI>(TLX_MsgBoxUI::BuildPanel(canvas));
+        });
+        Engine::Get().LoadScene("Boxes");
+        Engine::Get().RunFrame();
+    }
+    void TearDown() override {
+        runner_.reset();
+        if (Engine::HasBackend())
+            Engine::Destroy();
+        tlx::TLX_LocaleHelper::FileBrowseLocale.reset();
+        AppStateTest::TearDown();
+    }
+    std::string Run(const std::string& text) {
+        std::string error;
+        auto steps = ParseScript(text, error);
+        EXPECT_TRUE(steps) << error;
+        if (!steps)
+            return error;
+        runner_ = std::make_unique<ScriptRunner>(std::move(*steps));
+        runner_->Attach();
+        for (int i = 0; i < 600 && !runner_->finished() && !runner_->failed(); ++i)
+            Engine::Get().RunFrame();
+        Engine::Get().RunFrame();
+        return runner_->failure();
+    }
+    std::vector<TLX_MsgState*> Both() { return {box_, panelBox_}; }
+
+    TLX_MsgBox* box_ = nullptr;
+    TLX_MsgBoxUI* panelBox_ = nullptr;
+    std::unique_ptr<ScriptRunner> runner_;
+};
+
+}  // namespace
+
+TEST_F(MsgBoxTest, TheStatusContractIsTheSameForBothVariants) {
+    Open(540, 960, 160);
+    for (TLX_MsgState* box : Both()) {
+        LogCapture log;
+        EXPECT_EQ(box->Status, TLX_MsgStatus::Hiden);
+        box->Warning(TLX_MsgButtonType::OKCancel, "Disk {0} is {1:F1}% full", {"A", 99.25});
+        EXPECT_EQ(box->Status, TLX_MsgStatus::Show);
+        EXPECT_EQ(box->msgText, "Disk A is 99.3% full");
+        EXPECT_EQ(box->ErrLevel, TLX_MsgErrLevel::Warning);
+        EXPECT_EQ(box->ButtonType, TLX_MsgButtonType::OKCancel);
+        EXPECT_TRUE(log.Contains("msgBox.Warning: 'Disk A is 99.3% full'"));
+
+        // An empty text changes nothing, not even while a box is shown.
+        box->Error(TLX_MsgButtonType::OK, "", {"x"});
+        EXPECT_EQ(box->Status, TLX_MsgStatus::Show);
+        EXPECT_EQ(box->ErrLevel, TLX_MsgErrLevel::Warning);
+
+        box->onBtnOk();
+        EXPECT_EQ(box->Status, TLX_MsgStatus::ReplyOK);
+        // The reply stays until the screen clears it or shows a new message.
+        Engine::Get().RunFrame();
+        EXPECT_EQ(box->Status, TLX_MsgStatus::ReplyOK);
+        box->Info(TLX_MsgButtonType::OK, "File:'{a}{b}'");
+        EXPECT_EQ(box->Status, TLX_MsgStatus::Show);
+        EXPECT_EQ(box->msgText, "File:'{a}{b}'");  // no arguments: shown as it stands
+        EXPECT_EQ(box->ErrLevel, TLX_MsgErrLevel::Info);
+        box->Error(TLX_MsgButtonType::Cancel, "Broken");
+        EXPECT_EQ(box->ErrLevel, TLX_MsgErrLevel::Error);
+        box->onBtnCancel();
+        EXPECT_EQ(box->Status, TLX_MsgStatus::ReplyCancel);
+        box->clear();
+        EXPECT_EQ(box->Status, TLX_MsgStatus::Hiden);
+        EXPECT_EQ(box->msgText, "");
+
+        box->Input("old.png", "Rename:'{0}'", {"old.png"});
+        EXPECT_TRUE(box->isInputText);
+        EXPECT_EQ(box->inputText, "old.png");
+        EXPECT_EQ(box->ButtonType, TLX_MsgButtonType::OKCancel);
+        EXPECT_TRUE(log.Contains("msgBox.Input: 'Rename:'old.png''"));
+        box->clear();
+    }
+}
+
+TEST_F(MsgBoxTest, TheBoxFollowsTheScreenSizeAndDensity) {
+    const struct {
+        int width, height;
+        float dpi;
+        float x, y, w, h;
+        float button, border, labelFont, inputFont;
+    } cases[] = {
+        {1920, 1080, 160, 480, 216, 960, 648, 66.666664f, 6.6666665f, 16, 26},
+        {1080, 1920, 96, 108, 624, 864, 672, 48, 4, 10, 16},
+        {1080, 1920, 720, 108, 624, 864, 672, 256, 30, 75, 120},
+        {1920, 1080, 480, 480, 216, 960, 648, 199.99998f, 19.999998f, 49, 80},
+        {800, 800, 160, 80, 260, 640, 280, 66.666664f, 6.6666665f, 16, 26},
+    };
+    for (const auto& c : cases) {
+        Open(c.width, c.height, c.dpi);
+        box_->Input("", "Name?");
+        Engine::Get().RunFrame();
+        const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height) + "@" +
+                               std::to_string(static_cast<int>(c.dpi));
+        EXPECT_FLOAT_EQ(box_->MsgTopLeftX, c.x) << at;
+        EXPECT_FLOAT_EQ(box_->MsgTopLeftY, c.y) << at;
+        EXPECT_FLOAT_EQ(box_->MsgWidth, c.w) << at;
+        EXPECT_FLOAT_EQ(box_->MsgHeight, c.h) << at;
+        EXPECT_FLOAT_EQ(box_->MsgButtonWidth, c.button) << at;
+        EXPECT_FLOAT_EQ(box_->MsgButtonHeight, c.button) << at;
+        EXPECT_FLOAT_EQ(box_->MsgBorder, c.border) << at;
+        EXPECT_EQ(box_->MsgSkin->label.fontSize, c.labelFont) << at;
+        EXPECT_EQ(box_->MsgSkin->textField.fontSize, c.inputFont) << at;
+        EXPECT_FLOAT_EQ(box_->MsgInputHeight, 1.5f * c.inputFont) << at;
+        EXPECT_EQ(TLX_MsgBox::ScreenWidth, c.width);
+        // Window 30 is drawn at the box's rectangle, the answer buttons inside it.
+        const GUIControlRecord* ok = GUI::FindControl("ButtonMsg_Ok");
+        ASSERT_NE(ok, nullptr) << at;
+        EXPECT_EQ(ok->windowId, 30);
+        EXPECT_FLOAT_EQ(ok->rect.x, c.x + 0.1f * c.w + 4) << at;
+        EXPECT_FLOAT_EQ(ok->rect.width, c.button) << at;
+        Engine::Destroy();
+    }
+}
+
+TEST_F(MsgBoxTest, TurningTheScreenRecomputesTheBox) {
+    Open(1080, 1920, 160);
+    box_->Info(TLX_MsgButtonType::OK, "Hello");
+    Engine::Get().RunFrame();
+    EXPECT_FLOAT_EQ(box_->MsgWidth, 864);
+    EXPECT_EQ(Run("resize 1920 1080\nwait 1\n"), "");
+    EXPECT_FLOAT_EQ(box_->MsgWidth, 960);
+    EXPECT_FLOAT_EQ(box_->MsgTopLeftX, 480);
+    EXPECT_EQ(TLX_MsgBox::ScreenWidth, 1920);
+    // One OK button, centred.
+    const GUIControlRecord* ok = GUI::FindControl("ButtonMsg_Ok");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_FLOAT_EQ(ok->rect.x, 480 + (960 - box_->MsgButtonWidth) / 2);
+    EXPECT_EQ(GUI::FindControl("ButtonMsg_Cancel"), nullptr);
+}
+
+TEST_F(MsgBoxTest, TapsAnswerTheImmediateModeBox) {
+    Open(540, 960, 160);
+    box_->Input("ghost.png", "Rename:'{0}'", {"ghost.png"});
+    EXPECT_EQ(Run("wait 1\nexpect-value msgText Rename:'ghost.png'\n"
+                  "type inputText boo.png\nexpect-value inputText boo.png\n"
+                  "click ButtonMsg_Cancel\nwait 1\n"),
+              "");
+    // Cancel keeps what was typed.
+    EXPECT_EQ(box_->Status, TLX_MsgStatus::ReplyCancel);
+    EXPECT_EQ(box_->inputText, "boo.png");
+    EXPECT_EQ(GUI::FindControl("ButtonMsg_Ok"), nullptr);  // no longer drawn
+
+    box_->Info(TLX_MsgButtonType::Cancel, "Only cancel");
+    EXPECT_EQ(Run("wait 1\n"), "");
+    EXPECT_EQ(GUI::FindControl("ButtonMsg_Ok"), nullptr);
+    EXPECT_EQ(Run("click ButtonMsg_Cancel\nwait 1\n"), "");
+    EXPECT_EQ(box_->Status, TLX_MsgStatus::ReplyCancel);
+
+    box_->Error(TLX_MsgButtonType::OKCancel, "Try again?");
+    EXPECT_EQ(Run("wait 1\nclick ButtonMsg_Ok\nwait 1\n"), "");
+    EXPECT_EQ(box_->Status, TLX_MsgStatus::ReplyOK);
+}
+
+TEST_F(MsgBoxTest, TapsAnswerTheRetainedBox) {
+    Open(540, 960, 160);
+    EXPECT_EQ(Run("expect-hidden MsgBox_PNL\n"), "");
+    panelBox_->Input("ghost.png", "Rename:'{0}'", {"ghost.png"});
+    EXPECT_EQ(Run("wait 1\nexpect-visible MsgBox_PNL\nexpect-visible input_FLD\n"
+                  "expect-visible InfoBG_PNL\nexpect-hidden ErrorBG_PNL\n"
+                  "expect-value msg_TXT Rename:'ghost.png'\n"
+                  "type input_FLD boo.png\nclick Cancel_BTN\nwait 1\nexpect-hidden MsgBox_PNL\n"),
+              "");
+    // Cancel leaves the initial text.
+    EXPECT_EQ(panelBox_->Status, TLX_MsgStatus::ReplyCancel);
+    EXPECT_EQ(panelBox_->inputText, "ghost.png");
+
+    panelBox_->Input("ghost.png", "Rename:'{0}'", {"ghost.png"});
+    EXPECT_EQ(Run("wait 1\ntype input_FLD boo.png\nclick Ok_BTN\nwait 1\n"), "");
+    EXPECT_EQ(panelBox_->Status, TLX_MsgStatus::ReplyOK);
+    EXPECT_EQ(panelBox_->inputText, "boo.png");
+
+    panelBox_->Error(TLX_MsgButtonType::Cancel, "Broken");
+    EXPECT_EQ(
+        Run("wait 1\nexpect-hidden Ok_BTN\nexpect-hidden input_FLD\n"
+            "expect-visible ErrorBG_PNL\nexpect-hidden InfoBG_PNL\nclick Cancel_BTN\nwait 1\n"),
+        "");
+    EXPECT_EQ(panelBox_->Status, TLX_MsgStatus::ReplyCancel);
+
+    panelBox_->Warning(TLX_MsgButtonType::OK, "Careful");
+    EXPECT_EQ(Run("wait 1\nexpect-hidden Cancel_BTN\nexpect-visible WarningBG_PNL\nclick Ok_BTN\n"
+                  "wait 1\nexpect-hidden MsgBox_PNL\n"),
+              "");
+    EXPECT_EQ(panelBox_->Status, TLX_MsgStatus::ReplyOK);
+}
+
+TEST_F(MsgBoxTest, TheDemoSceneAsksInTheDeviceLanguage) {
+    platform::SetSystemLanguage(kLanguageRussian);
+    WindowConfig config;
+    std::string error;
+    ASSERT_TRUE(Engine::Create(std::make_unique<HeadlessBackend>(), config, error)) << error;
+    demo::RegisterMsgBoxScene(Engine::Get());
+    Engine::Get().LoadScene("MsgBoxDemo");
+    Engine::Get().RunFrame();
+    EXPECT_EQ(Run("wait 1\n"), "");
+    const GUIControlRecord* question = GUI::FindControl("msgText");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->value, "Переименовать:'ghost.png'\nНовое имя:");
+    EXPECT_EQ(Run("type inputText призрак.png\nclick ButtonMsg_Ok\nwait 2\n"
+                  "expect-value TXT_Reply 2:призрак.png\n"
+                  "expect-value msg_TXT Вы действительно хотите удалить:'ghost.png' ?\n"
+                  "click Ok_BTN\nwait 2\nexpect-value TXT_Reply2 2\n"),
+              "");
+}

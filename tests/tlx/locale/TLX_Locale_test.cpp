@@ -1,0 +1,188 @@
+// The string tables: loading a language file from the asset folder, the whole-
+// table fallback, and the device language.
+#include "tlx/locale/TLX_Locale.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "platform/language.h"
+#include "platform/paths.h"
+#include "settings/UB_Locale.h"
+#include "settings/UB_Options.h"
+#include "support/TestSupport.h"
+#include "tlx/locale/TLX_LocaleHelper.h"
+
+using namespace testing_support;
+using tlx::TLX_Locale;
+
+namespace {
+
+class LocaleTest : public AppStateTest {
+  protected:
+    void SetUp() override {
+        AppStateTest::SetUp();
+        platform::SetAssetDir(assets_.path());
+        platform::SetSystemLanguage(std::nullopt);
+        TLX_Locale<UB_Locale>::ErrorMsg.clear();
+        builtIn_ = std::make_shared<UB_LocaleDft>();
+        loader_.setDefaultLocale(builtIn_, "Dadid");
+    }
+    void TearDown() override {
+        platform::SetSystemLanguage(std::nullopt);
+        tlx::TLX_LocaleHelper::FileBrowseLocale.reset();
+        AppStateTest::TearDown();
+    }
+    void Write(const std::string& name, const std::string& text) {
+        WriteFile(assets_ / name, text);
+    }
+
+    TempDir assets_;
+    std::shared_ptr<UB_Locale> builtIn_;
+    TLX_Locale<UB_Locale> loader_;
+};
+
+}  // namespace
+
+TEST_F(LocaleTest, AMissingFileGivesTheBuiltInTableItself) {
+    auto table = loader_.GetLocale("English");
+    EXPECT_EQ(table.get(), builtIn_.get());
+    EXPECT_EQ(table->Btn_Camera, "Detect Umbrascan (Camera)");
+    EXPECT_NE(TLX_Locale<UB_Locale>::ErrorMsg.find("Dadid_English.json"), std::string::npos);
+}
+
+TEST_F(LocaleTest, BrokenFilesGiveTheBuiltInTable) {
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"only a byte-order mark", "\xEF\xBB\xBF"},
+        {"the start of a byte-order mark", "\xEF\xBB"},
+        {"not JSON", "App_Name = Umbrascan"},
+        {"cut short", "{\"App_Name\": \"U"},
+        {"an array", "[\"Umbrascan\"]"},
+        {"a text field holding a number", "{\"App_Name\": 5}"},
+        {"a list holding a number", "{\"ListDetectorType\": [\"a\", 2]}"},
+    };
+    for (const auto& c : cases) {
+        Write("Dadid_Russian.json", c.text);
+        TLX_Locale<UB_Locale>::ErrorMsg.clear();
+        LogCapture log;
+        EXPECT_EQ(loader_.GetLocale("Russian").get(), builtIn_.get()) << c.what;
+        EXPECT_FALSE(TLX_Locale<UB_Locale>::ErrorMsg.empty()) << c.what;
+        EXPECT_TRUE(log.Contains(TLX_Locale<UB_Locale>::ErrorMsg)) << c.what;
+    }
+}
+
+TEST_F(LocaleTest, AFileSuppliesTheWholeTableAndMissingTextsStayEmpty) {
+    const std::string json =
+        "{\"Btn_Camera\": \"Камера\", \"ListDetectorType\": [\"a\", \"b\", \"c\"],"
+        " \"Not_A_Field\": \"ignored\", \"btn_options\": \"wrong case\"}";
+    for (const std::string& prefix : {std::string(), std::string("\xEF\xBB\xBF")}) {
+        Write("Dadid_Russian.json", prefix + json);
+        auto table = loader_.GetLocale("Russian");
+        ASSERT_NE(table.get(), builtIn_.get());
+        EXPECT_EQ(table->Btn_Camera, "Камера");
+        EXPECT_EQ(table->ListDetectorType, (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(table->Btn_Options, "");
+        EXPECT_EQ(table->App_Name, "");
+    }
+}
+
+TEST_F(LocaleTest, LanguageCodesNameTheFiles) {
+    EXPECT_EQ(platform::LanguageName(18), "Hungarian");
+    EXPECT_EQ(platform::LanguageName(43), "Unknown");
+    EXPECT_EQ(platform::LanguageName(0), "Afrikaans");
+    EXPECT_EQ(platform::LanguageName(44), "44");
+    EXPECT_EQ(platform::LanguageName(-3), "-3");
+
+    Write("Dadid_Hungarian.json", "{\"Btn_Options\": \"Beállítások\"}");
+    EXPECT_EQ(loader_.GetLocale(18)->Btn_Options, "Beállítások");
+    EXPECT_EQ(TLX_Locale<UB_Locale>::CurLanguage, 18);
+    Write("Dadid_Unknown.json", "{\"Btn_Options\": \"?\"}");
+    EXPECT_EQ(loader_.GetLocale(43)->Btn_Options, "?");
+    Write("Dadid_77.json", "{\"Btn_Options\": \"77\"}");
+    EXPECT_EQ(loader_.GetLocale(77)->Btn_Options, "77");
+}
+
+TEST_F(LocaleTest, TheDeviceLanguageComesFromTheUsersLocale) {
+    const struct {
+        const char* locale;
+        int code;
+    } cases[] = {
+        {"ru_RU.UTF-8", 30}, {"C", 10},          {"POSIX", 10}, {"C.UTF-8", 10},
+        {"en_GB", 10},       {"pt_BR.utf8", 28}, {"zh_CN", 40}, {"zh_TW.UTF-8", 41},
+        {"nb_NO", 26},       {"hu_HU", 18},      {"xx_YY", 43}, {"", 10},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::LanguageCodeFromLocale(c.locale), c.code) << c.locale;
+
+    EXPECT_EQ(platform::LanguageCodeFromName("russian"), 30);
+    EXPECT_EQ(platform::LanguageCodeFromName("Klingon"), std::nullopt);
+    platform::SetSystemLanguage(30);
+    Write("Dadid_Russian.json", "{\"Btn_Options\": \"Настройки\"}");
+    EXPECT_EQ(loader_.GetLocale()->Btn_Options, "Настройки");
+    EXPECT_EQ(TLX_Locale<UB_Locale>::CurLanguage, 30);
+}
+
+TEST_F(LocaleTest, ALanguageFileCanBeReadThroughAnAddress) {
+    Write("Dadid_Russian.json", "\xEF\xBB\xBF{\"Btn_Options\": \"Настройки\"}");
+    platform::SetAssetDir("file://" + assets_.path().string());
+    EXPECT_EQ(loader_.GetLocale("Russian")->Btn_Options, "Настройки");
+    EXPECT_EQ(loader_.GetLocale("German").get(), builtIn_.get());
+    EXPECT_NE(TLX_Locale<UB_Locale>::ErrorMsg.find("Dadid_German.json"), std::string::npos);
+    // Only file and web addresses are read.
+    platform::SetAssetDir("gopher://" + assets_.path().string());
+    EXPECT_EQ(loader_.GetLocale("Russian").get(), builtIn_.get());
+}
+
+TEST_F(LocaleTest, TheBrowserTableIsLoadedOnce) {
+    platform::SetSystemLanguage(30);
+    Write("TLXFileBrowser_Russian.json", "{\"Btn_Copy\": \"Копировать\"}");
+    auto first = tlx::TLX_LocaleHelper::getFileBrowseLocale();
+    EXPECT_EQ(first->Btn_Copy, "Копировать");
+    EXPECT_EQ(first->Btn_Move, "");
+    std::filesystem::remove(assets_ / "TLXFileBrowser_Russian.json");
+    EXPECT_EQ(tlx::TLX_LocaleHelper::getFileBrowseLocale().get(), first.get());
+}
+
+TEST_F(LocaleTest, OptionsStartUpLoadsTheAppTableAndCompletesTheDetectorNames) {
+    platform::SetSystemLanguage(30);
+    Write("Dadid_Russian.json",
+          "{\"Btn_Options\": \"Настройки\", \"ListDetectorType\": [\"Лицо\"]}");
+    UB_Options::init();
+    ASSERT_TRUE(UB_Options::curLocale);
+    EXPECT_EQ(UB_Options::curLocale->Btn_Options, "Настройки");
+    EXPECT_EQ(UB_Options::curLocale->ListDetectorType,
+              (std::vector<std::string>{"Лицо", "Face Dlib", "Cat"}));
+}
+
+TEST_F(LocaleTest, TheShippedRussianFilesTranslateEveryText) {
+    platform::SetAssetDir(std::filesystem::path(UMBRASCAN_SOURCE_ASSETS));
+    auto app = loader_.GetLocale("Russian");
+    ASSERT_NE(app.get(), builtIn_.get()) << TLX_Locale<UB_Locale>::ErrorMsg;
+    for (const auto& field : UB_Locale::Fields()) {
+        if (auto* text = std::get_if<std::string UB_Locale::*>(&field.member)) {
+            EXPECT_FALSE(((*app).*(*text)).empty()) << field.name;
+            // Placeholders survive translation.
+            for (int i = 0; i < 6; ++i) {
+                std::string placeholder = "{" + std::to_string(i);
+                EXPECT_EQ(((*builtIn_).*(*text)).find(placeholder) == std::string::npos,
+                          ((*app).*(*text)).find(placeholder) == std::string::npos)
+                    << field.name << " " << placeholder;
+            }
+        }
+    }
+    EXPECT_EQ(app->ListDetectorType.size(), 3u);
+
+    tlx::TLX_Locale<tlx::FileBrowser::TLX_FileBrowseLocale> browserLoader;
+    auto browserBuiltIn = std::make_shared<tlx::FileBrowser::TLX_FileBrowseLocaleDft>();
+    browserLoader.setDefaultLocale(browserBuiltIn, "TLXFileBrowser");
+    auto browser = browserLoader.GetLocale("Russian");
+    ASSERT_NE(browser.get(), browserBuiltIn.get());
+    for (const auto& field : tlx::FileBrowser::TLX_FileBrowseLocale::Fields()) {
+        auto text = std::get<std::string tlx::FileBrowser::TLX_FileBrowseLocale::*>(field.member);
+        EXPECT_FALSE(((*browser).*text).empty()) << field.name;
+    }
+}
