@@ -132,7 +132,7 @@ class CameraSourceTest : public ::testing::Test {
             source = &scene.AddComponent<CameraSource>();
             source->SetRequestedWidth(320);
             source->SetRequestedHeight(240);
-            source->SetRequestedFPS(15);
+            source->SetRequestedFrameRate(15);
             source->onInitialized = [this] { events.push_back("initialized"); };
             source->onDisposed = [this] { events.push_back("disposed"); };
             source->onErrorOccurred = [this](CameraErrorCode code) {
@@ -220,7 +220,7 @@ TEST_F(CameraSourceTest, VideoFilePlaysAtItsOwnRateOnTheEngineClockAndLoops) {
 
 TEST_F(CameraSourceTest, PictureRepeatsAtTheRequestedRateAtItsOwnSize) {
     SetCameraFile(TestData("astronaut.png"));
-    source->SetRequestedFPS(10);  // one new frame every six engine frames
+    source->SetRequestedFrameRate(10);  // one new frame every six engine frames
     source->Initialize();
     Frame();
     ASSERT_EQ(events, std::vector<std::string>{"initialized"});
@@ -317,13 +317,13 @@ TEST_F(CameraSourceTest, NotificationsOfStartFacingChangeAndDispose) {
     SetCameraFile(TestData("astronaut_320x240.avi"));
     // Disposing what never started says nothing; nor does changing its facing.
     source->Dispose();
-    source->SetRequestedIsFrontFacing(true);
+    source->SetRequestedFrontFacing(true);
     Frame();
     EXPECT_TRUE(events.empty());
 
     source->Initialize();
     Frame();
-    source->SetRequestedIsFrontFacing(false);
+    source->SetRequestedFrontFacing(false);
     EXPECT_EQ(events, (std::vector<std::string>{"initialized", "disposed"}));
     EXPECT_FALSE(source->IsPlaying());
     Frame();
@@ -403,7 +403,7 @@ TEST_F(CameraSourceTest, DeviceFramesArriveNewestFirstThroughTheCaptureThread) {
     EXPECT_GE(source->GetMat().at<cv::Vec4b>(0, 0)[2], 5);
 
     // The front camera is the second node.
-    source->SetRequestedIsFrontFacing(true);
+    source->SetRequestedFrontFacing(true);
     EXPECT_EQ(camera->interrupts, 1);
     camera->Deliver();
     Frame();
@@ -414,7 +414,7 @@ TEST_F(CameraSourceTest, DeviceFramesArriveNewestFirstThroughTheCaptureThread) {
 
 TEST_F(CameraSourceTest, WithOneDeviceTheFrontCameraIsTheSameCamera) {
     auto camera = UseFakeCameras({"/fake/video0"});
-    source->SetRequestedIsFrontFacing(true);
+    source->SetRequestedFrontFacing(true);
     source->Initialize();
     camera->Deliver();
     Frame();

@@ -31,10 +31,10 @@ CameraSource::~CameraSource() {
     Release();
 }
 
-void CameraSource::SetRequestedIsFrontFacing(bool front) {
-    if (front == requestedIsFrontFacing_)
+void CameraSource::SetRequestedFrontFacing(bool front) {
+    if (front == requestedFrontFacing_)
         return;
-    requestedIsFrontFacing_ = front;
+    requestedFrontFacing_ = front;
     if (started_) {
         Dispose();
         Initialize();
@@ -70,10 +70,10 @@ void CameraSource::Initialize() {
         StartFile(demo, Kind::Demo);
         return;
     }
-    if (requestedIsFrontFacing_ && devices.size() < 2)
+    if (requestedFrontFacing_ && devices.size() < 2)
         LogInfo("camera: there is no second camera; the front camera is " +
                 devices.front().string());
-    StartDevice(devices[requestedIsFrontFacing_ && devices.size() > 1 ? 1 : 0]);
+    StartDevice(devices[requestedFrontFacing_ && devices.size() > 1 ? 1 : 0]);
 }
 
 void CameraSource::StartDevice(const fs::path& node) {
@@ -83,7 +83,7 @@ void CameraSource::StartDevice(const fs::path& node) {
     request.node = node;
     request.width = requestedWidth_;
     request.height = requestedHeight_;
-    request.fps = requestedFPS_;
+    request.fps = requestedFrameRate_;
     capture_ = std::make_unique<CaptureThread>();
     capture_->Start(request, CaptureOpener());
     state_ = State::Starting;
@@ -94,7 +94,7 @@ void CameraSource::StartFile(const fs::path& file, Kind kind) {
     sourcePath_ = file;
     file_ = std::make_unique<FileFrames>();
     std::string error;
-    if (!file_->Open(file, requestedFPS_, error) || !file_->FrameAt(0, mat_)) {
+    if (!file_->Open(file, requestedFrameRate_, error) || !file_->FrameAt(0, mat_)) {
         file_.reset();
         // A missing demo clip means there is no camera at all.
         FailToStart(kind == Kind::Demo ? CameraErrorCode::CAMERA_DEVICE_NOT_EXIST

@@ -67,16 +67,16 @@ class CameraSource : public Component {
     // "disposed" (when it was initialised) and later "initialised".
     int requestedWidth() const { return requestedWidth_; }
     int requestedHeight() const { return requestedHeight_; }
-    bool requestedIsFrontFacing() const { return requestedIsFrontFacing_; }
-    float requestedFPS() const { return requestedFPS_; }
+    bool requestedFrontFacing() const { return requestedFrontFacing_; }
+    float requestedFrameRate() const { return requestedFrameRate_; }
     void SetRequestedWidth(int width) { requestedWidth_ = width; }
     void SetRequestedHeight(int height) { requestedHeight_ = height; }
-    void SetRequestedIsFrontFacing(bool front);
-    void SetRequestedFPS(float fps) { requestedFPS_ = fps; }
+    void SetRequestedFrontFacing(bool front);
+    void SetRequestedFrameRate(float fps) { requestedFrameRate_ = fps; }
 
     // The phone's front-camera low-light workaround: kept, not used here.
-    bool avoidFrontCameraLowLightIssue() const { return avoidLowLight_; }
-    void SetAvoidFrontCameraLowLightIssue(bool on) { avoidLowLight_ = on; }
+    bool frontCameraLowLightFix() const { return lowLightFix_; }
+    void SetFrontCameraLowLightFix(bool on) { lowLightFix_ = on; }
 
     // Starts the camera chosen by the request and the process settings
     // (CameraFile(), else the devices, else the demo clip), disposing a
@@ -135,9 +135,9 @@ class CameraSource : public Component {
 
     int requestedWidth_ = 640;
     int requestedHeight_ = 480;
-    bool requestedIsFrontFacing_ = false;
-    float requestedFPS_ = 30;
-    bool avoidLowLight_ = false;
+    bool requestedFrontFacing_ = false;
+    float requestedFrameRate_ = 30;
+    bool lowLightFix_ = false;
 
     State state_ = State::Idle;
     bool started_ = false;  // Initialize() called, Dispose() not since
