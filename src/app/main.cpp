@@ -32,6 +32,8 @@ const char* kUsage =
     "  --scene NAME      start at that screen instead of UB_MainMenu\n"
     "  --script FILE     run the steps of FILE against the live app\n"
     "  --frame-stats     print frame-time figures at exit\n"
+    "  --camera FILE     play FILE (a picture, a video, or a device such as /dev/video2)\n"
+    "                    as the camera (default: the first camera, else the demo clip)\n"
     "\n"
     "  --data-dir DIR    app data folder (default ~/.local/share/umbrascan)\n"
     "  --config-dir DIR  settings folder (default ~/.config/umbrascan)\n"

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/automation.h"
+#include "platform/camera/camera_devices.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
@@ -41,7 +43,8 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
             (name == "--headless" ? options.headless : options.frameStats) = true;
             continue;
         }
-        if (name != "--size" && name != "--dpi" && name != "--scene" && name != "--script") {
+        if (name != "--size" && name != "--dpi" && name != "--scene" && name != "--script" &&
+            name != "--camera") {
             rest.push_back(args[i]);
             continue;
         }
@@ -71,6 +74,13 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
             options.dpi = static_cast<float>(dpi);
         } else if (name == "--scene") {
             options.scene = value;
+        } else if (name == "--camera") {
+            std::error_code ec;
+            if (value.empty() || !std::filesystem::exists(value, ec)) {
+                error = "--camera needs a picture, a video or a camera device, not '" + value + "'";
+                return false;
+            }
+            options.cameraFile = std::filesystem::absolute(value, ec).string();
         } else {
             options.script = value;
         }
@@ -99,6 +109,8 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
         runner = std::make_unique<ScriptRunner>(std::move(*steps));
     }
 
+    if (!options.cameraFile.empty())
+        SetCameraFile(options.cameraFile);
     WindowConfig config;
     config.width = options.width;
     config.height = options.height;

@@ -1,9 +1,8 @@
 #pragma once
 // Starting the engine from the command line: the window options
-// (--headless, --size WxH, --dpi N, --scene NAME, --script FILE, --frame-stats),
-// opening the
-// real window or the headless twin, registering the scenes, and running the
-// frame loop with an optional script.
+// (--headless, --size WxH, --dpi N, --scene NAME, --script FILE, --frame-stats,
+// --camera FILE), opening the real window or the headless twin, registering
+// the scenes, and running the frame loop with an optional script.
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,14 +19,16 @@ struct AppOptions {
     std::string scene;        // empty: the default scene
     std::string script;       // empty: none
     bool frameStats = false;  // print frame-time figures at exit
+    std::string cameraFile;   // played as the camera (absolute); empty: the devices
 };
 
-// Takes the window options out of `args`. False with `error` set for a bad value.
+// Takes the window options out of `args`. False with `error` set for a bad
+// value (a --camera FILE that does not exist, among others).
 bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::string& error);
 
-// Runs the app until it quits. Returns 0, or 1 when the window cannot open,
-// the script cannot be read or parsed, a step of it fails, or the start scene
-// does not exist.
+// Runs the app until it quits; a camera file becomes the process's CameraFile(). Returns 0, or 1
+// when the window cannot open, the script cannot be read or parsed, a step of it fails, or the
+// start scene does not exist.
 int RunApp(const AppOptions& options, const std::function<void(Engine&)>& registerScenes,
            const std::string& defaultScene);
 
