@@ -201,6 +201,7 @@ bool Engine::RunFrame() {
     GUI::BeginFrame();
     if (active_) {
         active_->UpdateComponents();
+        active_->RunJobs();
         active_->GuiComponents();
         CollectQuads();
         ui::ProcessCanvases(*active_, ImGui::GetBackgroundDrawList());

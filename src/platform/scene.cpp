@@ -1,5 +1,10 @@
 #include "platform/scene.h"
 
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "platform/log.h"
 #include "platform/ui/widget.h"
 
 namespace platform {
@@ -88,6 +93,27 @@ void Scene::UpdateComponents() {
     }
 }
 
+void Scene::StartJob(std::unique_ptr<FrameJob> job) {
+    if (job && !destroyed_)
+        jobs_.push_back(std::move(job));
+}
+
+void Scene::RunJobs() {
+    // Jobs started during this pass wait for the next one.
+    const size_t count = jobs_.size();
+    for (size_t i = 0; i < count; ++i) {
+        bool more = false;
+        try {
+            more = jobs_[i]->Step();
+        } catch (const std::exception& e) {
+            LogError(std::string("a frame job of scene \"") + name_ + "\" failed: " + e.what());
+        }
+        if (!more)
+            jobs_[i].reset();
+    }
+    std::erase(jobs_, nullptr);
+}
+
 void Scene::GuiComponents() {
     for (size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
@@ -108,6 +134,8 @@ void Scene::DestroyScene() {
     if (destroyed_)
         return;
     destroyed_ = true;
+    // Jobs go first: they may point into the components.
+    jobs_.clear();
     if (running_) {
         for (auto& c : components_) {
             if (c->enabled())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/frame_job.h"
 #include "platform/view2d.h"
 
 namespace platform {
@@ -50,6 +51,11 @@ class Scene {
     // The first widget of that name in any canvas (canvases count as widgets).
     ui::Widget* FindWidget(const std::string& name) const;
 
+    // Starts a job that runs once per frame after the components' Update
+    // (its first step in the next job pass) until it ends or the scene is left.
+    void StartJob(std::unique_ptr<FrameJob> job);
+    size_t jobCount() const { return jobs_.size(); }
+
     OrthoCamera2D& camera() { return camera_; }
     Quad& AddQuad(const std::string& name);
     Quad* FindQuad(const std::string& name);
@@ -58,6 +64,8 @@ class Scene {
     // Lifecycle, driven by the engine.
     void StartScene();
     void UpdateComponents();
+    // Steps every live job once, in the order started; ended jobs are dropped.
+    void RunJobs();
     void GuiComponents();
     void NotifyFocus(bool hasFocus);
     void NotifyPause(bool paused);
@@ -71,6 +79,7 @@ class Scene {
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<ui::Canvas>> canvases_;
     std::vector<std::unique_ptr<Quad>> quads_;
+    std::vector<std::unique_ptr<FrameJob>> jobs_;
     OrthoCamera2D camera_;
     bool running_ = false;
     bool destroyed_ = false;

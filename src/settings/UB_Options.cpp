@@ -198,4 +198,5 @@ void UB_Options::ResetToInitialValues() {
     AskRateTimeInter = 600.0f;
     AskRateTime = 200.0f;
     AskRateTimeStart = 0.0f;
+    utcClock = nullptr;
 }

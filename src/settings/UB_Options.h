@@ -7,7 +7,9 @@
 // the screen a viewer returns to. All members are static; the user's choices
 // are filled from the settings store once per process by init() and written
 // back by SaveOption(). Main thread only.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,6 +58,9 @@ class UB_Options {
     static inline float AskRateTimeInter = 600.0f;
     static inline float AskRateTime = 200.0f;
     static inline float AskRateTimeStart = 0.0f;
+    // The clock saved media are named from; null means the system clock.
+    // Tests set a fixed time.
+    static inline std::function<std::chrono::system_clock::time_point()> utcClock;
     // The app's string table in the device language; null until init().
     static inline std::shared_ptr<UB_Locale> curLocale;
 
@@ -88,6 +93,17 @@ class UB_Options {
     static bool getThresholdRange(DetectorType type, double& value, double& min, double& max);
     // Sets the stored threshold of `type`; a type outside 0 to 2 is ignored.
     static void setStoredThreshold(DetectorType type, double value);
+
+    // Makes the "video" and "photo" folders in the app data folder once per
+    // run (isInitDir). A folder that cannot be made raises tlx::IOError and
+    // leaves isInitDir unset, so the next call tries again.
+    static void initDir();
+    // Full path of a new photo (new video) in the photo (video) folder, named
+    // from the UTC time by FileNameTemplatePhoto (FileNameTemplateVideo). When
+    // a file of that name exists already, a free name with "-2", "-3", ...
+    // before the extension is given instead and a warning names both.
+    static std::string getNewFileNameForPhoto();
+    static std::string getNewFileNameForVideo();
 
     // Puts every field back to its initial value and clears isInit, as in a new process.
     static void ResetToInitialValues();

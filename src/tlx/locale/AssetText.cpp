@@ -15,45 +15,33 @@ namespace {
 constexpr size_t kMaxBytes = 16u << 20;
 constexpr long kTimeoutSeconds = 20;
 
+struct Collector {
+    std::string bytes;
+    size_t maxBytes = 0;
+    bool overflow = false;
+};
+
 size_t Collect(char* data, size_t size, size_t count, void* user) {
-    auto* bytes = static_cast<std::string*>(user);
+    auto* collector = static_cast<Collector*>(user);
     size_t n = size * count;
-    if (bytes->size() + n > kMaxBytes)
+    if (collector->bytes.size() + n > collector->maxBytes) {
+        collector->overflow = true;
         return 0;  // ends the transfer with an error
-    bytes->append(data, n);
+    }
+    collector->bytes.append(data, n);
     return n;
 }
 
 std::string Fetch(const std::string& address) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
-    if (!curl)
-        throw std::runtime_error("cannot start a web request for '" + address + "'");
-    std::string bytes;
-    char message[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "file,http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &bytes);
-    CURLcode code = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    if (code != CURLE_OK) {
-        std::string reason = message[0] ? message : curl_easy_strerror(code);
-        if (code == CURLE_FILE_COULDNT_READ_FILE || code == CURLE_HTTP_RETURNED_ERROR)
-            throw AssetMissing("cannot read '" + address + "': " + reason);
-        throw std::runtime_error("cannot read '" + address + "': " + reason);
+    FetchResult result = FetchAddress(address, kMaxBytes);
+    if (result.status != FetchResult::Status::Ok) {
+        if (result.missing)
+            throw AssetMissing("cannot read '" + address + "': " + result.message);
+        throw std::runtime_error("cannot read '" + address + "': " + result.message);
     }
-    if (bytes.empty())
+    if (result.bytes.empty())
         throw std::runtime_error("'" + address + "' answered with no bytes");
-    return bytes;
+    return std::move(result.bytes);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -71,6 +59,50 @@ std::string ReadFile(const std::string& path) {
 }
 
 }  // namespace
+
+FetchResult FetchAddress(const std::string& address, size_t maxBytes) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    FetchResult result;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        result.message = "cannot start a web request";
+        return result;
+    }
+    Collector collector;
+    collector.maxBytes = maxBytes;
+    char message[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "file,http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &collector);
+    CURLcode code = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    if (code == CURLE_OK) {
+        result.status = FetchResult::Status::Ok;
+        result.bytes = std::move(collector.bytes);
+        return result;
+    }
+    result.message = message[0] ? message : curl_easy_strerror(code);
+    if (collector.overflow) {
+        result.status = FetchResult::Status::Unreadable;
+        result.message = "the response is larger than " + std::to_string(maxBytes) + " bytes";
+    } else if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT ||
+               code == CURLE_FAILED_INIT) {
+        result.status = FetchResult::Status::NoRequest;
+    } else {
+        result.status = FetchResult::Status::TransferFailed;
+        result.missing = code == CURLE_FILE_COULDNT_READ_FILE || code == CURLE_HTTP_RETURNED_ERROR;
+    }
+    return result;
+}
 
 std::string StripByteOrderMark(std::string bytes) {
     static const std::string kMark = "\xEF\xBB\xBF";

@@ -20,6 +20,22 @@ class AssetMissing : public std::runtime_error {
 // request fails.
 std::string ReadAssetText(const std::string& location);
 
+// One blocking web request (file://, http:// and https:// only, redirects to
+// http and https only, a time limit and a size cap).
+struct FetchResult {
+    enum class Status {
+        Ok,              // `bytes` holds the whole response (possibly empty)
+        NoRequest,       // no request could be made (no handle, refused or malformed address)
+        TransferFailed,  // the network, the file or the server failed (HTTP errors included)
+        Unreadable       // the response could not be taken (larger than the cap)
+    };
+    Status status = Status::NoRequest;
+    std::string bytes;
+    std::string message;  // readable reason when not Ok
+    bool missing = false;  // TransferFailed because the file or page is not there
+};
+FetchResult FetchAddress(const std::string& address, size_t maxBytes = size_t{16} << 20);
+
 // Removes a leading UTF-8 byte-order mark (EF BB BF). Throws when the bytes
 // begin like one but end before it is complete.
 std::string StripByteOrderMark(std::string bytes);

@@ -1,0 +1,120 @@
+#pragma once
+// TLX_Files is the listing of one folder as the browser shows it: its
+// sub-folders and the files that match its type's filters, sorted folders
+// first and then by name in descending order of the user's collation, each
+// a TLX_File with its selection mark. It also carries the screen's pending
+// file action, names its selection, steps to the next or previous file with
+// wrap-around, and makes the preview pictures of its entries a little per
+// frame (loadIcons). Upward navigation stops at the length of the app data
+// folder's path. Main thread only.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/frame_job.h"
+#include "tlx/FileBrowser/TLX_File.h"
+#include "tlx/FileBrowser/TLX_FileBrowserTypes.h"
+
+namespace tlx::FileBrowser {
+
+class TLX_FilesType;
+class TLX_FileBrowseLocale;
+
+class TLX_Files : public std::enable_shared_from_this<TLX_Files> {
+  public:
+    // An empty listing of that type.
+    explicit TLX_Files(std::shared_ptr<TLX_FilesType> Type);
+    // The listing of the folder that holds `fullFileName`.
+    TLX_Files(std::shared_ptr<TLX_FilesType> Type, const std::string& fullFileName);
+
+    int32_t dbgStep = 0;
+    TLX_ActionsStandart DoActionType = TLX_ActionsStandart::None;
+    std::shared_ptr<TLX_FileBrowseLocale> curLocale;
+    std::string curPath;
+    std::vector<std::shared_ptr<TLX_File>> FileList;
+    bool isStartLoadIcons = false;
+    bool isEndLoadIcons = false;
+    std::shared_ptr<TLX_FilesType> type;
+
+    // Folder names never listed anywhere ("TLX", the library's own data).
+    static const std::vector<std::string>& reservedFolderNames();
+    // Folders the platform layers keep in the app data folder ("models"),
+    // not listed there.
+    static const std::vector<std::string>& reservedAppDataFolderNames();
+
+    // Loading and navigation.
+    // Leading blanks and a "file:" prefix go, "/storage/emulated" becomes
+    // "/storage/emulated/0"; then the folder is listed.
+    void loadDir(const std::string& newDir);
+    // Lists curPath again: nothing happens for an empty path, a missing
+    // folder gives an empty listing.
+    void loadCurDir();
+    void loadByFullFileNume(const std::string& fullFileName);
+    const std::string& getCurPath() const { return curPath; }
+    // The folder above curPath while curPath is longer than the app data
+    // folder's path; curPath itself otherwise.
+    std::string getParentPath() const;
+    void loadParentDir();
+    // curPath without the app data folder's length of leading characters;
+    // "/" when it is not longer.
+    std::string getCurPathShort() const;
+
+    // Entries.
+    int Count() const { return static_cast<int>(FileList.size()); }
+    int getCount() const { return Count(); }
+    std::shared_ptr<TLX_File> getItem(int curIndex) const;
+    std::shared_ptr<TLX_File> getItem(const std::string& fileName) const;
+    // Position of the first entry named like the file-name part of
+    // `fullFileName` (exact comparison), or -1.
+    int getIndex(const std::string& fullFileName) const;
+    void Add(std::shared_ptr<TLX_File> file);
+    // Builds a folder or file entry of this listing from the file system.
+    void Add(const std::filesystem::directory_entry& fileInf);
+    void Sort();
+    // No entries, no pending action, preview loader flags cleared.
+    void Clear();
+    // The next (previous) entry after (before) `curIndex` whose isDir equals
+    // `isDir`, wrapping around and never `curIndex` itself; a negative
+    // `curIndex` searches the whole list from the start (end). Null and -1
+    // in the out index when none qualifies.
+    std::shared_ptr<TLX_File> getNextItem(int curIndex, bool isDir, int& nextIndex) const;
+    std::shared_ptr<TLX_File> getPrevItem(int curIndex, bool isDir, int& prevIndex) const;
+
+    // Selection.
+    int getSelectCount() const;
+    void SetSelectAll(bool newSelect);
+    std::shared_ptr<TLX_File> getItemFirstSelect() const;
+    TLX_FileSelectType getSeletType() const;
+    // Appends the selected entries of `files` (the same objects).
+    void AddSelect(const TLX_Files& files);
+    // Selected names joined by ", ".
+    std::string getTextFullSeletList() const;
+    // The full text when at most 64 characters, else its first 64 and " ...".
+    std::string getTextShortSeletList() const;
+
+    // Folder operations.
+    // Creates `newDir` (with missing levels) in curPath: 0 on success or when
+    // it exists, -1 for a name the platform rejects (empty, a zero byte, or
+    // one that leaves curPath). Other failures raise tlx::IOError.
+    int makeDir(const std::string& newDir);
+    // Creates `newDir` in `rootDir` unless it exists; raises tlx::IOError.
+    static void makeDir(const std::string& rootDir, const std::string& newDir);
+    // Deletes an empty folder; raises tlx::IOError otherwise.
+    static void deleteDir(const std::string& DirForDel);
+    static void Delete(const TLX_File& delFile);
+
+    // Previews.
+    // The preview loader over this listing, to be run by a scene
+    // (Scene::StartJob) once per frame. Each step does one piece: read an
+    // entry's camera data, start decoding its picture off the main thread,
+    // wait for it, make the preview. A bad entry is logged and passed. The
+    // listing must be held by a std::shared_ptr; the job ends when it goes.
+    std::unique_ptr<platform::FrameJob> loadIcons();
+    std::shared_ptr<TLX_File> getNextNoLoadIcon() const;
+    bool isLoadIconInProgress() const;
+    static void LoadIcons(TLX_File& cObj);
+};
+
+}  // namespace tlx::FileBrowser

@@ -1,0 +1,108 @@
+// The preview loader of a listing: a job resumed once per frame that walks
+// the entries in list order, reads each one's camera data, decodes its
+// picture off the main thread and makes its preview.
+#include <exception>
+
+#include "platform/log.h"
+#include "platform/picture_request.h"
+#include "tlx/FileBrowser/TLX_Files.h"
+#include "tlx/locale/CompositeFormat.h"
+
+namespace tlx::FileBrowser {
+namespace {
+
+class PreviewJob : public platform::FrameJob {
+  public:
+    explicit PreviewJob(std::weak_ptr<TLX_Files> files) : files_(std::move(files)) {}
+
+    bool Step() override {
+        std::shared_ptr<TLX_Files> files = files_.lock();
+        if (!files)
+            return false;
+        switch (stage_) {
+            case Stage::Begin:
+                files->isStartLoadIcons = true;
+                entry_ = files->getNextNoLoadIcon();
+                return NextEntry(*files);
+            case Stage::NextEntry:
+                return NextEntry(*files);
+            case Stage::AfterCameraData:
+                return StartPicture(*files);
+            case Stage::WaitingForPicture:
+                return FinishPicture(*files);
+        }
+        return false;
+    }
+
+  private:
+    enum class Stage { Begin, NextEntry, AfterCameraData, WaitingForPicture };
+
+    // Steps 2 and 3: the end, or the camera data of the next entry.
+    bool NextEntry(TLX_Files& files) {
+        if (!entry_) {
+            files.isStartLoadIcons = false;
+            files.isEndLoadIcons = true;
+            return false;
+        }
+        entry_->loadExif();
+        stage_ = Stage::AfterCameraData;
+        return true;
+    }
+
+    // Steps 4 to 6: entries that are not pictures end here; pictures start decoding.
+    bool StartPicture(TLX_Files& files) {
+        address_ = TLX_File::GetWWWFileName(entry_->getFullOsName());
+        if (!entry_->isImage())
+            return EntryDone(files);
+        try {
+            request_ = std::make_unique<platform::PictureRequest>(address_);
+        } catch (const std::exception& e) {
+            Failed(e.what());
+            return EntryDone(files);
+        }
+        stage_ = Stage::WaitingForPicture;
+        return true;
+    }
+
+    // Steps 7 and 8.
+    bool FinishPicture(TLX_Files& files) {
+        if (!request_->isDone())
+            return true;
+        if (!request_->error().empty()) {
+            Failed(request_->error());
+        } else {
+            try {
+                entry_->loadIcon(request_->TakeTexture());
+            } catch (const std::exception& e) {
+                Failed(e.what());
+            }
+        }
+        request_.reset();
+        return EntryDone(files);
+    }
+
+    void Failed(const std::string& reason) {
+        platform::LogWarning(tlx::Format("error request [{0}, {1}]", {address_, reason}));
+    }
+
+    bool EntryDone(TLX_Files& files) {
+        entry_->isLoadIcon = true;
+        entry_ = files.getNextNoLoadIcon();
+        stage_ = Stage::NextEntry;
+        return true;
+    }
+
+    std::weak_ptr<TLX_Files> files_;
+    Stage stage_ = Stage::Begin;
+    std::shared_ptr<TLX_File> entry_;
+    std::string address_;
+    std::unique_ptr<platform::PictureRequest> request_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::FrameJob> TLX_Files::loadIcons() {
+    return std::make_unique<PreviewJob>(weak_from_this());
+}
+
+}  // namespace tlx::FileBrowser
