@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr const char* kCameraPermission = "android.permission.CAMERA";
-
 platform::Prefs& Store() {
     return platform::Prefs::Instance();
 }
@@ -133,10 +131,10 @@ cv::Scalar UB_Options::getFaceColor() {
 }
 
 bool UB_Options::isCameraAccess() {
-    return platform::HasUserPermission(kCameraPermission);
+    return platform::HasUserPermission(platform::kCameraPermission);
 }
 void UB_Options::AskCameraAccess() {
-    platform::RequestUserPermission(kCameraPermission);
+    platform::RequestUserPermission(platform::kCameraPermission);
 }
 
 bool UB_Options::getThresholdRange(DetectorType type, double& value, double& min, double& max) {

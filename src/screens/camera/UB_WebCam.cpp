@@ -1,0 +1,359 @@
+#include "screens/camera/UB_WebCam.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "detection/UB_FaceDetector.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/ui/button.h"
+#include "platform/ui/panel.h"
+#include "screens/camera/WebCamLayout.h"
+#include "settings/UB_Options.h"
+#include "tlx/FileBrowser/TLX_PathCategoris.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
+
+namespace {
+
+using platform::ui::Widget;
+
+void Show(Widget* widget, bool visible) {
+    if (widget)
+        widget->SetActive(visible);
+}
+
+// Writes `bytes` to `path` whole or not at all: a temporary file in the same
+// folder, renamed over nothing once complete.
+bool WriteWhole(const std::string& path, const std::vector<uchar>& bytes, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        error = "the file exists already";
+        return false;
+    }
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            error = "cannot write '" + temporary + "'";
+            out.close();
+            fs::remove(temporary, ec);
+            return false;
+        }
+    }
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        error = ec.message();
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+UB_WebCam::UB_WebCam() = default;
+UB_WebCam::~UB_WebCam() = default;
+
+void UB_WebCam::Awake() {
+    cameraSource = scene()->FindComponent<platform::CameraSource>();
+    fpsMonitor = scene()->FindComponent<platform::FPSMonitor>();
+    ErrHelper = scene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    if (cameraSource) {
+        cameraSource->onInitialized = [this] { OnCameraSourceInitialized(); };
+        cameraSource->onDisposed = [this] { OnCameraSourceDisposed(); };
+        cameraSource->onErrorOccurred = [this](platform::CameraErrorCode code) {
+            OnCameraSourceErrorOccurred(code);
+        };
+    }
+}
+
+void UB_WebCam::Start() {
+    cameraSource->SetRequestedHeight(UB_Options::getCameraResulutionHeight());
+    cameraSource->SetRequestedWidth(UB_Options::getCameraResulutionWidth());
+    cameraSource->SetRequestedFrontFacing(IsFrontFacing);
+    cameraSource->SetRequestedFrameRate(static_cast<float>(UB_Options::getCameraFPS()));
+    if (UB_Options::isCameraAccess()) {
+        Init();
+        return;
+    }
+    setUIPlayPause();
+    setUIScaneFace();
+    setUIVideoRecord();
+    UB_Options::AskCameraAccess();
+}
+
+void UB_WebCam::Init() {
+    isInit = true;
+    cameraSource->SetFrontCameraLowLightFix(true);
+    cameraSource->Initialize();
+    setUIPlayPause();
+    setUIScaneFace();
+    setUIVideoRecord();
+}
+
+void UB_WebCam::OnCameraSourceInitialized() {
+    cv::Mat& frame = cameraSource->GetMat();
+    texture = std::make_unique<platform::Texture2D>(frame.cols, frame.rows);
+    width = static_cast<float>(frame.cols);
+    height = static_cast<float>(frame.rows);
+    if (platform::Quad* quad = scene()->FindQuad(WebCamLayout::kQuad)) {
+        quad->size = {width, height};
+        quad->position = {0, 0};
+        quad->texture = texture.get();
+    }
+    FitToScreen();
+    UBFaceDetector = std::make_unique<UB_FaceDetector>();
+    UBFaceDetector->init(width, height, frame.rows, frame.cols);
+    UBFaceDetector->extendForehead = UB_Options::extendForehead;
+    UBFaceDetector->displayFaceRects = UB_Options::displayFaceRects;
+}
+
+void UB_WebCam::FitToScreen() {
+    if (width <= 0 || height <= 0)
+        return;
+    const float sw = static_cast<float>(platform::Screen::width());
+    const float sh = static_cast<float>(platform::Screen::height());
+    auto& view = scene()->camera();
+    view.position = {0, 0};
+    view.orthographicSize = (sw / width < sh / height) ? (width * sh / sw) / 2 : height / 2;
+}
+
+void UB_WebCam::OnCameraSourceDisposed() {
+    if (UBFaceDetector)
+        UBFaceDetector->Dispose();
+    if (texture) {
+        if (platform::Quad* quad = scene()->FindQuad(WebCamLayout::kQuad))
+            quad->texture = nullptr;
+        texture.reset();
+    }
+}
+
+void UB_WebCam::OnCameraSourceErrorOccurred(platform::CameraErrorCode code) {
+    platform::LogWarning(std::string("OnCameraSourceErrorOccurred ") +
+                         platform::CameraErrorCodeName(code));
+}
+
+void UB_WebCam::Update() {
+    if (!isInit) {
+        if (!UB_Options::isCameraAccess())
+            return;
+        Init();
+    }
+    if (platform::Screen::width() != ScreenWidth || platform::Screen::height() != ScreenHeight) {
+        calkScaleButton();
+        FitToScreen();
+    }
+    if (cameraSource->IsPlaying() && cameraSource->DidUpdateThisFrame() && texture) {
+        cv::Mat& frame = cameraSource->GetMat();
+        if (isSavePhoto && !isSaveFaceTrace)
+            saveImage(UB_Options::getNewFileNameForPhoto(), frame);
+        if (isRecordVideo && !isSaveFaceTrace)
+            WriteVideoFrame(frame);
+        if (displayFacePoints && UBFaceDetector) {
+            try {
+                UBFaceDetector->Detect(frame);
+            } catch (const std::exception& e) {
+                // This frame goes unscanned; the next one is handled afresh.
+                platform::LogWarning(std::string("camera scan: ") + e.what());
+            }
+        }
+        if (isSavePhoto && isSaveFaceTrace)
+            saveImage(UB_Options::getNewFileNameForPhoto(), frame);
+        if (isRecordVideo && isSaveFaceTrace)
+            WriteVideoFrame(frame);
+        if (frame.cols == texture->width() && frame.rows == texture->height())
+            platform::MatToTexture(frame, *texture);
+    }
+    setUIPlayPause();
+}
+
+void UB_WebCam::OnDestroy() {
+    // A recording still open is closed so that its file is complete.
+    StopRecording();
+    if (cameraSource)
+        cameraSource->Dispose();
+    if (UBFaceDetector)
+        UBFaceDetector->Destroy();
+}
+
+void UB_WebCam::OnPlayButtonClick() {
+    cameraSource->Play();
+    setUIPlayPause();
+}
+
+void UB_WebCam::OnPauseButtonClick() {
+    cameraSource->Pause();
+    setUIPlayPause();
+}
+
+void UB_WebCam::OnBtnScaneFace() {
+    displayFacePoints = !displayFacePoints;
+    setUIScaneFace();
+    setUIVideoRecord();
+}
+
+void UB_WebCam::OnChangeCameraButtonClick() {
+    IsFrontFacing = !IsFrontFacing;
+    cameraSource->SetRequestedFrontFacing(IsFrontFacing);
+}
+
+void UB_WebCam::OnBackButtonClick() {
+    platform::SceneManager::LoadScene("UB_MainMenu");
+}
+
+void UB_WebCam::onBtnPhotoFileBrowser() {
+    WebCamLayout::OpenGallery(true);
+}
+
+void UB_WebCam::onBtnVideoFileBrowser() {
+    WebCamLayout::OpenGallery(false);
+}
+
+void UB_WebCam::setUIPlayPause() {
+    const bool playing = cameraSource && cameraSource->IsPlaying();
+    Show(Btn_Pause, playing);
+    Show(Btn_Play, !playing);
+    WebCamLayout::Arrange(*this);
+}
+
+void UB_WebCam::setUIScaneFace() {
+    Show(Btn_NoScaneFace, displayFacePoints);
+    Show(Btn_ScaneFace, !displayFacePoints);
+    WebCamLayout::Arrange(*this);
+}
+
+void UB_WebCam::calkScaleButton() {
+    ScreenWidth = platform::Screen::width();
+    ScreenHeight = platform::Screen::height();
+    const bool portrait = ScreenWidth < ScreenHeight;
+    if (portrait) {
+        Panel_MenuTop->anchorMax.x = 1;
+        Panel_MenuTop->anchorMin = {0, 0.9f};
+        Panel_MenuBottom->anchorMin = {0, 0};
+        Panel_MenuBottom->anchorMax = {1, 0.1f};
+    } else {
+        Panel_MenuTop->anchorMax.x = 0.1f;
+        Panel_MenuTop->anchorMin = {0, 0};
+        Panel_MenuBottom->anchorMin = {0.9f, 0};
+        Panel_MenuBottom->anchorMax = {1, 1};
+    }
+    WebCamLayout::Arrange(*this);
+}
+
+// --- Photos and recordings -------------------------------------------------
+
+void UB_WebCam::onBtnSavePhoto(bool isSaveTrace) {
+    isSaveFaceTrace = isSaveTrace;
+    isSavePhoto = true;
+    setUIVideoRecord();
+}
+
+void UB_WebCam::onBtnStartRecord(bool isSaveTrace) {
+    isSaveFaceTrace = isSaveTrace;
+    StartRecording(UB_Options::getNewFileNameForVideo());
+    setUIVideoRecord();
+}
+
+void UB_WebCam::onBtnStopRecord() {
+    StopRecording();
+    setUIVideoRecord();
+}
+
+void UB_WebCam::saveImage(const std::string& pSavePath, const cv::Mat& saveMat) {
+    isSavePhoto = false;
+    cv::cvtColor(saveMat, bgraPhoto_, cv::COLOR_RGBA2BGRA);
+    tlx::FileBrowser::TLX_PathCategoris::makeDirs(pSavePath);
+    std::vector<uchar> png;
+    std::string error;
+    bool saved = false;
+    try {
+        saved = cv::imencode(".png", bgraPhoto_, png) && WriteWhole(pSavePath, png, error);
+        if (error.empty() && !saved)
+            error = "the picture could not be encoded";
+    } catch (const cv::Exception& e) {
+        error = e.what();
+    }
+    if (!saved) {
+        platform::LogError("Zozov photo save failed: '" + pSavePath + "': " + error);
+        if (ErrHelper)
+            ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, "Error Save Photo");
+        return;
+    }
+    platform::LogWarning("Zozov photo save: '" + pSavePath + "'");
+}
+
+void UB_WebCam::StartRecording(const std::string& path) {
+    if (isRecordVideo || !cameraSource->IsPlaying())
+        return;
+    savePath = path;
+    tlx::FileBrowser::TLX_PathCategoris::makeDirs(savePath);
+    videoSize_ = cv::Size(static_cast<int>(width), static_cast<int>(height));
+    // The measured rate is 0 during the screen's first second; the camera's
+    // requested rate (or 30) stands in, since a file of 0 frames per second
+    // cannot be played.
+    double fps = fpsMonitor ? fpsMonitor->fps : 0;
+    if (fps <= 0) {
+        fps = UB_Options::getCameraFPS() > 0 ? UB_Options::getCameraFPS() : 30;
+        platform::LogInfo("recording before the frame rate is measured: " + std::to_string(fps) +
+                          " frames per second");
+    }
+    writer = cv::VideoWriter();
+    bool opened = false;
+    std::error_code ec;
+    if (!std::filesystem::exists(savePath, ec)) {
+        try {
+            opened = writer.open(savePath, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps,
+                                 videoSize_, true) &&
+                     writer.isOpened();
+        } catch (const cv::Exception& e) {
+            platform::LogError(std::string("recording: ") + e.what());
+        }
+    }
+    if (!opened) {
+        if (ErrHelper)
+            ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, "Error Start Recording");
+        platform::LogError("writer.isOpened() false, for:'" + savePath + "'");
+        writer.release();
+        return;
+    }
+    isRecordVideo = true;
+}
+
+void UB_WebCam::WriteVideoFrame(const cv::Mat& frame) {
+    // The writer takes OpenCV's blue-green-red order; a frame of another size
+    // (after a camera switch) is scaled to the size the recording has.
+    cv::cvtColor(frame, videoFrame_, cv::COLOR_RGBA2BGR);
+    if (videoFrame_.size() != videoSize_)
+        cv::resize(videoFrame_, videoFrame_, videoSize_);
+    writer.write(videoFrame_);
+}
+
+void UB_WebCam::StopRecording() {
+    if (!isRecordVideo)
+        return;
+    if (writer.isOpened())
+        writer.release();
+    isRecordVideo = false;
+    platform::LogInfo("recording saved: '" + savePath + "'");
+}
+
+void UB_WebCam::setUIVideoRecord() {
+    Show(Btn_StopVideo, isRecordVideo);
+    Show(Btn_MakeVideo, !isRecordVideo);
+    Show(Btn_MakePhoto, !isRecordVideo);
+    Show(Btn_VideoFiles, !isRecordVideo);
+    Show(Btn_PhotoFiles, !isRecordVideo);
+    Show(Btn_MakeVideoFace, !isRecordVideo && displayFacePoints);
+    Show(Btn_MakePhotoFace, !isRecordVideo && displayFacePoints);
+    WebCamLayout::Arrange(*this);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// UB_WebCam is the camera screen: it shows the live camera picture on a quad
+// fitted to the screen, scans every new camera frame for faces while scanning
+// is on, and draws them in; from its two bars the user pauses and resumes,
+// switches camera, turns scanning on and off, saves photos and records
+// Motion-JPEG videos with or without the marks, opens the galleries and goes
+// back to the main menu. Photos go to the app data folder's "photo", videos to
+// its "video", under UTC names.
+//
+// Capture order for each new camera frame: a plain photo and a plain
+// recording take the frame before the faces are drawn, the ones with marks
+// after. Nothing is scanned, saved or recorded while the picture is paused.
+#include <memory>
+#include <string>
+
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "platform/camera/camera_source.h"
+#include "platform/component.h"
+#include "platform/fps_monitor.h"
+#include "platform/texture.h"
+
+class UB_FaceDetector;
+
+namespace platform::ui {
+class Widget;
+class Panel;
+class Button;
+}  // namespace platform::ui
+
+namespace tlx::MsgBox {
+class TLX_MsgBox;
+}
+
+class UB_WebCam : public platform::Component {
+  public:
+    UB_WebCam();
+    ~UB_WebCam() override;
+
+    platform::ui::Panel* Panel_MenuTop = nullptr;
+    platform::ui::Button* Btn_Play = nullptr;
+    platform::ui::Button* Btn_Pause = nullptr;
+    platform::ui::Button* Btn_ScaneFace = nullptr;
+    platform::ui::Button* Btn_NoScaneFace = nullptr;
+    platform::ui::Panel* Panel_MenuBottom = nullptr;
+    platform::ui::Button* Btn_PhotoFiles = nullptr;
+    platform::ui::Button* Btn_MakePhoto = nullptr;
+    platform::ui::Button* Btn_MakePhotoFace = nullptr;
+    platform::ui::Button* Btn_MakeVideoFace = nullptr;
+    platform::ui::Button* Btn_MakeVideo = nullptr;
+    platform::ui::Button* Btn_StopVideo = nullptr;
+    platform::ui::Button* Btn_VideoFiles = nullptr;
+    // Scanning is on; the camera in use faces the user. Both last the whole run.
+    static inline bool displayFacePoints = true;
+    static inline bool IsFrontFacing = false;
+    std::unique_ptr<UB_FaceDetector> UBFaceDetector;
+    std::unique_ptr<platform::Texture2D> texture;
+    platform::CameraSource* cameraSource = nullptr;
+    int ScreenWidth = 0;
+    int ScreenHeight = 0;
+    float width = 0;
+    float height = 0;
+    cv::VideoWriter writer;
+    bool isRecordVideo = false;
+    bool isSaveFaceTrace = false;
+    bool isSavePhoto = false;
+    std::string savePath;
+    platform::FPSMonitor* fpsMonitor = nullptr;
+    tlx::MsgBox::TLX_MsgBox* ErrHelper = nullptr;
+    bool isInit = false;
+
+    // Control handlers.
+    void OnPlayButtonClick();
+    void OnPauseButtonClick();
+    void OnBtnScaneFace();
+    void OnChangeCameraButtonClick();
+    void OnBackButtonClick();
+    void onBtnPhotoFileBrowser();
+    void onBtnVideoFileBrowser();
+    void onBtnSavePhoto(bool isSaveTrace);
+    void onBtnStartRecord(bool isSaveTrace);
+    void onBtnStopRecord();
+
+    // Camera source notifications.
+    void OnCameraSourceInitialized();
+    void OnCameraSourceDisposed();
+    void OnCameraSourceErrorOccurred(platform::CameraErrorCode code);
+
+    // Refreshes which controls show.
+    void setUIPlayPause();
+    void setUIScaneFace();
+    void setUIVideoRecord();
+    // Lays the two bars out for the screen's orientation.
+    void calkScaleButton();
+
+    void Init();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    void saveImage(const std::string& pSavePath, const cv::Mat& saveMat);
+    void StartRecording(const std::string& path);
+    void StopRecording();
+    void WriteVideoFrame(const cv::Mat& frame);
+    void FitToScreen();
+
+    cv::Mat bgraPhoto_;   // a photo in OpenCV's channel order
+    cv::Mat videoFrame_;  // a recorded frame in OpenCV's channel order
+    cv::Size videoSize_;
+};

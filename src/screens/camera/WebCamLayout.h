@@ -1,0 +1,26 @@
+#pragma once
+// The camera screen's scene: the camera source, the frame-rate meter, the
+// message box, the screen and its helpers, the picture quad and the control
+// layer "WebCamCanvas" with its two bars, every control named after its field.
+class UB_WebCam;
+
+namespace platform {
+class Engine;
+}
+
+namespace WebCamLayout {
+
+constexpr const char* kScene = "UB_WebCam";
+constexpr const char* kQuad = "Quad_Camera";
+
+// Registers the scene "UB_WebCam".
+void RegisterScene(platform::Engine& engine);
+
+// Spreads the shown buttons of each bar evenly along it (a row in portrait, a
+// column in landscape).
+void Arrange(UB_WebCam& screen);
+
+// Opens the photo (true) or video gallery.
+void OpenGallery(bool photo);
+
+}  // namespace WebCamLayout

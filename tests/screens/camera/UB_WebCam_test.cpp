@@ -1,0 +1,246 @@
+// The camera screen driven headless with a picture file as the camera: what
+// shows, scanning, pausing, switching, the layout, photos and recordings.
+#include "screens/camera/UB_WebCam.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "detection/UB_FaceDetector.h"
+#include "platform/automation.h"
+#include "platform/camera/camera_devices.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/paths.h"
+#include "platform/ui/panel.h"
+#include "screens/camera/WebCamLayout.h"
+#include "settings/UB_Options.h"
+#include "support/TestSupport.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+using testing_support::TestData;
+
+namespace {
+
+class WebCamTest : public testing_support::AppStateTest {
+  protected:
+    void SetUp() override {
+        AppStateTest::SetUp();
+        UB_WebCam::displayFacePoints = true;
+        UB_WebCam::IsFrontFacing = false;
+        SetCameraFile(TestData("astronaut.png"));
+        UB_Options::init();
+    }
+    void TearDown() override {
+        runner_.reset();
+        if (Engine::HasBackend())
+            Engine::Destroy();
+        SetCameraFile({});
+        ClearCameraAccessForTests();
+        AppStateTest::TearDown();
+    }
+    void Open(int width = 540, int height = 960) {
+        WindowConfig config;
+        config.width = width;
+        config.height = height;
+        config.dpi = 160;
+        std::string error;
+        ASSERT_TRUE(Engine::Create(std::make_unique<HeadlessBackend>(), config, error)) << error;
+        WebCamLayout::RegisterScene(Engine::Get());
+        Engine::Get().RegisterScene("UB_MainMenu", [](Scene&) {});
+        Engine::Get().LoadScene("UB_WebCam");
+        Frames(5);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Engine::Get().RunFrame();
+    }
+    std::string Run(const std::string& text) {
+        std::string error;
+        auto steps = ParseScript(text, error);
+        EXPECT_TRUE(steps) << error;
+        if (!steps)
+            return error;
+        runner_ = std::make_unique<ScriptRunner>(std::move(*steps));
+        runner_->Attach();
+        for (int i = 0; i < 2000 && !runner_->finished() && !runner_->failed(); ++i)
+            Engine::Get().RunFrame();
+        Engine::Get().RunFrame();
+        return runner_->failure();
+    }
+    UB_WebCam& Screen() {
+        auto* screen = Engine::Get().ActiveScene()->FindComponent<UB_WebCam>();
+        EXPECT_NE(screen, nullptr);
+        return *screen;
+    }
+    std::vector<fs::path> Files(const std::string& folder) {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(DataDir() / folder, ec))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    std::unique_ptr<ScriptRunner> runner_;
+};
+
+}  // namespace
+
+TEST_F(WebCamTest, FirstEntryShowsTheLivePictureWithScanningOn) {
+    Open();
+    UB_WebCam& screen = Screen();
+    ASSERT_TRUE(screen.isInit);
+    ASSERT_TRUE(screen.texture);
+    EXPECT_GT(screen.width, 0);
+    EXPECT_EQ(Run("expect-visible Btn_NoScaneFace\nexpect-hidden Btn_ScaneFace\n"
+                  "expect-visible Btn_Pause\nexpect-hidden Btn_Play\n"
+                  "expect-visible Btn_MakePhoto\nexpect-visible Btn_MakePhotoFace\n"
+                  "expect-visible Btn_MakeVideo\nexpect-visible Btn_MakeVideoFace\n"
+                  "expect-hidden Btn_StopVideo\nexpect-visible Btn_PhotoFiles\n"
+                  "expect-visible Btn_VideoFiles\nexpect-visible Btn_Back\n"
+                  "expect-visible Btn_ChangeCamera\n"),
+              "");
+    // The portrait screen is filled across: half-height from the picture's width.
+    const float expected = screen.width * 960.0f / 540.0f / 2;
+    EXPECT_FLOAT_EQ(Engine::Get().ActiveScene()->camera().orthographicSize, expected);
+    ASSERT_NE(screen.UBFaceDetector, nullptr);
+    EXPECT_FALSE(screen.UBFaceDetector->trackedRects.empty());
+}
+
+TEST_F(WebCamTest, ScanningOffHidesTheCaptureWithMarksAndShowsThePlainPicture) {
+    Open();
+    EXPECT_EQ(Run("click Btn_NoScaneFace\nwait 3\nexpect-visible Btn_ScaneFace\n"
+                  "expect-hidden Btn_MakePhotoFace\nexpect-hidden Btn_MakeVideoFace\n"),
+              "");
+    EXPECT_FALSE(UB_WebCam::displayFacePoints);
+    // The shown picture is the camera's, unmarked.
+    cv::Mat shown, camera = testing_support::LoadRgba("astronaut.png");
+    TextureToMat(*Screen().texture, shown);
+    EXPECT_EQ(cv::norm(shown, camera, cv::NORM_INF), 0);
+}
+
+TEST_F(WebCamTest, PhotosWithAndWithoutMarks) {
+    Open();
+    EXPECT_EQ(Run("click Btn_MakePhoto\nwait 3\nclick Btn_MakePhotoFace\nwait 3\n"), "");
+    auto photos = Files("photo");
+    ASSERT_EQ(photos.size(), 2u);
+    cv::Mat camera = cv::imread(TestData("astronaut.png").string(), cv::IMREAD_COLOR);
+    cv::Mat first = cv::imread(photos[0].string(), cv::IMREAD_UNCHANGED);
+    cv::Mat second = cv::imread(photos[1].string(), cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(first.channels(), 4);
+    cv::Mat cameraBgra;
+    cv::cvtColor(camera, cameraBgra, cv::COLOR_BGR2BGRA);
+    // True colours; the plain one is the camera picture, the other has marks.
+    EXPECT_EQ(cv::norm(first, cameraBgra, cv::NORM_INF), 0);
+    EXPECT_GT(cv::norm(second, cameraBgra, cv::NORM_L1), 0);
+    EXPECT_EQ(photos[0].extension(), ".png");
+    EXPECT_EQ(photos[0].filename().string().rfind("Umbrascan_", 0), 0u);
+    for (const auto& p : photos) EXPECT_EQ(p.string().find(".part"), std::string::npos);
+}
+
+TEST_F(WebCamTest, PausingHoldsBackPhotosUntilResumed) {
+    Open();
+    EXPECT_EQ(Run("click Btn_Pause\nwait 2\nexpect-visible Btn_Play\nclick Btn_MakePhoto\n"
+                  "wait 10\n"),
+              "");
+    EXPECT_TRUE(Files("photo").empty());
+    EXPECT_TRUE(Screen().isSavePhoto);
+    // Recording is refused while paused.
+    EXPECT_EQ(Run("click Btn_MakeVideo\nwait 2\nexpect-hidden Btn_StopVideo\n"), "");
+    EXPECT_FALSE(Screen().isRecordVideo);
+    EXPECT_EQ(Run("click Btn_Play\nwait 5\n"), "");
+    EXPECT_EQ(Files("photo").size(), 1u);
+}
+
+TEST_F(WebCamTest, ARecordingWithMarksIsAMotionJpegFile) {
+    Open();
+    EXPECT_EQ(
+        Run("wait-seconds 1.2\nclick Btn_MakeVideoFace\nwait 2\nexpect-visible Btn_StopVideo\n"
+            "expect-hidden Btn_MakePhoto\nexpect-hidden Btn_PhotoFiles\n"
+            "wait-seconds 1\nclick Btn_StopVideo\nwait 2\nexpect-visible Btn_MakeVideo\n"),
+        "");
+    auto videos = Files("video");
+    ASSERT_EQ(videos.size(), 1u);
+    EXPECT_EQ(videos[0].extension(), ".avi");
+    cv::VideoCapture clip(videos[0].string());
+    ASSERT_TRUE(clip.isOpened());
+    EXPECT_EQ(static_cast<int>(clip.get(cv::CAP_PROP_FRAME_WIDTH)),
+              static_cast<int>(Screen().width));
+    EXPECT_GT(clip.get(cv::CAP_PROP_FPS), 0);
+    cv::Mat frame;
+    int frames = 0;
+    while (clip.read(frame)) ++frames;
+    EXPECT_GE(frames, 10);
+}
+
+TEST_F(WebCamTest, ARecordingThatCannotOpenShowsTheError) {
+    Open();
+    // A file where the video folder should be: the recording cannot be made.
+    fs::remove_all(DataDir() / "video");
+    fs::create_directories(DataDir());
+    testing_support::WriteFile(DataDir() / "video", "not a folder");
+    EXPECT_EQ(Run("click Btn_MakeVideo\nwait 2\nexpect-hidden Btn_StopVideo\n"), "");
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+    EXPECT_EQ(box->msgText, "Error Start Recording");
+    EXPECT_FALSE(Screen().isRecordVideo);
+}
+
+TEST_F(WebCamTest, SwitchingTwiceReturnsToTheBackCameraWithANewTracker) {
+    Open();
+    UB_FaceDetector* before = Screen().UBFaceDetector.get();
+    EXPECT_EQ(Run("click Btn_ChangeCamera\nwait 5\nclick Btn_ChangeCamera\nwait 5\n"), "");
+    EXPECT_FALSE(UB_WebCam::IsFrontFacing);
+    EXPECT_NE(Screen().UBFaceDetector.get(), before);
+    ASSERT_TRUE(Screen().texture);
+}
+
+TEST_F(WebCamTest, TheBarsFollowTheScreensShape) {
+    Open();
+    EXPECT_FLOAT_EQ(Screen().Panel_MenuTop->anchorMax.x, 1);
+    EXPECT_FLOAT_EQ(Screen().Panel_MenuBottom->anchorMax.y, 0.1f);
+    EXPECT_EQ(Run("resize 960 540\nwait 2\n"), "");
+    EXPECT_FLOAT_EQ(Screen().Panel_MenuTop->anchorMax.x, 0.1f);
+    EXPECT_FLOAT_EQ(Screen().Panel_MenuBottom->anchorMin.x, 0.9f);
+    // Landscape fits the picture's height.
+    EXPECT_FLOAT_EQ(Engine::Get().ActiveScene()->camera().orthographicSize,
+                    std::max(Screen().height / 2, Screen().width * 540.0f / 960.0f / 2));
+}
+
+TEST_F(WebCamTest, ScanningStateAndFacingLastAcrossVisits) {
+    Open();
+    EXPECT_EQ(Run("click Btn_NoScaneFace\nwait 2\nclick Btn_ChangeCamera\nwait 3\nclick Btn_Back\n"
+                  "wait 2\nexpect-scene UB_MainMenu\n"),
+              "");
+    Engine::Get().LoadScene("UB_WebCam");
+    Frames(5);
+    EXPECT_FALSE(UB_WebCam::displayFacePoints);
+    EXPECT_TRUE(UB_WebCam::IsFrontFacing);
+    EXPECT_EQ(Run("expect-visible Btn_ScaneFace\n"), "");
+}
+
+TEST_F(WebCamTest, ThePictureWaitsForThePermission) {
+    SetCameraAccessForTests(false);
+    Open();
+    EXPECT_FALSE(Screen().isInit);
+    EXPECT_FALSE(Screen().texture);
+    EXPECT_EQ(Run("expect-visible Btn_Back\n"), "");
+    SetCameraAccessForTests(true);
+    Frames(5);
+    EXPECT_TRUE(Screen().isInit);
+    EXPECT_TRUE(Screen().texture);
+}
+
+TEST_F(WebCamTest, HiddenControlsComeBackOnAPress) {
+    Open();
+    EXPECT_EQ(Run("click Btn_HideMenu\nwait 2\nexpect-hidden Btn_Back\n"), "");
+    // Too soon after hiding: the press is ignored.
+    EXPECT_EQ(Run("tap 270 480\nwait 2\nexpect-hidden Btn_Back\n"), "");
+    EXPECT_EQ(Run("wait-seconds 0.6\ntap 270 480\nwait 2\nexpect-visible Btn_Back\n"), "");
+}
