@@ -78,6 +78,8 @@ void UB_WebCam::Awake() {
 }
 
 void UB_WebCam::Start() {
+    // The menu normally loaded the options; a run that starts here loads them now.
+    UB_Options::init();
     cameraSource->SetRequestedHeight(UB_Options::getCameraResulutionHeight());
     cameraSource->SetRequestedWidth(UB_Options::getCameraResulutionWidth());
     cameraSource->SetRequestedFrontFacing(IsFrontFacing);
