@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "settings/UB_Options.h"
+#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 
 extern char** environ;
 
@@ -69,6 +70,7 @@ void AppStateTest::SetUp() {
     platform::SetConfigDir(temp_ / "config");
     platform::Prefs::ResetInstance();
     UB_Options::ResetToInitialValues();
+    tlx::FileBrowser::TLX_FileBrowseOption::ResetToInitialValues();
     // Texts in English whatever the machine's locale says.
     platform::SetSystemLanguage(platform::kLanguageEnglish);
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/panel.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
+#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/FileBrowser/TLX_PathCategoris.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
@@ -214,11 +215,15 @@ void UB_WebCam::OnBackButtonClick() {
 }
 
 void UB_WebCam::onBtnPhotoFileBrowser() {
-    WebCamLayout::OpenGallery(true);
+    using tlx::FileBrowser::TLX_FileBrowseOption;
+    TLX_FileBrowseOption::openCatName = "Save";
+    TLX_FileBrowseOption::LoadBrowser(tlx::FileBrowser::TLX_FileStandartType::Photo);
 }
 
 void UB_WebCam::onBtnVideoFileBrowser() {
-    WebCamLayout::OpenGallery(false);
+    using tlx::FileBrowser::TLX_FileBrowseOption;
+    TLX_FileBrowseOption::openCatName = "Save";
+    TLX_FileBrowseOption::LoadBrowser(tlx::FileBrowser::TLX_FileStandartType::Video);
 }
 
 void UB_WebCam::setUIPlayPause() {

@@ -5,7 +5,6 @@
 #include "platform/camera/camera_source.h"
 #include "platform/engine.h"
 #include "platform/fps_monitor.h"
-#include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/panel.h"
@@ -61,11 +60,6 @@ void Arrange(UB_WebCam& screen) {
     const bool portrait = platform::Screen::width() < platform::Screen::height();
     ArrangeBar(*screen.Panel_MenuTop, portrait);
     ArrangeBar(*screen.Panel_MenuBottom, portrait);
-}
-
-void OpenGallery(bool photo) {
-    platform::LogWarning(std::string("the ") + (photo ? "photo" : "video") +
-                         " gallery is not available in this build");
 }
 
 void RegisterScene(platform::Engine& engine) {

@@ -20,7 +20,4 @@ void RegisterScene(platform::Engine& engine);
 // column in landscape).
 void Arrange(UB_WebCam& screen);
 
-// Opens the photo (true) or video gallery.
-void OpenGallery(bool photo);
-
 }  // namespace WebCamLayout

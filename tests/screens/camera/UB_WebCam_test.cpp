@@ -19,6 +19,7 @@
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"
+#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +54,7 @@ class WebCamTest : public testing_support::AppStateTest {
         ASSERT_TRUE(Engine::Create(std::make_unique<HeadlessBackend>(), config, error)) << error;
         WebCamLayout::RegisterScene(Engine::Get());
         Engine::Get().RegisterScene("UB_MainMenu", [](Scene&) {});
+        Engine::Get().RegisterScene("UB_FileBrowser", [](Scene&) {});
         Engine::Get().LoadScene("UB_WebCam");
         Frames(5);
     }
@@ -243,4 +245,33 @@ TEST_F(WebCamTest, HiddenControlsComeBackOnAPress) {
     // Too soon after hiding: the press is ignored.
     EXPECT_EQ(Run("tap 270 480\nwait 2\nexpect-hidden Btn_Back\n"), "");
     EXPECT_EQ(Run("wait-seconds 0.6\ntap 270 480\nwait 2\nexpect-visible Btn_Back\n"), "");
+}
+
+TEST_F(WebCamTest, TheGalleriesOpenTheBrowserInTheSaveFolderOfTheirKind) {
+    using namespace tlx::FileBrowser;
+    const struct {
+        const char* button;
+        TLX_FileStandartType kind;
+        const char* viewer;
+        const char* mime;
+        int loadType;
+    } cases[] = {
+        {"Btn_PhotoFiles", TLX_FileStandartType::Photo, "UB_ImageViewer", "image/*", 1},
+        {"Btn_VideoFiles", TLX_FileStandartType::Video, "UB_VideoPlayer", "video/*", 2},
+    };
+    Open();
+    for (const auto& c : cases) {
+        Engine::Get().LoadScene("UB_WebCam");
+        Frames(3);
+        TLX_FileBrowseOption::returnPath = "/somewhere";
+        EXPECT_EQ(Run(std::string("click ") + c.button + "\nwait 2\nexpect-scene UB_FileBrowser\n"),
+                  "");
+        EXPECT_EQ(TLX_FileBrowseOption::standartType, c.kind);
+        EXPECT_EQ(TLX_FileBrowseOption::openCatName, "Save");
+        EXPECT_EQ(TLX_FileBrowseOption::returnSceene, "UB_WebCam");
+        EXPECT_EQ(TLX_FileBrowseOption::returnPath, "");
+        EXPECT_EQ(TLX_FileBrowseOption::mainActionScene, c.viewer);
+        EXPECT_EQ(TLX_FileBrowseOption::FileTypes, std::vector<std::string>{c.mime});
+        EXPECT_EQ(TLX_FileBrowseOption::LoadType, c.loadType);
+    }
 }

@@ -1,0 +1,63 @@
+#pragma once
+// TLX_FileBrowseOption is how the screens hand over to each other without
+// arguments: one static record saying for which media kind the browser opens
+// and in which folder, which viewer a chosen file opens in, which file was
+// chosen in which listing, and where the browser goes back to. Its values
+// carry over from screen to screen until a later launch, choice or hand-over
+// overwrites them. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tlx/FileBrowser/TLX_FileBrowserTypes.h"
+
+namespace tlx::FileBrowser {
+
+class TLX_Files;
+
+class TLX_FileBrowseOption {
+  public:
+    TLX_FileBrowseOption() = delete;
+
+    // Absolute path of the file to open in a viewer.
+    static inline std::string playFileName;
+    // "photo" or "video" after a launch.
+    static inline std::string StartPath;
+    // The MIME filter for the device picker ("image/*" or "video/*").
+    static inline std::vector<std::string> FileTypes;
+    // 1 after a photo launch, 2 after a video launch.
+    static inline int32_t LoadType = 1;
+    // The listing the opened file belongs to, and its position there.
+    static inline std::shared_ptr<TLX_Files> curFiles;
+    static inline int32_t iSelectFile = -1;
+    // The maker's web site, the app's page there and its two store pages:
+    // settings of the build.
+    static inline std::string UrlHome = UMBRASCAN_URL_HOME;
+    static inline std::string UrlHomeApp = UMBRASCAN_URL_HOME_APP;
+    static inline std::string UrlAppGooglPlay = UMBRASCAN_URL_GOOGLE_PLAY;
+    static inline std::string UrlAppAppStore = UMBRASCAN_URL_APP_STORE;
+    // The screen the browser's quit control returns to; empty ends the app.
+    static inline std::string returnSceene;
+    // The folder the browser reopens when a viewer returns to it; empty opens a category.
+    static inline std::string returnPath;
+    // The category the browser opens when returnPath is empty.
+    static inline std::string openCatName;
+    static inline TLX_FileStandartType standartType = TLX_FileStandartType::None;
+    // The viewer screen for chosen files of the current launch.
+    static inline std::string mainActionScene;
+    static inline TLX_FileBrowserUseScrol UseScrol = TLX_FileBrowserUseScrol::ifNoTouch;
+    // The immediate-mode file list always shows its vertical scroll bar.
+    static inline bool isUseScrol = true;
+
+    // Opens the browser ("UB_FileBrowser") for `nType`, returning to the screen
+    // active now; the caller sets openCatName first.
+    static void LoadBrowser(TLX_FileStandartType nType);
+    // Works out isUseScrol from UseScrol and the device's touch support.
+    static void setDftUseScrol();
+
+    // Puts every field back to its value at start (tests).
+    static void ResetToInitialValues();
+};
+
+}  // namespace tlx::FileBrowser
