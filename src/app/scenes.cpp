@@ -1,11 +1,12 @@
 #include "app/scenes.h"
 
 #include "platform/engine.h"
+#include "shell/UB_MainMenuScene.h"
 
 namespace app {
 
-void RegisterScenes(platform::Engine&) {
-    // No screen is built yet: the engine reports the missing start scene by name.
+void RegisterScenes(platform::Engine& engine) {
+    engine.RegisterScene(kMainMenuSceneName, BuildMainMenuScene);
 }
 
 }  // namespace app

@@ -81,6 +81,11 @@ class UB_Options {
     // The overlay colour as R, G, B, A; green for an index outside 0 to 6.
     static cv::Scalar getFaceColor();
 
+    // Makes the "video" and "photo" folders in the app data folder once per
+    // run and sets isInitDir. A folder that cannot be made throws; isInitDir
+    // then stays unset and the main menu tries again on its next frame.
+    static void initDir();
+
     static bool isCameraAccess();
     static void AskCameraAccess();
 
