@@ -44,6 +44,7 @@ class IconCaptionButton : public ui::Button {
         picture_->SetTexture(ui::LoadIcon(iconName));
         picture_->preserveAspect = true;
         caption_ = &Add<ui::Text>(textName);
+        caption_->wordWrap = true;
     }
     ui::Text& captionText() { return *caption_; }
 
