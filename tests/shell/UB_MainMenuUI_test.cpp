@@ -68,19 +68,7 @@ class MainMenuTest : public testing_support::AppStateTest {
     }
 
     // Runs a script to its end; returns the failure message ("" when it passed).
-    std::string Run(const std::string& text) {
-        std::string error;
-        auto steps = ParseScript(text, error);
-        EXPECT_TRUE(steps) << error;
-        if (!steps)
-            return error;
-        runner_ = std::make_unique<ScriptRunner>(std::move(*steps));
-        runner_->Attach();
-        for (int i = 0; i < 600 && !runner_->finished() && !runner_->failed(); ++i)
-            Engine::Get().RunFrame();
-        Engine::Get().RunFrame();
-        return runner_->failure();
-    }
+    std::string Run(const std::string& text) { return testing_support::RunScript(text, runner_); }
 
     // Moves the menu's clock on by `seconds` and runs one frame.
     void SpendSeconds(double seconds) {
@@ -437,7 +425,7 @@ TEST_F(MainMenuTest, TheLightTurnsWithFrameTimeAndItsBandSweepsAcross) {
     EXPECT_FLOAT_EQ(light->eulerAngles.y, light->startY);
     EXPECT_FLOAT_EQ(light->eulerAngles.x, 50);
 
-    // The lit band sweeps across: with the light meeting the left part of the
+    // The lit band sweeps across: with the light meeting the left side of the
     // wall the left third is the brighter, later the right third.
     auto leftOverRight = [&] {
         const auto& pixels = light->picture()->pixels();
