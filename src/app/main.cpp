@@ -16,10 +16,11 @@
 namespace {
 
 const char* kUsage =
-    "usage: umbrascan [--data-dir DIR] [--config-dir DIR] [--assets DIR] COMMAND [ARGS]\n"
+    "usage: umbrascan [--data-dir DIR] [--config-dir DIR] [--assets DIR] [COMMAND [ARGS]]\n"
     "\n"
     "Umbrascan scans pictures, videos and cameras for human and cat faces and marks them\n"
-    "with 68 landmark points and a forehead arc.\n"
+    "with 68 landmark points and a forehead arc. Without a command it opens the app's\n"
+    "window at the main menu.\n"
     "\n"
     "commands:\n"
     "  scan INPUT...   scan pictures, videos or camera:N and write marked copies\n"
@@ -104,17 +105,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::AppOptions app;
-    const size_t before = args.size();
     if (!platform::TakeAppOptions(args, app, error)) {
         std::fprintf(stderr, "umbrascan: %s\n\n%s", error.c_str(), kUsage);
         return 2;
     }
-    if (args.size() != before && args.empty()) {
-        return platform::RunApp(app, app::RegisterScenes, app::kStartScene);
-    }
     if (args.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
+        return platform::RunApp(app, app::RegisterScenes, app::kStartScene);
     }
     const std::string command = args.front();
     if (command == "--help" || command == "-h" || command == "help") {

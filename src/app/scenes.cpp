@@ -2,11 +2,13 @@
 
 #include "platform/engine.h"
 #include "screens/camera/WebCamLayout.h"
+#include "shell/UB_MainMenuScene.h"
 
 namespace app {
 
 void RegisterScenes(platform::Engine& engine) {
     WebCamLayout::RegisterScene(engine);
+    engine.RegisterScene(kMainMenuSceneName, BuildMainMenuScene);
 }
 
 }  // namespace app

@@ -101,6 +101,9 @@ struct SceneManager {
 
 struct Application {
     static void Quit();
+    // Opens a web address in the system's browser (platform/native/open_url.h);
+    // nothing comes back, a failure is logged.
+    static void OpenURL(const std::string& url);
 };
 
 }  // namespace platform

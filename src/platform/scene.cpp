@@ -45,9 +45,13 @@ ui::Canvas& Scene::AddCanvas(const std::string& name) {
 }
 
 ui::Widget* Scene::FindWidget(const std::string& name) const {
-    for (const auto& canvas : canvases_) {
-        if (ui::Widget* found = canvas->Find(name))
-            return found;
+    for (bool shown : {true, false}) {
+        for (const auto& canvas : canvases_) {
+            if (canvas->active() != shown)
+                continue;
+            if (ui::Widget* found = canvas->Find(name))
+                return found;
+        }
     }
     return nullptr;
 }

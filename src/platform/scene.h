@@ -48,7 +48,9 @@ class Scene {
     // Canvases are drawn in the order added, later ones on top.
     ui::Canvas& AddCanvas(const std::string& name);
     const std::vector<std::unique_ptr<ui::Canvas>>& canvases() const { return canvases_; }
-    // The first widget of that name in any canvas (canvases count as widgets).
+    // The first widget of that name, looking in the shown canvases before the
+    // hidden ones (a screen with a portrait and a landscape layout names the
+    // same controls in both; canvases count as widgets).
     ui::Widget* FindWidget(const std::string& name) const;
 
     // Starts a job that runs once per frame after the components' Update

@@ -7,6 +7,7 @@
 #include "platform/automation.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/texture.h"
+#include "platform/ui/widget.h"
 #include "support/TestSupport.h"
 
 using namespace platform;
@@ -226,4 +227,26 @@ TEST_F(EngineTest, ScriptFailsOnAMissingWidgetAndOnAWrongScene) {
         EXPECT_EQ(runner.failure().rfind(message, 0), 0u) << runner.failure();
         EXPECT_TRUE(engine.quitting());
     }
+}
+
+TEST_F(EngineTest, NamedWidgetsAreFoundInTheShownCanvasFirst) {
+    Engine& engine = Engine::Get();
+    ui::Widget* shownOne = nullptr;
+    ui::Widget* hiddenOne = nullptr;
+    engine.RegisterScene("Layouts", [&](Scene& scene) {
+        ui::Canvas& first = scene.AddCanvas("First");
+        ui::Canvas& second = scene.AddCanvas("Second");
+        hiddenOne = &first.Add<ui::Widget>("Btn_Same");
+        shownOne = &second.Add<ui::Widget>("Btn_Same");
+        first.SetActive(false);
+    });
+    engine.LoadScene("Layouts");
+    Scene& scene = *engine.ActiveScene();
+    EXPECT_EQ(scene.FindWidget("Btn_Same"), shownOne);
+    scene.canvases()[0]->SetActive(true);
+    scene.canvases()[1]->SetActive(false);
+    EXPECT_EQ(scene.FindWidget("Btn_Same"), hiddenOne);
+    // With no shown canvas holding the name, a hidden one still answers.
+    scene.canvases()[0]->SetActive(false);
+    EXPECT_EQ(scene.FindWidget("Btn_Same"), hiddenOne);
 }

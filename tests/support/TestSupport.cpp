@@ -14,6 +14,7 @@
 
 #include "detection/FaceLandmarkDetector.h"
 #include "platform/language.h"
+#include "platform/engine.h"
 #include "platform/models.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
@@ -111,6 +112,20 @@ CommandResult RunUmbrascan(const std::vector<std::string>& args) {
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     return result;
+}
+
+std::string RunScript(const std::string& text, std::unique_ptr<platform::ScriptRunner>& runner) {
+    std::string error;
+    auto steps = platform::ParseScript(text, error);
+    EXPECT_TRUE(steps) << error;
+    if (!steps)
+        return error;
+    runner = std::make_unique<platform::ScriptRunner>(std::move(*steps));
+    runner->Attach();
+    platform::Engine& engine = platform::Engine::Get();
+    for (int i = 0; i < 600 && !runner->finished() && !runner->failed(); ++i) engine.RunFrame();
+    engine.RunFrame();
+    return runner->failure();
 }
 
 cv::Mat LoadRgba(const std::string& name) {

@@ -3,12 +3,14 @@
 // capture, a fresh options record on an empty settings store, and running the
 // umbrascan binary as a user would.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include "platform/automation.h"
 #include "platform/log.h"
 
 namespace testing_support {
@@ -62,6 +64,12 @@ struct CommandResult {
 
 // Runs the umbrascan binary with `args` (no shell involved).
 CommandResult RunUmbrascan(const std::vector<std::string>& args);
+
+// Runs the steps of `text` against the live engine until they end or fail
+// (600 frames at most) plus one frame; returns the failure message, "" when
+// the script passed. The runner is kept in `runner`, whose hooks stay on the
+// engine until it is replaced or goes.
+std::string RunScript(const std::string& text, std::unique_ptr<platform::ScriptRunner>& runner);
 
 // The test portrait as an RGBA frame.
 cv::Mat LoadRgba(const std::string& name);

@@ -1,0 +1,18 @@
+#include "shell/UB_MainMenuScene.h"
+
+#include "platform/scene.h"
+#include "platform/ui/widget.h"
+#include "shell/UB_DirectinalLight.h"
+#include "shell/UB_MainMenuUI.h"
+#include "shell/UB_ScreenRot.h"
+
+void BuildMainMenuScene(platform::Scene& scene) {
+    scene.AddComponent<UB_DirectinalLight>();
+    auto& portrait = scene.AddComponent<UB_MainMenuUI>(scene.AddCanvas("CanvasPortrait"), true);
+    auto& landscape = scene.AddComponent<UB_MainMenuUI>(scene.AddCanvas("CanvasLandscape"), false);
+    auto& rotation = scene.AddComponent<UB_ScreenRot>();
+    rotation.CanvasPortrait = &portrait;
+    rotation.CanvasLandscape = &landscape;
+    rotation.MainCamera = &scene.camera();
+    rotation.chooseInitialLayout();
+}

@@ -1,0 +1,289 @@
+#include "shell/UB_MainMenuUI.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/ui/button.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
+#include "settings/UB_Options.h"
+#include "shell/MediaBrowserLaunch.h"
+#include "shell/UB_MainMenuLayout.h"
+#include "tlx/locale/CompositeFormat.h"
+
+using namespace platform;
+
+namespace {
+
+// The last media-folder failure logged, so a folder that keeps failing is
+// reported once instead of on every frame.
+std::string& LastInitDirFailure() {
+    static std::string message;
+    return message;
+}
+
+// Makes the media folders until that has worked once; a failure is logged and
+// tried again on the next frame.
+void MakeMediaFolders() {
+    if (UB_Options::isInitDir)
+        return;
+    try {
+        UB_Options::initDir();
+        LastInitDirFailure().clear();
+    } catch (const std::exception& e) {
+        if (LastInitDirFailure() != e.what()) {
+            LastInitDirFailure() = e.what();
+            LogWarning(std::string("cannot make the media folders (trying again): ") + e.what());
+        }
+    }
+}
+
+void SetText(ui::Text* text, const std::string& value) {
+    if (text)
+        text->text = value;
+}
+
+}  // namespace
+
+UB_MainMenuUI::UB_MainMenuUI(ui::Canvas& canvas, bool portrait)
+    : canvas_(&canvas), portrait_(portrait) {}
+
+void UB_MainMenuUI::ResetPanels() {
+    curShowPanel = ShowPanelTypeInMain::MainMenu;
+    retPanels = {};
+}
+
+std::vector<std::string> UB_MainMenuUI::DetectorTypeNames() {
+    std::vector<std::string> names;
+    if (UB_Options::curLocale)
+        names = UB_Options::curLocale->ListDetectorType;
+    const UB_LocaleDft builtIn;
+    const size_t count = builtIn.ListDetectorType.size();
+    if (names.size() > count)
+        names.resize(count);
+    for (size_t i = names.size(); i < count; ++i) names.push_back(builtIn.ListDetectorType[i]);
+    return names;
+}
+
+void UB_MainMenuUI::Awake() {
+    BuildMainMenuLayout(*this);
+    canvas_->SetActive(enabled());
+}
+
+void UB_MainMenuUI::OnEnable() {
+    canvas_->SetActive(true);
+    ScaleFonts();
+    StartMenu();
+    setOptionsUI();
+}
+
+void UB_MainMenuUI::Start() {
+    StartMenu();
+}
+
+void UB_MainMenuUI::OnDisable() {
+    canvas_->SetActive(false);
+}
+
+void UB_MainMenuUI::StartMenu() {
+    if (isStart)
+        return;
+    isStart = true;
+    UB_Options::init();
+    UB_Options::AskRateTimeStart = static_cast<float>(Time::time());
+    showCurrentPanel();
+}
+
+void UB_MainMenuUI::Update() {
+    MakeMediaFolders();
+    isAskRateOption();
+    if (Screen::width() != scaledWidth_ || Screen::height() != scaledHeight_)
+        ScaleFonts();
+}
+
+void UB_MainMenuUI::AddScaledFont(ui::Widget* widget, float base) {
+    scaledFonts_.emplace_back(widget, base);
+}
+
+// Font sizes follow the short side of the screen (540 px is the reference),
+// within what stays readable on a small window and sane on a large one.
+void UB_MainMenuUI::ScaleFonts() {
+    scaledWidth_ = Screen::width();
+    scaledHeight_ = Screen::height();
+    const float shortSide = static_cast<float>(std::min(scaledWidth_, scaledHeight_));
+    const float scale = std::clamp(shortSide / 540.0f, 0.5f, 2.5f);
+    for (auto& [widget, base] : scaledFonts_) {
+        const float size = base * scale;
+        if (auto* text = dynamic_cast<ui::Text*>(widget)) {
+            text->fontSize = size;
+        } else if (auto* button = dynamic_cast<ui::Button*>(widget)) {
+            button->fontSize = size;
+        } else if (auto* dropdown = dynamic_cast<ui::Dropdown*>(widget)) {
+            dropdown->fontSize = size;
+        } else if (auto* toggle = dynamic_cast<ui::Toggle*>(widget)) {
+            toggle->fontSize = size;
+        }
+    }
+}
+
+void UB_MainMenuUI::onBtnCameraRecorder() {
+    SceneManager::LoadScene("UB_WebCam");
+}
+
+void UB_MainMenuUI::onBtnVideoFileBrowser() {
+    OpenMediaBrowser(MediaBrowserKind::Video);
+}
+
+void UB_MainMenuUI::onBtnPhotoFileBrowser() {
+    OpenMediaBrowser(MediaBrowserKind::Photo);
+}
+
+void UB_MainMenuUI::onBtnOption() {
+    showPanel(ShowPanelTypeInMain::Options, true);
+}
+
+void UB_MainMenuUI::onBtnOptionOKCancel(bool isOk) {
+    LogInfo(std::string("onBtnOptionOKCancel: ") + (isOk ? "True" : "False"));
+    if (isOk) {
+        UB_Options::CameraResolution = DD_CameraResolution->value();
+        UB_Options::CameraFPS = DD_CameraFPS->value();
+        UB_Options::setDetectorTypeValue(DD_DetectorType->value());
+        getDetectorSensitivity();
+        UB_Options::FaceTracerColor = DD_FaceColor->value();
+        UB_Options::isShowNextPrevButtonInImageViewer =
+            TG_isShowNextPrevButtonInImageViewer->isOn();
+        UB_Options::isDrawOnlyCountor = TG_isDrawOnlyCountor->isOn();
+        UB_Options::isUseExternalFileManager = TG_isUseExternalFileManager->isOn();
+        UB_Options::SaveOption();
+    }
+    showPreviosPanel(true);
+    setOptionsUI();
+}
+
+void UB_MainMenuUI::onDDDecodeTypeChg() {
+    setDetectorSensitivity();
+}
+
+void UB_MainMenuUI::onBtnAskRateOKCancel(bool isOk) {
+    if (isOk)
+        Application::OpenURL(UB_Options::UrlShopGooglPlay);
+    UB_Options::isShowAskNext = TG_isShowAskNextLabel->isOn();
+    UB_Options::SaveOption();
+    showPreviosPanel(true);
+    setOptionsUI();
+}
+
+void UB_MainMenuUI::onBtnQuit() {
+    Application::Quit();
+}
+
+void UB_MainMenuUI::onBthGoHome() {
+    Application::OpenURL(UB_Options::UrlShopHome);
+}
+
+void UB_MainMenuUI::showPanel(ShowPanelTypeInMain showPnl, bool isSavePev) {
+    if (const auto& locale = UB_Options::curLocale) {
+        SetText(TitleText, locale->App_Name);
+        SetText(CameraRecorderBtnText, locale->Btn_Camera);
+        SetText(OptionBtnText, locale->Btn_Options);
+        SetText(VideoFilesBtnText, locale->Btn_VideoFiles);
+        SetText(PhotoFilesBtnText, locale->Btn_PhotoFiles);
+        SetText(LB_OptionCameraResolution, locale->Label_OptionCameraResolution);
+        SetText(LB_OptionCameraFPS, locale->Label_OptionCameraFPS);
+        SetText(LB_OptionFaceColor, locale->Label_OptionFaceColor);
+        SetText(LB_DetectorType, locale->Label_DetectorType);
+        SetText(LB_DetectorSensitivity, locale->Label_DetectorSensitivity);
+        SetText(TXT_isShowNextPrevButtonInImageViewer,
+                locale->Label_isShowNextPrevButtonInImageViewer);
+        SetText(TXT_AskRateText, locale->Ask_Rate);
+        SetText(TXT_isShowAskNextLabel, locale->Ask_RateNo);
+        SetText(TXT_isDrawOnlyCountor, locale->Label_isDrawOnlyCountor);
+        SetText(TXT_isUseExternalFileManager, locale->Label_isUseExternalFileManager);
+    }
+    DD_DetectorType->SetOptions(DetectorTypeNames());
+    DD_DetectorType->SetValueWithoutNotify(UB_Options::getDetectorTypeValue());
+    TG_isShowAskNextLabel->SetIsOn(UB_Options::isShowAskNext, false);
+
+    Pnl_MainMenu->SetActive(false);
+    Pnl_Option->SetActive(false);
+    Pnl_AskRate->SetActive(false);
+    if (isSavePev)
+        retPanels.push(curShowPanel);
+    curShowPanel = showPnl;
+    switch (showPnl) {
+        case ShowPanelTypeInMain::MainMenu:
+            Pnl_MainMenu->SetActive(true);
+            break;
+        case ShowPanelTypeInMain::Options:
+            Pnl_Option->SetActive(true);
+            break;
+        case ShowPanelTypeInMain::AskRate:
+            Pnl_AskRate->SetActive(true);
+            break;
+    }
+}
+
+void UB_MainMenuUI::showPreviosPanel(bool isRemove) {
+    ShowPanelTypeInMain panel = ShowPanelTypeInMain::MainMenu;
+    if (!retPanels.empty()) {
+        panel = retPanels.top();
+        if (isRemove)
+            retPanels.pop();
+    }
+    showPanel(panel, false);
+}
+
+void UB_MainMenuUI::showCurrentPanel() {
+    showPanel(curShowPanel, false);
+}
+
+void UB_MainMenuUI::setOptionsUI() {
+    DD_CameraResolution->SetValueWithoutNotify(UB_Options::CameraResolution);
+    DD_DetectorType->SetValueWithoutNotify(UB_Options::getDetectorTypeValue());
+    setDetectorSensitivity();
+    DD_CameraFPS->SetValueWithoutNotify(UB_Options::CameraFPS);
+    DD_FaceColor->SetValueWithoutNotify(UB_Options::FaceTracerColor);
+    TG_isShowNextPrevButtonInImageViewer->SetIsOn(UB_Options::isShowNextPrevButtonInImageViewer,
+                                                  false);
+    TG_isDrawOnlyCountor->SetIsOn(UB_Options::isDrawOnlyCountor, false);
+    TG_isUseExternalFileManager->SetIsOn(UB_Options::isUseExternalFileManager, false);
+}
+
+void UB_MainMenuUI::setDetectorSensitivity() {
+    UB_Options::setDetectorTypeValue(DD_DetectorType->value());
+    double value = 0, min = 0, max = 0;
+    if (!UB_Options::getThresholdRange(UB_Options::detectorType, value, min, max))
+        return;
+    SLD_DetectorSensitivity->SetRange(static_cast<float>(min), static_cast<float>(max));
+    SLD_DetectorSensitivity->SetValue(static_cast<float>(value), false);
+    ShowSensitivityValue();
+}
+
+void UB_MainMenuUI::getDetectorSensitivity() {
+    UB_Options::setDetectorTypeValue(DD_DetectorType->value());
+    const double value = SLD_DetectorSensitivity->value();
+    UB_Options::adjust_threshold = value;
+    UB_Options::setStoredThreshold(UB_Options::detectorType, value);
+}
+
+void UB_MainMenuUI::ShowSensitivityValue() {
+    SetText(TXT_DetectorSensitivityValue,
+            tlx::Format("{0:F2}", {SLD_DetectorSensitivity->value()}));
+}
+
+void UB_MainMenuUI::isAskRateOption() {
+    if (UB_Options::isShowAskNext)
+        return;
+    const float now = static_cast<float>(Time::time());
+    UB_Options::AskRateTime -= now - UB_Options::AskRateTimeStart;
+    UB_Options::AskRateTimeStart = now;
+    if (UB_Options::AskRateTime < 0) {
+        showPanel(ShowPanelTypeInMain::AskRate, true);
+        UB_Options::AskRateTime = UB_Options::AskRateTimeInter;
+    }
+}
