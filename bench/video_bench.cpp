@@ -110,35 +110,22 @@ void SetCounters(benchmark::State& state, int64_t frames, const cv::Mat& rgb) {
 
 // Decode and getFrame, one frame per engine frame. Engine frames of 1/16 s
 // are longer than a 30 fps frame (capture mode gives one every frame); 1/30 s
-// makes the engine player advance exactly one frame.
-void BM_GetFrame(benchmark::State& state, const fs::path* file, double frameSeconds) {
+// makes the engine player advance exactly one frame. Without `decode` the
+// video stays paused and only getFrame runs: the main thread's share in
+// engine mode, reading the current picture back and converting it.
+void BM_GetFrame(benchmark::State& state, const fs::path* file, double frameSeconds, bool decode) {
     Screen screen(*file, frameSeconds);
     if (!screen.player->isOpen()) {
         state.SkipWithError("the clip does not open");
         return;
     }
+    if (!decode)
+        screen.player->Pause();
     cv::Mat rgb;
     int64_t frames = 0;
     for (auto _ : state) {
-        platform::Engine::Get().RunFrame();
-        if (!screen.player->getFrame(rgb)) {
-            state.SkipWithError("no frame");
-            return;
-        }
-        benchmark::DoNotOptimize(rgb.data);
-        ++frames;
-    }
-    SetCounters(state, frames, rgb);
-}
-
-// The main thread's share in engine mode: reading the current picture back
-// and converting it, without decoding (paused).
-void BM_EngineReadBackOnly(benchmark::State& state) {
-    Screen screen(TheClips().mp4, 1.0 / 30.0);
-    screen.player->Pause();
-    cv::Mat rgb;
-    int64_t frames = 0;
-    for (auto _ : state) {
+        if (decode)
+            platform::Engine::Get().RunFrame();
         if (!screen.player->getFrame(rgb)) {
             state.SkipWithError("no frame");
             return;
@@ -189,11 +176,13 @@ int main(int argc, char** argv) {
     std::printf("video_bench: %s; MP4 clip: %s; OpenCV %s\n", CompiledWith().c_str(),
                 TheClips().mp4Codec.c_str(), CV_VERSION);
     const Clips& c = TheClips();
-    benchmark::RegisterBenchmark("CaptureMode_MJPEG_AVI_640x480", BM_GetFrame, &c.avi, 1.0 / 16.0)
+    benchmark::RegisterBenchmark("CaptureMode_MJPEG_AVI_640x480", BM_GetFrame, &c.avi, 1.0 / 16.0,
+                                 true)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("EngineMode_MP4_640x480", BM_GetFrame, &c.mp4, 1.0 / 30.0)
+    benchmark::RegisterBenchmark("EngineMode_MP4_640x480", BM_GetFrame, &c.mp4, 1.0 / 30.0, true)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("EngineMode_ReadBackOnly_640x480", BM_EngineReadBackOnly)
+    benchmark::RegisterBenchmark("EngineMode_ReadBackOnly_640x480", BM_GetFrame, &c.mp4, 1.0 / 30.0,
+                                 false)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("PlainOpenCv_MJPEG_AVI_640x480", BM_PlainOpenCv, &c.avi)
         ->Unit(benchmark::kMillisecond);

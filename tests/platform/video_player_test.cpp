@@ -15,13 +15,12 @@
 
 using namespace platform;
 using testing_support::MaxDifference;
-using testing_support::TestData;
 
 namespace {
 
-const auto kAvi = TestData("astronaut_320x240.avi");             // 90 frames, 30 fps
-const auto kMp4 = TestData("astronaut_320x240.mp4");             // 30 frames, 30 fps
-const auto kWrongCount = TestData("astronaut_wrong_count.mkv");  // 30 frames, reports 75
+const auto kAvi = testing_support::ClipAvi();
+const auto kMp4 = testing_support::ClipMp4();
+const auto kWrongCount = testing_support::ClipWrongCount();
 
 // A headless engine whose frames last exactly one frame of a 30 fps video,
 // with one scene holding the player.

@@ -8,6 +8,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "support/TestSupport.h"
+
 namespace testing_support {
 
 namespace {
@@ -20,6 +22,16 @@ cv::VideoCapture OpenOrThrow(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::filesystem::path ClipAvi() {
+    return TestData("astronaut_320x240.avi");
+}
+std::filesystem::path ClipMp4() {
+    return TestData("astronaut_320x240.mp4");
+}
+std::filesystem::path ClipWrongCount() {
+    return TestData("astronaut_wrong_count.mkv");
+}
 
 std::vector<cv::Mat> ReadFramesRgb(const std::filesystem::path& file) {
     cv::VideoCapture capture = OpenOrThrow(file);

@@ -9,6 +9,12 @@
 
 namespace testing_support {
 
+// The clips in tests/data: 90 frames at 30 fps (Motion-JPEG AVI); 30 frames at
+// 30 fps (H.264 MP4); 30 frames at 30 fps that claim 75 (Matroska).
+std::filesystem::path ClipAvi();
+std::filesystem::path ClipMp4();
+std::filesystem::path ClipWrongCount();
+
 // Every frame of the file, decoded in order, as 8-bit R, G, B.
 std::vector<cv::Mat> ReadFramesRgb(const std::filesystem::path& file);
 

@@ -13,14 +13,13 @@
 using namespace platform;
 using testing_support::MaxDifference;
 using testing_support::ReadFramesRgb;
-using testing_support::TestData;
 using tlx::Video::TLX_VideoPlayer;
 
 namespace {
 
-const auto kAvi = TestData("astronaut_320x240.avi");             // 90 frames, 30 fps
-const auto kMp4 = TestData("astronaut_320x240.mp4");             // 30 frames, 30 fps
-const auto kWrongCount = TestData("astronaut_wrong_count.mkv");  // 30 frames, reports 75
+const auto kAvi = testing_support::ClipAvi();
+const auto kMp4 = testing_support::ClipMp4();
+const auto kWrongCount = testing_support::ClipWrongCount();
 
 // A headless engine and the video screen's picture object: the engine's
 // player and the frame-stepped player side by side. Engine frames last 1/16 s
@@ -348,25 +347,6 @@ TEST_F(TLX_VideoPlayerTest, AWrongFrameCountStillEndsTheCapture) {
     }
 }
 
-// The Matroska clip claims 75 frames (from its longer sound track) and has 30.
-TEST_F(TLX_VideoPlayerTest, AWrongFrameCountStillEndsTheEnginePlayer) {
-    StartEngine(1.0 / 30.0);
-    for (bool loop : {false, true}) {
-        SCOPED_TRACE(loop ? "looping" : "not looping");
-        player->isLoop = loop;
-        Open(kWrongCount);
-        EXPECT_EQ(player->frameCount(), 75u);
-        player->Play();
-        Frames(29);
-        EXPECT_EQ(player->frame(), 29);
-        Frames(1);
-        EXPECT_EQ(player->isPlaying(), loop);
-        EXPECT_EQ(player->frame(), loop ? 0 : 29);
-        EXPECT_EQ(player->frameCount(), 30u);
-        EXPECT_DOUBLE_EQ(player->length(), 1.0);
-    }
-}
-
 TEST_F(TLX_VideoPlayerTest, SettingTheFrameSeeksInBothModes) {
     StartEngine(1.0 / 30.0);
     const auto avi = ReadFramesRgb(kAvi);
@@ -388,18 +368,29 @@ TEST_F(TLX_VideoPlayerTest, SettingTheFrameSeeksInBothModes) {
     EXPECT_LE(MaxDifference(rgb, mp4[20]), 2);
 }
 
+// Looping and the end are the engine player's own business; the Matroska
+// clip claims 75 frames (from its longer sound track) and has 30.
 TEST_F(TLX_VideoPlayerTest, EngineModeEndIsTheEnginePlayersOwn) {
     StartEngine(1.0 / 30.0);
-    for (bool loop : {false, true}) {
-        SCOPED_TRACE(loop ? "looping" : "not looping");
-        player->isLoop = loop;  // handed over when the file opens
-        Open(kMp4);
-        player->Play();
-        Frames(29);
-        EXPECT_EQ(player->frame(), 29);
-        Frames(1);
-        EXPECT_EQ(player->isPlaying(), loop);
-        EXPECT_EQ(player->frame(), loop ? 0 : 29);
+    struct Case {
+        std::filesystem::path file;
+        uint64_t reported;
+    };
+    for (const Case& c : {Case{kMp4, 30}, Case{kWrongCount, 75}}) {
+        for (bool loop : {false, true}) {
+            SCOPED_TRACE(c.file.filename().string() + (loop ? " looping" : ""));
+            player->isLoop = loop;  // handed over when the file opens
+            Open(c.file);
+            EXPECT_EQ(player->frameCount(), c.reported);
+            player->Play();
+            Frames(29);
+            EXPECT_EQ(player->frame(), 29);
+            Frames(1);
+            EXPECT_EQ(player->isPlaying(), loop);
+            EXPECT_EQ(player->frame(), loop ? 0 : 29);
+            EXPECT_EQ(player->frameCount(), 30u);
+            EXPECT_DOUBLE_EQ(player->length(), 1.0);
+        }
     }
 }
 
