@@ -156,6 +156,7 @@ void UB_WebCam::Update() {
         calkScaleButton();
         FitToScreen();
     }
+    MeasureCameraRate();
     if (cameraSource->IsPlaying() && cameraSource->DidUpdateThisFrame() && texture) {
         cv::Mat& frame = cameraSource->GetMat();
         if (isSavePhoto && !isSaveFaceTrace)
@@ -178,6 +179,18 @@ void UB_WebCam::Update() {
             platform::MatToTexture(frame, *texture);
     }
     setUIPlayPause();
+}
+
+void UB_WebCam::MeasureCameraRate() {
+    // Like the frame-rate meter, over new camera frames and playing time only.
+    if (!cameraSource->IsPlaying()) return;
+    cameraSeconds_ += platform::Time::deltaTime();
+    if (cameraSource->DidUpdateThisFrame()) ++cameraFrames_;
+    if (cameraSeconds_ >= 1.0) {
+        cameraFps_ = static_cast<float>(cameraFrames_ / cameraSeconds_);
+        cameraFrames_ = 0;
+        cameraSeconds_ = 0;
+    }
 }
 
 void UB_WebCam::OnDestroy() {
@@ -305,14 +318,14 @@ void UB_WebCam::StartRecording(const std::string& path) {
     savePath = path;
     tlx::FileBrowser::TLX_PathCategoris::makeDirs(savePath);
     videoSize_ = cv::Size(static_cast<int>(width), static_cast<int>(height));
-    // The measured rate is 0 during the screen's first second; the camera's
-    // requested rate (or 30) stands in, since a file of 0 frames per second
-    // cannot be played.
-    double fps = fpsMonitor ? fpsMonitor->fps : 0;
+    // The file plays at the rate camera frames arrive (not the screen's
+    // frame rate, which can be higher); before that rate is measured, the
+    // camera's requested rate stands in (30 when none was requested).
+    double fps = cameraFps_;
     if (fps <= 0) {
         fps = UB_Options::getCameraFPS() > 0 ? UB_Options::getCameraFPS() : 30;
-        platform::LogInfo("recording before the frame rate is measured: " + std::to_string(fps) +
-                          " frames per second");
+        platform::LogInfo("recording before the camera's frame rate is measured: " +
+                          std::to_string(static_cast<int>(fps)) + " frames per second");
     }
     writer = cv::VideoWriter();
     bool opened = false;

@@ -107,8 +107,16 @@ class UB_WebCam : public platform::Component {
     void StopRecording();
     void WriteVideoFrame(const cv::Mat& frame);
     void FitToScreen();
+    void MeasureCameraRate();
 
     cv::Mat bgraPhoto_;   // a photo in OpenCV's channel order
     cv::Mat videoFrame_;  // a recorded frame in OpenCV's channel order
     cv::Size videoSize_;
+    // New camera frames per second of playing time (0 until measured).
+    float cameraFps_ = 0;
+    int cameraFrames_ = 0;
+    double cameraSeconds_ = 0;
+
+  public:
+    float cameraFrameRate() const { return cameraFps_; }
 };

@@ -159,25 +159,59 @@ TEST_F(WebCamTest, PausingHoldsBackPhotosUntilResumed) {
     EXPECT_EQ(Files("photo").size(), 1u);
 }
 
-TEST_F(WebCamTest, ARecordingWithMarksIsAMotionJpegFile) {
+TEST_F(WebCamTest, ARecordingHasOneFrameForEachCameraFrameAtTheCamerasRate) {
     Open();
+    // The picture camera delivers 15 frames a second (the options' rate) to a
+    // screen drawing 60: the file plays at 15, one frame per camera frame.
     EXPECT_EQ(
         Run("wait-seconds 1.2\nclick Btn_MakeVideoFace\nwait 2\nexpect-visible Btn_StopVideo\n"
             "expect-hidden Btn_MakePhoto\nexpect-hidden Btn_PhotoFiles\n"
-            "wait-seconds 1\nclick Btn_StopVideo\nwait 2\nexpect-visible Btn_MakeVideo\n"),
+            "wait-seconds 2\nclick Btn_StopVideo\nwait 2\nexpect-visible Btn_MakeVideo\n"),
         "");
+    EXPECT_NEAR(Screen().cameraFrameRate(), 15, 0.5);
     auto videos = Files("video");
     ASSERT_EQ(videos.size(), 1u);
     EXPECT_EQ(videos[0].extension(), ".avi");
     cv::VideoCapture clip(videos[0].string());
     ASSERT_TRUE(clip.isOpened());
+    EXPECT_EQ(static_cast<int>(clip.get(cv::CAP_PROP_FOURCC)),
+              cv::VideoWriter::fourcc('M', 'J', 'P', 'G'));
     EXPECT_EQ(static_cast<int>(clip.get(cv::CAP_PROP_FRAME_WIDTH)),
               static_cast<int>(Screen().width));
-    EXPECT_GT(clip.get(cv::CAP_PROP_FPS), 0);
+    EXPECT_EQ(static_cast<int>(clip.get(cv::CAP_PROP_FRAME_HEIGHT)),
+              static_cast<int>(Screen().height));
+    EXPECT_NEAR(clip.get(cv::CAP_PROP_FPS), 15, 0.5);
     cv::Mat frame;
     int frames = 0;
     while (clip.read(frame)) ++frames;
-    EXPECT_GE(frames, 10);
+    EXPECT_NEAR(frames, 30, 2);
+}
+
+TEST_F(WebCamTest, ARecordingStartedAtOnceTakesTheRequestedRate) {
+    Open();
+    EXPECT_EQ(Run("click Btn_MakeVideo\nwait 30\nclick Btn_StopVideo\nwait 2\n"), "");
+    auto videos = Files("video");
+    ASSERT_EQ(videos.size(), 1u);
+    cv::VideoCapture clip(videos[0].string());
+    ASSERT_TRUE(clip.isOpened());
+    EXPECT_NEAR(clip.get(cv::CAP_PROP_FPS), 15, 0.5);
+    // Plain frames in true colours: the file's first frame is the picture.
+    cv::Mat first, camera = cv::imread(TestData("astronaut.png").string(), cv::IMREAD_COLOR);
+    ASSERT_TRUE(clip.read(first));
+    EXPECT_LT(cv::norm(first, camera, cv::NORM_L1) / camera.total(), 12.0);  // JPEG noise only
+}
+
+TEST_F(WebCamTest, LeavingWhileRecordingClosesTheFile) {
+    Open();
+    EXPECT_EQ(
+        Run("click Btn_MakeVideo\nwait 20\nclick Btn_Back\nwait 2\nexpect-scene UB_MainMenu\n"),
+        "");
+    auto videos = Files("video");
+    ASSERT_EQ(videos.size(), 1u);
+    cv::VideoCapture clip(videos[0].string());
+    ASSERT_TRUE(clip.isOpened());
+    cv::Mat frame;
+    EXPECT_TRUE(clip.read(frame));
 }
 
 TEST_F(WebCamTest, ARecordingThatCannotOpenShowsTheError) {
@@ -274,4 +308,24 @@ TEST_F(WebCamTest, TheGalleriesOpenTheBrowserInTheSaveFolderOfTheirKind) {
         EXPECT_EQ(TLX_FileBrowseOption::FileTypes, std::vector<std::string>{c.mime});
         EXPECT_EQ(TLX_FileBrowseOption::LoadType, c.loadType);
     }
+}
+
+TEST_F(WebCamTest, APhotoThatCannotBeWrittenIsReported) {
+    Open();
+    fs::create_directories(DataDir());
+    fs::remove_all(DataDir() / "photo");
+    testing_support::WriteFile(DataDir() / "photo", "not a folder");
+    EXPECT_EQ(Run("click Btn_MakePhoto\nwait 3\n"), "");
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+    EXPECT_EQ(box->ErrLevel, tlx::MsgBox::TLX_MsgErrLevel::Error);
+    EXPECT_FALSE(Screen().isSavePhoto);
+}
+
+TEST_F(WebCamTest, LeavingBeforeTheCameraStartedIsSafe) {
+    SetCameraAccessForTests(false);
+    Open();
+    EXPECT_EQ(Screen().UBFaceDetector, nullptr);
+    EXPECT_EQ(Run("click Btn_Back\nwait 2\nexpect-scene UB_MainMenu\n"), "");
 }
