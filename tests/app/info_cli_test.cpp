@@ -21,13 +21,9 @@ namespace {
 class InfoCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing_support::ExifTags tags;
+        testing_support::ExifTags tags = testing_support::SampleCameraTags();
         tags.orientation = 3;
-        tags.dateTimeOriginal = "2024:03:05 07:08:09";
-        tags.latitude = "52/1 31/1 12/1";
         tags.latitudeRef = "S";
-        tags.longitude = "13/1 24/1 36/1";
-        tags.longitudeRef = "E";
         testing_support::WritePictureWithExif(temp / "shot.jpg", tags);
         WriteFile(temp / "notes.txt", "twelve bytes");
     }
@@ -57,7 +53,8 @@ TEST_F(InfoCommand, PrintsTheBrowserPropertiesAndCameraData) {
 }
 
 TEST_F(InfoCommand, JsonLinesOneObjectPerFile) {
-    const auto result = Run({"--json", (temp / "shot.jpg").string(), (temp / "notes.txt").string()});
+    const auto result =
+        Run({"--json", (temp / "shot.jpg").string(), (temp / "notes.txt").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::istringstream lines(result.out);
     std::string line;
@@ -77,7 +74,8 @@ TEST_F(InfoCommand, JsonLinesOneObjectPerFile) {
 
 TEST_F(InfoCommand, AMissingFileFailsAfterTheOthersArePrinted) {
     const std::string missing = (temp / "gone.jpg").string();
-    const auto result = Run({"--json", missing, (temp / "notes.txt").string(), temp.path().string()});
+    const auto result =
+        Run({"--json", missing, (temp / "notes.txt").string(), temp.path().string()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     EXPECT_NE(result.out.find("notes.txt"), std::string::npos);

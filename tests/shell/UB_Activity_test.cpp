@@ -44,9 +44,11 @@ TEST_F(ActivityFolders, UserDirsFileNamesTheFoldersAndStandardNamesFillIn) {
     WriteFile(temp / "config" / "user-dirs.dirs",
               "# written by xdg-user-dirs-update\n"
               "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
-              "XDG_DOWNLOAD_DIR=\"" + (temp / "elsewhere" / "dl").string() + "\"\n"
-              "XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
-              "XDG_BROKEN_DIR=\"$HOME/x\n");
+              "XDG_DOWNLOAD_DIR=\"" +
+                  (temp / "elsewhere" / "dl").string() +
+                  "\"\n"
+                  "XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
+                  "XDG_BROKEN_DIR=\"$HOME/x\n");
     EXPECT_EQ(UB_Activity::getAndroidDirDCIM(), (home / "Bilder").string());
     EXPECT_EQ(UB_Activity::getAndroidDirPictures(), (home / "Bilder").string());
     EXPECT_EQ(UB_Activity::getAndroidDirDownloads(), (temp / "elsewhere" / "dl").string());
@@ -91,9 +93,10 @@ TEST(UB_Activity, ApiLevelAndFileProviderOnTheDesktop) {
 
 TEST(UB_Activity, PictureTestComparesTheExtensionExactly) {
     const std::pair<const char*, bool> cases[] = {
-        {"a.PNG", true},   {"a.png ", true},  {"a.JPG", true},       {"a.jpeg", true},
-        {"a.bmp", true},   {"a.Jpg", false},  {"a.gif", false},      {"a.webp", false},
-        {"nodot", false},  {"a.png.txt", false}, {"", false},        {".jpg", true},
+        {"a.PNG", true},  {"a.png ", true},     {"a.JPG", true},  {"a.jpeg", true},
+        {"a.bmp", true},  {"a.Jpg", false},     {"a.gif", false}, {"a.webp", false},
+        {"nodot", false}, {"a.png.txt", false}, {"", false},      {".jpg", true},
     };
-    for (const auto& [name, picture] : cases) EXPECT_EQ(UB_Activity::isFileImage(name), picture) << name;
+    for (const auto& [name, picture] : cases)
+        EXPECT_EQ(UB_Activity::isFileImage(name), picture) << name;
 }

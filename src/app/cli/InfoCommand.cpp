@@ -101,9 +101,9 @@ int InfoMain(const std::vector<std::string>& args) {
                                      {"orientation", entry.getImageOrientation()},
                                      {"gps", GpsJson(entry)},
                                      {"taken", TakenJson(entry)}};
-            std::printf("%s\n", record.dump(-1, ' ', false,
-                                            nlohmann::json::error_handler_t::replace)
-                                    .c_str());
+            std::printf(
+                "%s\n",
+                record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
             continue;
         }
         std::string text =

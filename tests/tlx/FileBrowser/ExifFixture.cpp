@@ -8,6 +8,17 @@
 
 namespace testing_support {
 
+ExifTags SampleCameraTags() {
+    ExifTags tags;
+    tags.orientation = 6;
+    tags.dateTimeOriginal = "2024:03:05 07:08:09";
+    tags.latitude = "52/1 31/1 12/1";
+    tags.latitudeRef = "N";
+    tags.longitude = "13/1 24/1 36/1";
+    tags.longitudeRef = "E";
+    return tags;
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 void WritePictureWithExif(const std::filesystem::path& path, const ExifTags& tags, int width,
@@ -15,7 +26,8 @@ void WritePictureWithExif(const std::filesystem::path& path, const ExifTags& tag
     cv::Mat picture(height, width, CV_8UC3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            picture.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(x * 4), static_cast<uchar>(y * 4), 128);
+            picture.at<cv::Vec3b>(y, x) =
+                cv::Vec3b(static_cast<uchar>(x * 4), static_cast<uchar>(y * 4), 128);
     }
     if (!cv::imwrite(path.string(), picture))
         throw std::runtime_error("cannot write " + path.string());

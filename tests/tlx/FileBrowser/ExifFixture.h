@@ -19,6 +19,9 @@ struct ExifTags {
     std::optional<std::string> longitudeRef;
 };
 
+// Orientation 6, taken 2024:03:05 07:08:09 at 52 deg 31' 12" N, 13 deg 24' 36" E.
+ExifTags SampleCameraTags();
+
 // Writes a `width` x `height` picture (format from the extension: .jpg or
 // .png) with a gradient, then `tags` when any is set.
 void WritePictureWithExif(const std::filesystem::path& path, const ExifTags& tags, int width = 64,

@@ -15,21 +15,14 @@
 using namespace tlx::FileBrowser;
 using testing_support::ExifTags;
 using testing_support::TempDir;
-using testing_support::WritePictureWithExif;
 using testing_support::WriteFile;
+using testing_support::WritePictureWithExif;
 namespace fs = std::filesystem;
 
 namespace {
 
 ExifTags Berlin() {
-    ExifTags tags;
-    tags.orientation = 6;
-    tags.dateTimeOriginal = "2024:03:05 07:08:09";
-    tags.latitude = "52/1 31/1 12/1";
-    tags.latitudeRef = "N";
-    tags.longitude = "13/1 24/1 36/1";
-    tags.longitudeRef = "E";
-    return tags;
+    return testing_support::SampleCameraTags();
 }
 
 TLX_GeoCoordinate Coordinate(TLX_ExifRational d, TLX_ExifRational m, TLX_ExifRational s,
@@ -184,8 +177,7 @@ TEST(ExifArithmetic, DegreesAreExactAndRoundHalfAwayFromZero) {
                     {4294967295u, 4294967295u}, "E"),
          "1.016944"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.coordinate.decimalDegrees(), c.text);
+    for (const auto& c : cases) EXPECT_EQ(c.coordinate.decimalDegrees(), c.text);
     EXPECT_EQ(cases[0].coordinate.decimalDegrees(","), "52,520000");
 }
 

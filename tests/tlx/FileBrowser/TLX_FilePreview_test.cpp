@@ -44,7 +44,8 @@ cv::Vec3b At(const platform::ui::Sprite& sprite, int x, int y) {
 TEST(TLX_FilePreview, ShorterSideBecomes128AndTheSquareComesFromTheOriginCorner) {
     struct Case {
         int w, h, scaledW, scaledH;
-    } cases[] = {{640, 480, 170, 128}, {480, 640, 128, 170}, {300, 300, 128, 128}, {200, 3, 8533, 128}};
+    } cases[] = {
+        {640, 480, 170, 128}, {480, 640, 128, 170}, {300, 300, 128, 128}, {200, 3, 8533, 128}};
     for (const auto& c : cases) {
         TLX_File entry;
         std::shared_ptr<platform::Texture2D> source = Texture(Halves(c.w, c.h));

@@ -49,9 +49,9 @@ TEST(TLX_FileNames, ExtensionAndImageRules) {
         std::string name, ext;
         bool image;
     } cases[] = {
-        {"photo.png", "png", true},       {"a.b.JPG", "JPG", true},   {"x.Jpeg", "Jpeg", true},
-        {"ends.with.", "", false},        {"nodot", "", false},       {"pic.bmp", "bmp", false},
-        {"movie.avi", "avi", false},      {".png", "png", true},
+        {"photo.png", "png", true},  {"a.b.JPG", "JPG", true}, {"x.Jpeg", "Jpeg", true},
+        {"ends.with.", "", false},   {"nodot", "", false},     {"pic.bmp", "bmp", false},
+        {"movie.avi", "avi", false}, {".png", "png", true},
     };
     for (const auto& c : cases) {
         TLX_File entry;
@@ -146,15 +146,16 @@ TEST_F(TLX_FileOperations, RenameKeepsOrAddsTheExtension) {
     struct Case {
         std::string from, to, expected;
     } cases[] = {
-        {"p.png", "q", "q.png"},         // no dot: the old extension is added
-        {"p.png", "q.jpg", "q.jpg"},     // a dot: used unchanged
-        {"p.png", "", ".png"},           // empty: only the extension
-        {"noext", "other", "other."},    // no extension: a trailing dot
+        {"p.png", "q", "q.png"},       // no dot: the old extension is added
+        {"p.png", "q.jpg", "q.jpg"},   // a dot: used unchanged
+        {"p.png", "", ".png"},         // empty: only the extension
+        {"noext", "other", "other."},  // no extension: a trailing dot
     };
     for (const auto& c : cases) {
         WriteFile(dir / "b" / c.from, "x");
         Entry(dir / "b", c.from)->Rename(c.to);
-        EXPECT_EQ(Names(dir / "b"), std::vector<std::string>{c.expected}) << c.from << " -> " << c.to;
+        EXPECT_EQ(Names(dir / "b"), std::vector<std::string>{c.expected})
+            << c.from << " -> " << c.to;
         fs::remove(dir / "b" / c.expected);
     }
 }
@@ -164,7 +165,8 @@ TEST_F(TLX_FileOperations, FailuresAreIOErrorsOrArgumentErrorsAndChangeNothing) 
     auto entry = Entry(dir / "a", "p.png");
     // Existing targets.
     EXPECT_THROW(entry->Rename("q"), tlx::IOError);
-    EXPECT_THROW(entry->Copy((dir / "a").string()), tlx::IOError) << "own folder: the target exists";
+    EXPECT_THROW(entry->Copy((dir / "a").string()), tlx::IOError)
+        << "own folder: the target exists";
     WriteFile(dir / "b" / "p.png", "older");
     EXPECT_THROW(entry->Copy((dir / "b").string()), tlx::IOError);
     EXPECT_THROW(entry->Move((dir / "b").string()), tlx::IOError);

@@ -129,7 +129,8 @@ TEST_F(ListingTest, PathsAreNormalisedBeforeLoading) {
 }
 
 TEST_F(ListingTest, ReservedFoldersAreLeftOut) {
-    for (const char* name : {"TLX", "tlx", "models", ".hidden"}) fs::create_directories(root / name);
+    for (const char* name : {"TLX", "tlx", "models", ".hidden"})
+        fs::create_directories(root / name);
     TLX_Files files(Type({"*.png"}));
     files.loadDir(root.string());
     EXPECT_EQ(Names(files), (std::vector<std::string>{"tlx", "models", ".hidden"}));
@@ -162,17 +163,16 @@ TEST_F(ListingTest, FiltersAreListedInTurnWithWildcards) {
 }
 
 TEST_F(ListingTest, FoldersFirstThenNewestSavedMediaFirst) {
-    for (const char* name : {"Umbrascan_2024_03_02_10_00_00_0000.png",
-                             "Umbrascan_2024_03_03_09_00_00_0000.png"})
+    for (const char* name :
+         {"Umbrascan_2024_03_02_10_00_00_0000.png", "Umbrascan_2024_03_03_09_00_00_0000.png"})
         WriteFile(root / name, "x");
     fs::create_directories(root / "zz_album");
     fs::create_directories(root / "aa_album");
     TLX_Files files(Type({"*.png"}));
     files.loadDir(root.string());
-    EXPECT_EQ(Names(files),
-              (std::vector<std::string>{"zz_album", "aa_album",
-                                        "Umbrascan_2024_03_03_09_00_00_0000.png",
-                                        "Umbrascan_2024_03_02_10_00_00_0000.png"}));
+    EXPECT_EQ(Names(files), (std::vector<std::string>{"zz_album", "aa_album",
+                                                      "Umbrascan_2024_03_03_09_00_00_0000.png",
+                                                      "Umbrascan_2024_03_02_10_00_00_0000.png"}));
 }
 
 TEST_F(ListingTest, SortFollowsTheUserCollationNotTheBytes) {
@@ -215,9 +215,8 @@ TEST_F(ListingTest, NextAndPreviousWrapAroundAndSkipTheOtherKind) {
         int from;
         bool next;
         int expected;
-    } cases[] = {{0, true, 2}, {2, true, 0}, {-1, true, 0}, {1, true, 2},
-                 {0, false, 2}, {2, false, 0}, {-1, false, 2}, {1, false, 0},
-                 {7, true, 0}, {7, false, 2}};
+    } cases[] = {{0, true, 2},  {2, true, 0},   {-1, true, 0}, {1, true, 2}, {0, false, 2},
+                 {2, false, 0}, {-1, false, 2}, {1, false, 0}, {7, true, 0}, {7, false, 2}};
     for (const auto& c : cases) {
         int index = -5;
         auto entry = c.next ? files.getNextItem(c.from, false, index)
@@ -327,8 +326,8 @@ class PreviewLoaderTest : public ListingTest {
         ListingTest::SetUp();
         platform::WindowConfig config;
         std::string error;
-        ASSERT_TRUE(platform::Engine::Create(std::make_unique<platform::HeadlessBackend>(), config,
-                                             error))
+        ASSERT_TRUE(
+            platform::Engine::Create(std::make_unique<platform::HeadlessBackend>(), config, error))
             << error;
         platform::Engine::Get().RegisterScene("Browser", [](platform::Scene&) {});
         platform::Engine::Get().LoadScene("Browser");

@@ -79,14 +79,21 @@ TEST_F(TLX_PathCategorisFolders, UserAndStandardPaths) {
     for (const char* name : {"Pictures", "Videos", "Documents", "Downloads", "Music"})
         fs::create_directories(temp_ / "home" / name);
     const fs::path home = temp_ / "home";
-    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Photo), (home / "Pictures").string());
-    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Video), (home / "Pictures").string())
+    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Photo),
+              (home / "Pictures").string());
+    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Video),
+              (home / "Pictures").string())
         << "both media kinds start in the camera folder";
-    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Movies), (home / "Videos").string());
-    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Documents), (home / "Documents").string());
-    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Downloads), (home / "Downloads").string());
-    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Music), (home / "Music").string());
-    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Pictures), (home / "Pictures").string());
+    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Movies),
+              (home / "Videos").string());
+    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Documents),
+              (home / "Documents").string());
+    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Downloads),
+              (home / "Downloads").string());
+    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Music),
+              (home / "Music").string());
+    EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Pictures),
+              (home / "Pictures").string());
     // Asked afresh: a folder that goes away is no longer given.
     fs::remove(home / "Music");
     EXPECT_EQ(TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Music), "");
