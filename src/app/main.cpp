@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/InfoCommand.h"
 #include "app/cli/ScanCommand.h"
 #include "app/scenes.h"
 #include "platform/app_runner.h"
@@ -25,6 +26,8 @@ const char* kUsage =
     "commands:\n"
     "  scan INPUT...   scan pictures, videos or camera:N and write marked copies\n"
     "                  (umbrascan scan --help for its options)\n"
+    "  info FILE...    print each file's name, folder, size and camera data\n"
+    "                  (--json: one JSON object per file)\n"
     "\n"
     "window options (run the app's screens):\n"
     "  --headless        no window: a virtual screen and clock (tests, scripts)\n"
@@ -123,6 +126,9 @@ int main(int argc, char** argv) {
     }
     if (command == "scan") {
         return cli::ScanMain(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    if (command == "info") {
+        return cli::InfoMain(std::vector<std::string>(args.begin() + 1, args.end()));
     }
     std::fprintf(stderr, "umbrascan: unknown command '%s'\n\n%s", command.c_str(), kUsage);
     return 2;

@@ -44,7 +44,9 @@ cv::Mat DecodePictureFile(const std::string& path, std::string& error) {
         error = "cannot read file";
         return {};
     }
-    cv::Mat bgr = bytes.empty() ? cv::Mat() : cv::imdecode(bytes, cv::IMREAD_COLOR);
+    cv::Mat bgr = bytes.empty()
+                      ? cv::Mat()
+                      : cv::imdecode(bytes, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
     if (bgr.empty()) {
         error = "not a picture that can be decoded";
         return {};

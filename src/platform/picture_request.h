@@ -17,7 +17,8 @@
 
 namespace platform {
 
-// Reads and decodes the picture file `path` into 8-bit RGB (rows top-down).
+// Reads and decodes the picture file `path` into 8-bit RGB (rows top-down),
+// as stored: an EXIF orientation is not applied (callers rotate by it).
 // Empty, with `error` set, when the file cannot be read, is larger than
 // PictureRequest::kMaxBytes or is not a picture OpenCV decodes. Any thread.
 cv::Mat DecodePictureFile(const std::string& path, std::string& error);

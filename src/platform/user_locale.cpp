@@ -1,9 +1,9 @@
 #include "platform/user_locale.h"
 
 #include <cstdlib>
+#include <iomanip>
 #include <optional>
 #include <sstream>
-#include <iomanip>
 #include <stdexcept>
 
 namespace platform {

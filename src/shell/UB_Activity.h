@@ -15,8 +15,8 @@ class UB_Activity {
     UB_Activity() = delete;
 
     // The picture extensions, dot included, compared exactly.
-    static inline const std::array<std::string, 8> fImgExt = {
-        ".png", ".PNG", ".jpg", ".JPG", ".jpeg", ".JPEG", ".bmp", ".BMP"};
+    static inline const std::array<std::string, 8> fImgExt = {".png",  ".PNG",  ".jpg", ".JPG",
+                                                              ".jpeg", ".JPEG", ".bmp", ".BMP"};
     // The Java class whose static methods the bridge calls.
     static inline const std::string ActivityClassName = "com.tlxsoft.umbrascan.UmbraMainActivity";
     // The authority of the app's file provider (sharing).

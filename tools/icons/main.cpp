@@ -412,8 +412,26 @@ int main(int argc, char** argv) {
                      ec.message().c_str());
         return 1;
     }
+    std::vector<Icon> icons = AllIcons();
+    // The browser's own category keys show the same pictures as the device
+    // folders they stand for.
+    const std::pair<const char*, const char*> aliases[] = {
+        {"Icon_Categor_MyPhoto", "Icon_Categor_Camera"},
+        {"Icon_Categor_MyVideo", "Icon_Categor_Movies"},
+        {"Icon_Categor_MyDocuments", "Icon_Categor_Documents"},
+    };
+    for (const auto& [alias, original] : aliases) {
+        for (size_t i = 0; i < icons.size(); ++i) {
+            if (std::string(icons[i].name) == original) {
+                Icon copy = icons[i];
+                copy.name = alias;
+                icons.push_back(copy);
+                break;
+            }
+        }
+    }
     int written = 0;
-    for (const auto& icon : AllIcons()) {
+    for (const auto& icon : icons) {
         IconCanvas canvas(size);
         icon.draw(canvas);
         const std::filesystem::path file = out / (std::string(icon.name) + ".png");

@@ -143,22 +143,33 @@ void CopyFileNoOverwrite(const std::string& source, const std::string& target) {
     }
 }
 
-void MoveFileNoOverwrite(const std::string& source, const std::string& target) {
+// Renames `source` (a folder when `folder`, else anything but a folder) to
+// the absent `target`. True when done; false with errno EXDEV when the two
+// are on different file systems; raises for every other failure.
+static bool MoveWithin(const std::string& source, const std::string& target, bool folder,
+                       const std::string& what) {
     CheckPathArgument(source);
     CheckPathArgument(target);
-    const std::string what = "cannot move '" + source + "' to '" + target + "'";
     struct stat st;
     if (::lstat(source.c_str(), &st) != 0)
         ThrowIO(what, errno);
-    if (S_ISDIR(st.st_mode))
-        throw IOError(what + ": the source is a folder");
+    if (S_ISDIR(st.st_mode) != folder)
+        throw IOError(what +
+                      (folder ? ": the source is not a folder" : ": the source is a folder"));
     RequireAbsent(target);
     if (RenameNoReplace(source, target) == 0)
-        return;
+        return true;
     if (errno == EEXIST)
         throw IOError("'" + target + "' exists already");
     if (errno != EXDEV)
         ThrowIO(what, errno);
+    return false;
+}
+
+void MoveFileNoOverwrite(const std::string& source, const std::string& target) {
+    const std::string what = "cannot move '" + source + "' to '" + target + "'";
+    if (MoveWithin(source, target, false, what))
+        return;
     // Another file system: copy whole, then remove the source; when the
     // source cannot go, the copy goes instead, so the file is in one place.
     CopyFileNoOverwrite(source, target);
@@ -170,20 +181,9 @@ void MoveFileNoOverwrite(const std::string& source, const std::string& target) {
 }
 
 void MoveDirNoOverwrite(const std::string& source, const std::string& target) {
-    CheckPathArgument(source);
-    CheckPathArgument(target);
     const std::string what = "cannot move the folder '" + source + "' to '" + target + "'";
-    struct stat st;
-    if (::lstat(source.c_str(), &st) != 0)
-        ThrowIO(what, errno);
-    if (!S_ISDIR(st.st_mode))
-        throw IOError(what + ": the source is not a folder");
-    RequireAbsent(target);
-    if (RenameNoReplace(source, target) != 0) {
-        if (errno == EEXIST)
-            throw IOError("'" + target + "' exists already");
-        ThrowIO(what, errno);
-    }
+    if (!MoveWithin(source, target, true, what))
+        ThrowIO(what, EXDEV);
 }
 
 void DeleteFileOnly(const std::string& path) {

@@ -262,7 +262,8 @@ void TLX_File::loadIconCv() {
     const std::string file = getFullOsName();
     std::error_code ec;
     if (isImage() && fs::is_regular_file(file, ec)) {
-        cv::Mat picture = cv::imread(file, cv::IMREAD_COLOR);
+        // As stored: the screens rotate previews by getImageOrientation().
+        cv::Mat picture = cv::imread(file, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
         if (!picture.empty()) {
             cv::cvtColor(picture, picture, cv::COLOR_BGR2RGB);
             const double w = picture.cols, h = picture.rows;

@@ -1,8 +1,8 @@
 #include "tlx/FileBrowser/TLX_FileExif.h"
 
 #include <cctype>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <string_view>
 
 #include <exiv2/basicio.hpp>

@@ -282,7 +282,8 @@ TLX_FileSelectType TLX_Files::getSeletType() const {
     for (const auto& file : FileList) {
         if (!file->isSelect)
             continue;
-        const TLX_FileSelectType one = file->isDir ? TLX_FileSelectType::Dir : TLX_FileSelectType::File;
+        const TLX_FileSelectType one =
+            file->isDir ? TLX_FileSelectType::Dir : TLX_FileSelectType::File;
         if (kind == TLX_FileSelectType::None)
             kind = one;
         else if (kind != one)

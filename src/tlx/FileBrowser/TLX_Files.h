@@ -110,7 +110,8 @@ class TLX_Files : public std::enable_shared_from_this<TLX_Files> {
     // (Scene::StartJob) once per frame. Each step does one piece: read an
     // entry's camera data, start decoding its picture off the main thread,
     // wait for it, make the preview. A bad entry is logged and passed. The
-    // listing must be held by a std::shared_ptr; the job ends when it goes.
+    // job ends when the listing goes; a listing not held by a std::shared_ptr
+    // gives a job that ends at its first step.
     std::unique_ptr<platform::FrameJob> loadIcons();
     std::shared_ptr<TLX_File> getNextNoLoadIcon() const;
     bool isLoadIconInProgress() const;

@@ -31,7 +31,7 @@ struct FetchResult {
     };
     Status status = Status::NoRequest;
     std::string bytes;
-    std::string message;  // readable reason when not Ok
+    std::string message;   // readable reason when not Ok
     bool missing = false;  // TransferFailed because the file or page is not there
 };
 FetchResult FetchAddress(const std::string& address, size_t maxBytes = size_t{16} << 20);

@@ -1,0 +1,120 @@
+#include "app/cli/InfoCommand.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log.h"
+#include "tlx/FileBrowser/TLX_File.h"
+#include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+#include "tlx/locale/CompositeFormat.h"
+#include "tlx/locale/TLX_LocaleHelper.h"
+
+namespace cli {
+namespace {
+namespace fs = std::filesystem;
+using tlx::FileBrowser::TLX_File;
+
+const char* kUsage =
+    "usage: umbrascan info [--json] FILE...\n"
+    "\n"
+    "Prints each file's name, folder and size, and its camera data (orientation,\n"
+    "GPS position, shooting date) when it has some.\n"
+    "\n"
+    "  --json   one JSON object per file and line:\n"
+    "           {\"file\":..,\"size\":..,\"orientation\":..,\"gps\":[lat,lon] or null,\n"
+    "            \"taken\":\"YYYY-MM-DDTHH:MM:SS\" or null}\n";
+
+// The shooting date as ISO 8601 (EXIF gives no time zone), or null.
+nlohmann::json TakenJson(const TLX_File& entry) {
+    if (!entry.isExifLoad() || !entry.exifData->isDateTaken)
+        return nullptr;
+    const auto& d = entry.exifData->DateTaken;
+    return tlx::Format("{0:D4}-{1:D2}-{2:D2}T{3:D2}:{4:D2}:{5:D2}",
+                       {d.year, d.month, d.day, d.hour, d.minute, d.second});
+}
+
+nlohmann::json GpsJson(const TLX_File& entry) {
+    if (!entry.isExifLoad() || !entry.exifData->isLat)
+        return nullptr;
+    const auto& exif = *entry.exifData;
+    const double lat = std::strtod(exif.lat.decimalDegrees().c_str(), nullptr);
+    const double lon = exif.isLon ? std::strtod(exif.lon.decimalDegrees().c_str(), nullptr) : 0.0;
+    return nlohmann::json::array({lat, lon});
+}
+
+}  // namespace
+
+const char* InfoUsage() {
+    return kUsage;
+}
+
+int InfoMain(const std::vector<std::string>& args) {
+    bool json = false;
+    std::vector<std::string> files;
+    for (const auto& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--json") {
+            json = true;
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+            std::fprintf(stderr, "umbrascan info: unknown option '%s'\n\n%s", arg.c_str(), kUsage);
+            return 2;
+        } else if (arg != "--") {
+            files.push_back(arg);
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "umbrascan info: no file given\n\n%s", kUsage);
+        return 2;
+    }
+    // The string table's "built-in texts are used" note is not news here.
+    platform::SetLogThreshold(platform::LogLevel::Warning);
+    auto locale = tlx::TLX_LocaleHelper::getFileBrowseLocale();
+    int exitCode = 0;
+    bool first = true;
+    for (const auto& file : files) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(file, ec);
+        if (!fs::exists(status)) {
+            std::fprintf(stderr, "umbrascan info: no such file: '%s'\n", file.c_str());
+            exitCode = 1;
+            continue;
+        }
+        if (!fs::is_regular_file(status)) {
+            std::fprintf(stderr, "umbrascan info: not a file: '%s'\n", file.c_str());
+            exitCode = 1;
+            continue;
+        }
+        const fs::path absolute = fs::absolute(file, ec).lexically_normal();
+        TLX_File entry(absolute.string());
+        const auto size = fs::file_size(absolute, ec);
+        entry.sizeFile = ec ? 0 : static_cast<int64_t>(size);
+        if (json) {
+            nlohmann::json record = {{"file", file},
+                                     {"size", entry.sizeFile},
+                                     {"orientation", entry.getImageOrientation()},
+                                     {"gps", GpsJson(entry)},
+                                     {"taken", TakenJson(entry)}};
+            std::printf(
+                "%s\n",
+                record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+            continue;
+        }
+        std::string text =
+            tlx::Format(locale->Info_File, {entry.FileName, entry.path, entry.sizeFile});
+        if (entry.isExifLoad())
+            text += entry.getExifStr();
+        std::printf("%s%s\n", first ? "" : "\n", text.c_str());
+        first = false;
+    }
+    std::fflush(stdout);
+    return exitCode;
+}
+
+}  // namespace cli

@@ -1,0 +1,279 @@
+// File entries: names and paths, the save-name rules and the file
+// operations on real files in a temporary folder.
+#include "tlx/FileBrowser/TLX_File.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "platform/paths.h"
+#include "support/TestSupport.h"
+#include "tlx/FileBrowser/IOError.h"
+#include "tlx/FileBrowser/TLX_FilesType.h"
+#include "tlx/FileBrowser/TlxFile.h"
+
+using namespace tlx::FileBrowser;
+using testing_support::AppStateTest;
+using testing_support::LogCapture;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file entry for `folder`/`name` as a listing builds it.
+std::shared_ptr<TLX_File> Entry(const fs::path& folder, const std::string& name) {
+    auto entry = std::make_shared<TLX_File>();
+    entry->path = folder.string();
+    entry->FileName = name;
+    return entry;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(TLX_FileNames, ExtensionAndImageRules) {
+    struct Case {
+        std::string name, ext;
+        bool image;
+    } cases[] = {
+        {"photo.png", "png", true},  {"a.b.JPG", "JPG", true}, {"x.Jpeg", "Jpeg", true},
+        {"ends.with.", "", false},   {"nodot", "", false},     {"pic.bmp", "bmp", false},
+        {"movie.avi", "avi", false}, {".png", "png", true},
+    };
+    for (const auto& c : cases) {
+        TLX_File entry;
+        entry.FileName = c.name;
+        EXPECT_EQ(entry.getFileExt(), c.ext) << c.name;
+        EXPECT_EQ(TLX_File::getFileExt(c.name), c.ext) << c.name;
+        EXPECT_EQ(entry.isImage(), c.image) << c.name;
+    }
+    // Only the file name counts, not a dot in a folder.
+    EXPECT_EQ(TLX_File::getFileExt("/a.dir/name"), "");
+}
+
+TEST(TLX_FileNames, FullNameFromAPathAndFromAListing) {
+    TLX_File fromPath("/data/photo/a.png");
+    EXPECT_EQ(fromPath.path, "/data/photo");
+    EXPECT_EQ(fromPath.FileName, "a.png");
+    EXPECT_EQ(fromPath.getFullOsName(), "/data/photo/a.png");
+    EXPECT_EQ(fromPath.getListName(), "a.png");
+    EXPECT_FALSE(fromPath.isDir);
+    EXPECT_EQ(fromPath.type, nullptr);
+    EXPECT_NE(fromPath.curLocale, nullptr);
+    EXPECT_FALSE(fromPath.isExifLoad());
+    EXPECT_EQ(fromPath.sizeFile, 0);
+
+    TLX_File inRoot("/a.png");
+    EXPECT_EQ(inRoot.path, "/");
+    EXPECT_EQ(inRoot.getFullOsName(), "/a.png");
+}
+
+TEST(TLX_FileNames, WebAddresses) {
+    EXPECT_EQ(TLX_File::GetWWWFileName("C:\\Users\\me\\a.png"), "file:///C:/Users/me/a.png");
+    EXPECT_EQ(TLX_File::GetWWWFileName("/home/me/a.png"), "file:///home/me/a.png");
+    EXPECT_EQ(TLX_File::GetWWWFileName("https://example.org/a.png"), "https://example.org/a.png");
+    EXPECT_EQ(TLX_File::GetWWWFileName("file:///x/a.png"), "file:///x/a.png");
+    EXPECT_EQ(TLX_File::GetWWWFileName("//server//a.png"), "file:///server//a.png");
+    EXPECT_TRUE(TLX_File::IsUrl("HTTP://example.org"));
+    EXPECT_TRUE(TLX_File::IsUrl("https://x"));
+    EXPECT_FALSE(TLX_File::IsUrl(""));
+    EXPECT_FALSE(TLX_File::IsUrl("ftp://x"));
+    EXPECT_FALSE(TLX_File::IsUrl("/https://x"));
+}
+
+using TLX_FileInAppFolders = AppStateTest;
+
+TEST_F(TLX_FileInAppFolders, SaveNamesPutTheSuffixBeforeTheLastDot) {
+    TLX_File entry;
+    entry.FileName = "a.b.png";
+    EXPECT_EQ(entry.getSaveOsName("/out", "_face"), "/out/a.b_face.png");
+    entry.FileName = "plain";
+    EXPECT_EQ(entry.getSaveOsName("/out/", "_face"), "/out/plain");
+    entry.FileName = "dot.";
+    EXPECT_EQ(entry.getSaveOsName("/out", "_face"), "/out/dot.");
+
+    entry.FileName = "x.png";
+    EXPECT_EQ(entry.getSaveOsName("_1"), platform::DataDir().string() + "/x_1.png");
+}
+
+TEST_F(TLX_FileInAppFolders, SaveMovesTheNameIntoTheAppMediaFolderOfItsType) {
+    const fs::path app = platform::DataDir();
+    auto video = std::make_shared<TLX_FilesType>();
+    video->fType = TLX_FileUserType::Video;
+    video->mainFileExtention = "avi";
+    auto photo = std::make_shared<TLX_FilesType>();
+    photo->fType = TLX_FileUserType::Photo;
+    photo->mainFileExtention = "png";
+
+    TLX_File entry;
+    entry.type = video;
+    entry.Save("clip");
+    EXPECT_EQ(entry.name, "clip");
+    EXPECT_EQ(entry.getFullOsName(), (app / "video" / "clip.avi").string());
+    EXPECT_FALSE(fs::exists(app)) << "Save writes nothing";
+
+    entry.typeSave = photo;
+    entry.Save("shot");
+    EXPECT_EQ(entry.type, photo);
+    EXPECT_EQ(entry.getFullOsName(), (app / "photo" / "shot.png").string());
+}
+
+class TLX_FileOperations : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(dir / "a");
+        fs::create_directories(dir / "b");
+        WriteFile(dir / "a" / "p.png", "picture");
+    }
+    TempDir temp;
+    fs::path dir = temp.path();
+};
+
+TEST_F(TLX_FileOperations, RenameKeepsOrAddsTheExtension) {
+    struct Case {
+        std::string from, to, expected;
+    } cases[] = {
+        {"p.png", "q", "q.png"},       // no dot: the old extension is added
+        {"p.png", "q.jpg", "q.jpg"},   // a dot: used unchanged
+        {"p.png", "", ".png"},         // empty: only the extension
+        {"noext", "other", "other."},  // no extension: a trailing dot
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir / "b" / c.from, "x");
+        Entry(dir / "b", c.from)->Rename(c.to);
+        EXPECT_EQ(Names(dir / "b"), std::vector<std::string>{c.expected})
+            << c.from << " -> " << c.to;
+        fs::remove(dir / "b" / c.expected);
+    }
+}
+
+TEST_F(TLX_FileOperations, FailuresAreIOErrorsOrArgumentErrorsAndChangeNothing) {
+    WriteFile(dir / "a" / "q.png", "other");
+    auto entry = Entry(dir / "a", "p.png");
+    // Existing targets.
+    EXPECT_THROW(entry->Rename("q"), tlx::IOError);
+    EXPECT_THROW(entry->Copy((dir / "a").string()), tlx::IOError)
+        << "own folder: the target exists";
+    WriteFile(dir / "b" / "p.png", "older");
+    EXPECT_THROW(entry->Copy((dir / "b").string()), tlx::IOError);
+    EXPECT_THROW(entry->Move((dir / "b").string()), tlx::IOError);
+    EXPECT_EQ(ReadFile(dir / "b" / "p.png"), "older");
+    EXPECT_EQ(ReadFile(dir / "a" / "p.png"), "picture");
+    EXPECT_EQ(ReadFile(dir / "a" / "q.png"), "other");
+    // Missing sources and folders.
+    auto missing = Entry(dir / "a", "none.png");
+    EXPECT_THROW(missing->Delete(), tlx::IOError);
+    EXPECT_THROW(missing->Copy((dir / "b").string()), tlx::IOError);
+    EXPECT_THROW(missing->Move((dir / "b").string()), tlx::IOError);
+    EXPECT_THROW(entry->Copy((dir / "nowhere").string()), tlx::IOError);
+    // Names the platform rejects.
+    EXPECT_THROW(entry->Rename("../escape"), std::invalid_argument);
+    EXPECT_THROW(entry->Rename(std::string("a\0b", 3)), std::invalid_argument);
+    EXPECT_THROW(entry->Copy(""), std::invalid_argument);
+    EXPECT_EQ(Names(dir / "a"), (std::vector<std::string>{"p.png", "q.png"}));
+    EXPECT_EQ(entry->FileName, "p.png") << "the entry itself never changes";
+}
+
+TEST_F(TLX_FileOperations, CopyMoveAndDeleteDoTheirWork) {
+    auto entry = Entry(dir / "a", "p.png");
+    entry->Copy((dir / "b").string());
+    EXPECT_EQ(ReadFile(dir / "b" / "p.png"), "picture");
+    EXPECT_EQ(fs::status(dir / "b" / "p.png").permissions(),
+              fs::status(dir / "a" / "p.png").permissions());
+    fs::create_directories(dir / "c");
+    entry->Move((dir / "c").string());
+    EXPECT_FALSE(fs::exists(dir / "a" / "p.png"));
+    EXPECT_EQ(ReadFile(dir / "c" / "p.png"), "picture");
+    Entry(dir / "c", "p.png")->Delete();
+    EXPECT_TRUE(fs::is_empty(dir / "c"));
+    // Only files: a folder given as a file is refused.
+    EXPECT_THROW(Entry(dir, "b")->Delete(), tlx::IOError);
+    EXPECT_THROW(Entry(dir, "b")->Copy((dir / "c").string()), tlx::IOError);
+}
+
+TEST_F(TLX_FileOperations, ACopyThatFailsHalfWayLeavesNoFile) {
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    const std::string big(256 * 1024, 'x');
+    WriteFile(dir / "a" / "big.bin", big);
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool ioError = false;
+    try {
+        Entry(dir / "a", "big.bin")->Copy((dir / "b").string());
+    } catch (const tlx::IOError&) {
+        ioError = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(ioError);
+    EXPECT_TRUE(fs::is_empty(dir / "b")) << "neither the real name nor the temporary one stays";
+    EXPECT_EQ(ReadFile(dir / "a" / "big.bin"), big);
+}
+
+TEST_F(TLX_FileOperations, FoldersMoveAndRenameWithTheirContents) {
+    fs::create_directories(dir / "a" / "sub");
+    WriteFile(dir / "a" / "sub" / "f.txt", "inner");
+    TLX_File folder;
+    folder.isDir = true;
+    folder.FileName = "sub";
+    folder.path = (dir / "a" / "sub").string();
+    folder.parentPath = (dir / "a").string();
+    folder.renameDir("renamed.v2");
+    EXPECT_EQ(ReadFile(dir / "a" / "renamed.v2" / "f.txt"), "inner");
+    folder.moveDir((dir / "a" / "renamed.v2").string(), (dir / "b" / "moved").string());
+    EXPECT_EQ(ReadFile(dir / "b" / "moved" / "f.txt"), "inner");
+    // An existing target folder is never merged into.
+    fs::create_directories(dir / "b" / "other");
+    EXPECT_THROW(folder.moveDir((dir / "b" / "moved").string(), (dir / "b" / "other").string()),
+                 tlx::IOError);
+    EXPECT_TRUE(fs::exists(dir / "b" / "moved" / "f.txt"));
+    EXPECT_THROW(folder.renameDir("x/y"), std::invalid_argument);
+}
+
+TEST_F(TLX_FileOperations, LoadReadsFilesAndFileAddresses) {
+    EXPECT_EQ(Entry(dir / "a", "p.png")->Load(), "picture");
+    EXPECT_THROW(Entry(dir / "a", "none")->Load(), tlx::IOError);
+    TLX_File address;
+    address.FileName = "file://" + (dir / "a" / "p.png").string();
+    EXPECT_EQ(address.Load(), "picture");
+    address.FileName = "file://" + (dir / "a" / "none").string();
+    EXPECT_THROW(address.Load(), tlx::IOError);
+}
+
+TEST(TlxFileLoad, ReadsOrLogsAndGivesEmpty) {
+    TempDir temp;
+    WriteFile(temp / "t.txt", "text \xE2\x9C\x93");
+    LogCapture log;
+    EXPECT_EQ(tlx::mFile::TlxFile::Load((temp / "t.txt").string()), "text \xE2\x9C\x93");
+    EXPECT_EQ(tlx::mFile::TlxFile::Load((temp / "missing.txt").string()), "");
+    EXPECT_TRUE(log.lines().empty()) << "plain files log nothing";
+
+    const std::string address = "file://" + (temp / "t.txt").string();
+    EXPECT_EQ(tlx::mFile::TlxFile::Load(address), "text \xE2\x9C\x93");
+    EXPECT_TRUE(log.Contains("Load file: " + address));
+
+    const std::string missing = "file://" + (temp / "missing.txt").string();
+    EXPECT_EQ(tlx::mFile::TlxFile::Load(missing), "");
+    EXPECT_TRUE(log.Contains("Error access to file: " + missing));
+
+    // Refused protocols make no request at all.
+    EXPECT_EQ(tlx::mFile::TlxFile::Load("gopher://example.org/x"), "");
+    EXPECT_TRUE(log.Contains("Error open file: gopher://example.org/x"));
+}
