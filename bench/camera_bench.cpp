@@ -1,0 +1,119 @@
+// The camera screen's work per new camera frame at 640 x 480 with the default
+// detector (Haar): the scan, the Motion-JPEG encoding of a recording with
+// marks, the copy into the shown texture, and all three together as the
+// screen does them. Frames per second on one core follow from the last.
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "bench_frames.h"
+#include "build_info.h"
+#include "detection/UB_FaceDetector.h"
+#include "platform/texture.h"
+#include "settings/UB_Options.h"
+
+namespace {
+
+const cv::Size kSize(640, 480);
+
+std::string TemporaryAvi() {
+    return (std::filesystem::temp_directory_path() /
+            ("umbrascan_camera_bench_" + std::to_string(::getpid()) + ".avi"))
+        .string();
+}
+
+struct Recording {
+    cv::VideoWriter writer;
+    cv::Mat bgr;
+    std::string path = TemporaryAvi();
+    Recording() { writer.open(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, kSize, true); }
+    ~Recording() {
+        writer.release();
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    void Write(const cv::Mat& rgba) {
+        cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+        writer.write(bgr);
+    }
+};
+
+bool PrepareDetector(UB_FaceDetector& detector, benchmark::State& state) {
+    UB_Options::detectorType = DetectorType::Base_haara;
+    detector.init(kSize.width, kSize.height, kSize.height, kSize.width);
+    if (!detector.hasFaceFinder() || bench::FaceFrameRgba(kSize).empty()) {
+        state.SkipWithError("the Haar cascade or the test picture is missing");
+        return false;
+    }
+    return true;
+}
+
+void BM_CameraScan(benchmark::State& state) {
+    UB_FaceDetector detector;
+    if (!PrepareDetector(detector, state))
+        return;
+    cv::Mat frame;
+    for (auto _ : state) {
+        bench::FaceFrameRgba(kSize).copyTo(frame);
+        detector.Detect(frame);
+    }
+    state.counters["faces"] = static_cast<double>(detector.facePoints.size());
+}
+
+void BM_RecordingEncode(benchmark::State& state) {
+    Recording recording;
+    if (!recording.writer.isOpened()) {
+        state.SkipWithError("the Motion-JPEG writer does not open");
+        return;
+    }
+    const cv::Mat& frame = bench::FaceFrameRgba(kSize);
+    for (auto _ : state) recording.Write(frame);
+}
+
+void BM_ShowFrame(benchmark::State& state) {
+    platform::Texture2D texture(kSize.width, kSize.height);
+    const cv::Mat& frame = bench::FaceFrameRgba(kSize);
+    for (auto _ : state) platform::MatToTexture(frame, texture);
+}
+
+// A new camera frame on the screen while recording with marks.
+void BM_CameraFrameRecordingWithMarks(benchmark::State& state) {
+    UB_FaceDetector detector;
+    if (!PrepareDetector(detector, state))
+        return;
+    Recording recording;
+    platform::Texture2D texture(kSize.width, kSize.height);
+    cv::Mat frame;
+    for (auto _ : state) {
+        bench::FaceFrameRgba(kSize).copyTo(frame);
+        detector.Detect(frame);
+        recording.Write(frame);
+        platform::MatToTexture(frame, texture);
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_CameraScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordingEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CameraFrameRecordingWithMarks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // One core, as the camera screen's frame step runs on the main thread.
+    cv::setNumThreads(0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::AddCustomContext("umbrascan_core", CompiledWith());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
