@@ -175,7 +175,7 @@ class LayoutBuilder {
                      {0.515f, 0.20f, 0.95f, 0.46f}};
         }
         menu_.CameraRecorderBtnText =
-            &AddMenuButton(panel, "Btn_CameraRecorder", "photo_face", "CameraRecorderBtnText",
+            &AddMenuButton(panel, "Btn_Camera", "photo_face", "CameraRecorderBtnText",
                            boxes[0], &UB_MainMenuUI::onBtnCameraRecorder);
         menu_.VideoFilesBtnText =
             &AddMenuButton(panel, "Btn_VideoFiles", "video", "VideoFilesBtnText", boxes[1],
@@ -183,7 +183,7 @@ class LayoutBuilder {
         menu_.PhotoFilesBtnText =
             &AddMenuButton(panel, "Btn_PhotoFiles", "gallery", "PhotoFilesBtnText", boxes[2],
                            &UB_MainMenuUI::onBtnPhotoFileBrowser);
-        menu_.OptionBtnText = &AddMenuButton(panel, "Btn_Option", "options", "OptionBtnText",
+        menu_.OptionBtnText = &AddMenuButton(panel, "Btn_Options", "options", "OptionBtnText",
                                              boxes[3], &UB_MainMenuUI::onBtnOption);
 
         const Box home =

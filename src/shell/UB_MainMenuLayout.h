@@ -3,8 +3,8 @@
 // the main buttons in one column and the options in one column; the
 // landscape one sets the main buttons in a two-by-two grid and the options in
 // two columns. Both carry the same widgets under the same names (the
-// UB_MainMenuUI field names, plus the buttons "Btn_CameraRecorder",
-// "Btn_VideoFiles", "Btn_PhotoFiles", "Btn_Option", "Btn_Home", "Btn_Quit",
+// UB_MainMenuUI field names, plus the buttons "Btn_Camera",
+// "Btn_VideoFiles", "Btn_PhotoFiles", "Btn_Options", "Btn_Home", "Btn_Quit",
 // "Btn_OptionOK", "Btn_OptionCancel", "Btn_AskRateOK", "Btn_AskRateCancel"),
 // bound to the component's handlers.
 class UB_MainMenuUI;

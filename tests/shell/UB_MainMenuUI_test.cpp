@@ -127,7 +127,7 @@ TEST_F(MainMenuTest, StartsOnTheMainPanelWithTheTextsOfTheStringTable) {
 
 TEST_F(MainMenuTest, OptionsButtonPushesTheMainPanelAndCancelComesBack) {
     OpenMenu();
-    EXPECT_EQ(Run("click Btn_Option\nwait 2\n"), "");
+    EXPECT_EQ(Run("click Btn_Options\nwait 2\n"), "");
     EXPECT_TRUE(Shown("Pnl_Option"));
     EXPECT_FALSE(Shown("Pnl_MainMenu"));
     EXPECT_EQ(UB_MainMenuUI::curShowPanel, Panel::Options);
@@ -142,7 +142,7 @@ TEST_F(MainMenuTest, OptionsButtonPushesTheMainPanelAndCancelComesBack) {
 TEST_F(MainMenuTest, OkTakesEveryControlIntoTheRecordAndTheSettingsFile) {
     OpenMenu();
     LogCapture log;
-    EXPECT_EQ(Run("click Btn_Option\n"
+    EXPECT_EQ(Run("click Btn_Options\n"
                   "select DD_CameraResolution 1\n"
                   "select DD_CameraFPS 2\n"
                   "select DD_FaceColor 6\n"
@@ -176,7 +176,7 @@ TEST_F(MainMenuTest, OkTakesEveryControlIntoTheRecordAndTheSettingsFile) {
 
 TEST_F(MainMenuTest, CancelKeepsTheRecordAndTheFileButNotTheDetectorChoice) {
     OpenMenu();
-    EXPECT_EQ(Run("click Btn_Option\n"
+    EXPECT_EQ(Run("click Btn_Options\n"
                   "select DD_FaceColor 0\n"
                   "set TG_isDrawOnlyCountor 1\n"
                   "select DD_DetectorType 2\n"
@@ -194,7 +194,7 @@ TEST_F(MainMenuTest, CancelKeepsTheRecordAndTheFileButNotTheDetectorChoice) {
     // The detector dropdown wrote its choice into the record at once; it is
     // stored with the next save.
     EXPECT_EQ(UB_Options::detectorType, DetectorType::Cat);
-    EXPECT_EQ(Run("click Btn_Option\nclick Btn_OptionOK\nwait 2\n"), "");
+    EXPECT_EQ(Run("click Btn_Options\nclick Btn_OptionOK\nwait 2\n"), "");
     EXPECT_EQ(Stored().GetInt("detectorType", -1), 2);
     EXPECT_EQ(Stored().GetInt("FaceTracerColor", -1), 1);
 }
@@ -209,7 +209,7 @@ TEST_F(MainMenuTest, SensitivitySliderShowsTheRangeAndValueOfEachDetectorType) {
     const std::vector<Case> cases = {
         {2, -0.6f, -0.3f, -0.35f}, {1, -0.8f, -0.3f, -0.4f}, {0, -0.5f, 0.5f, 0.25f}};
     auto& slider = Find<ui::Slider>("SLD_DetectorSensitivity");
-    EXPECT_EQ(Run("click Btn_Option\n"), "");
+    EXPECT_EQ(Run("click Btn_Options\n"), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         EXPECT_EQ(Run("select DD_DetectorType " + std::to_string(c.type) + "\n"), "");
@@ -248,7 +248,7 @@ TEST_F(MainMenuTest, TurningTheWindowSwitchesLayoutAndKeepsThePanel) {
     EXPECT_FALSE(landscape->active());
     EXPECT_FLOAT_EQ(scene.camera().orthographicSize, 240);
 
-    EXPECT_EQ(Run("click Btn_Option\nselect DD_FaceColor 3\nselect DD_DetectorType 1\n"
+    EXPECT_EQ(Run("click Btn_Options\nselect DD_FaceColor 3\nselect DD_DetectorType 1\n"
                   "resize 960 540\nwait 2\n"),
               "");
     EXPECT_FALSE(portrait->active());
@@ -264,7 +264,7 @@ TEST_F(MainMenuTest, TurningTheWindowSwitchesLayoutAndKeepsThePanel) {
     EXPECT_FLOAT_EQ(Find<ui::Slider>("SLD_DetectorSensitivity").value(), -0.4f);
     // The landscape sets the main buttons side by side.
     EXPECT_EQ(Run("click Btn_OptionOK\nwait 2\n"), "");
-    EXPECT_FLOAT_EQ(Find<ui::Widget>("Btn_CameraRecorder").screenRect().y,
+    EXPECT_FLOAT_EQ(Find<ui::Widget>("Btn_Camera").screenRect().y,
                     Find<ui::Widget>("Btn_VideoFiles").screenRect().y);
 
     EXPECT_EQ(Run("resize 540 960\nwait 2\n"), "");
@@ -272,7 +272,7 @@ TEST_F(MainMenuTest, TurningTheWindowSwitchesLayoutAndKeepsThePanel) {
     EXPECT_FALSE(landscape->active());
     EXPECT_FLOAT_EQ(scene.camera().orthographicSize, 240);
     EXPECT_TRUE(Shown("Pnl_MainMenu"));
-    EXPECT_LT(Find<ui::Widget>("Btn_CameraRecorder").screenRect().y,
+    EXPECT_LT(Find<ui::Widget>("Btn_Camera").screenRect().y,
               Find<ui::Widget>("Btn_VideoFiles").screenRect().y);
 }
 
@@ -307,7 +307,7 @@ TEST_F(MainMenuTest, RatePromptComesAfter200SecondsThenEvery600) {
 
 TEST_F(MainMenuTest, AnUnansweredPromptStacksOnItselfOverTheOptions) {
     OpenMenu();
-    EXPECT_EQ(Run("click Btn_Option\n"), "");
+    EXPECT_EQ(Run("click Btn_Options\n"), "");
     SpendSeconds(201);
     EXPECT_TRUE(Shown("Pnl_AskRate"));
     SpendSeconds(601);
@@ -337,7 +337,7 @@ TEST_F(MainMenuTest, RatingWithDontAskAgainOpensTheStorePageAndEndsThePrompts) {
 TEST_F(MainMenuTest, OnlyMenuTimeCountsAndComingBackShowsThePanelLeft) {
     OpenMenu();
     SpendSeconds(100);
-    EXPECT_EQ(Run("click Btn_CameraRecorder\nwait 2\nexpect-scene UB_WebCam\n"), "");
+    EXPECT_EQ(Run("click Btn_Camera\nwait 2\nexpect-scene UB_WebCam\n"), "");
     SpendSeconds(1000);  // on the camera screen
     Engine::Get().LoadScene(kMainMenuSceneName);
     Engine::Get().RunFrame();
@@ -394,7 +394,7 @@ TEST_F(MainMenuTest, ALocaleWithAShortOrLongDetectorListIsCutOrCompleted) {
         EXPECT_EQ(Find<ui::Text>("TitleText").text, "Geisterjagd");
         EXPECT_EQ(Find<ui::Text>("CameraRecorderBtnText").text, "");  // absent: empty
         EXPECT_EQ(Find<ui::Dropdown>("DD_DetectorType").options(), expected);
-        EXPECT_EQ(Run("click Btn_Option\nselect DD_DetectorType 2\n"), "");
+        EXPECT_EQ(Run("click Btn_Options\nselect DD_DetectorType 2\n"), "");
         EXPECT_EQ(UB_Options::detectorType, DetectorType::Cat);
         Engine::Destroy();
         UB_MainMenuUI::ResetPanels();

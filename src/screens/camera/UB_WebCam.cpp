@@ -11,6 +11,7 @@
 
 #include "detection/UB_FaceDetector.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
@@ -147,6 +148,11 @@ void UB_WebCam::OnCameraSourceErrorOccurred(platform::CameraErrorCode code) {
 }
 
 void UB_WebCam::Update() {
+    // Escape (the phone's back key) leaves the screen as its back button does.
+    if (platform::Input::GetButtonDown("Cancel")) {
+        OnBackButtonClick();
+        return;
+    }
     if (!isInit) {
         if (!UB_Options::isCameraAccess())
             return;

@@ -329,3 +329,8 @@ TEST_F(WebCamTest, LeavingBeforeTheCameraStartedIsSafe) {
     EXPECT_EQ(Screen().UBFaceDetector, nullptr);
     EXPECT_EQ(Run("click Btn_Back\nwait 2\nexpect-scene UB_MainMenu\n"), "");
 }
+
+TEST_F(WebCamTest, TheBackKeyLeavesForTheMenu) {
+    Open();
+    EXPECT_EQ(Run("key back\nwait 2\nexpect-scene UB_MainMenu\n"), "");
+}
