@@ -33,8 +33,9 @@ void Show(platform::ui::Widget* widget, bool visible) {
 const std::string& OpenErrorText() {
     static const UB_LocaleDft builtIn;
     const auto& table = UB_Options::curLocale;
-    return tlx::TextOrBuiltIn(table ? table->Error_OpenVideo : std::string(),
-                              builtIn.Error_OpenVideo);
+    if (!table)
+        return builtIn.Error_OpenVideo;
+    return tlx::TextOrBuiltIn(table->Error_OpenVideo, builtIn.Error_OpenVideo);
 }
 
 }  // namespace
@@ -58,18 +59,17 @@ void UB_PhotoVeiwer::Start() {
     const std::string& handedFile = TLX_FileBrowseOption::playFileName;
     if (const auto& files = TLX_FileBrowseOption::curFiles) {
         iSelectFile = TLX_FileBrowseOption::iSelectFile;
+        if (iSelectFile < 0 && handedFile.empty())
+            iSelectFile = 0;
         auto entry = files->getItem(iSelectFile);
-        // A position that names no file of the listing (a picked or received
-        // file that is not listed, or a folder) must not replace the file
-        // that was handed over: that file opens, and paging starts from the
-        // listing's ends.
-        if (!handedFile.empty() && (iSelectFile < 0 || (entry && entry->isDir))) {
+        if (entry && (!entry->isDir || handedFile.empty())) {
+            curFilePath = entry->getFullOsName();
+        } else if (!handedFile.empty()) {
+            // A position that names no file of the listing (a picked or
+            // received file that is not listed, or a folder) must not replace
+            // the file that was handed over: that file opens, and paging
+            // starts from the listing's ends.
             iSelectFile = -1;
-        } else {
-            if (iSelectFile < 0)
-                iSelectFile = 0;
-            if (auto item = files->getItem(iSelectFile))
-                curFilePath = item->getFullOsName();
         }
     }
     if (curFilePath.empty())
