@@ -11,6 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/UB_FaceDetector.h"
+#include "e2e/PhotoHandOverScene.h"
 #include "platform/ui/widget.h"
 #include "screens/photo/PhotoViewerLayout.h"
 #include "screens/photo/TLX_ImageReader.h"
@@ -297,7 +298,7 @@ TEST_F(PhotoViewerTest, WhatTheHandOverOpens) {
     fs::create_directories(folder / "sub");
     const fs::path outside = temp_ / "picked.png";
     fs::copy_file(testing_support::TestData("astronaut.png"), outside);
-    auto listing = [&] { return photo_test::PhotoListing(folder / "a.png"); };
+    auto listing = [&] { return demo::PhotoListing(folder / "a.png"); };
     const int first = 1;  // the folder comes first
     struct Case {
         const char* what;
@@ -344,7 +345,7 @@ TEST_F(PhotoViewerTest, WhatTheHandOverOpens) {
 }
 
 TEST_F(PhotoViewerTest, AnEmptyListingFallsBackToThePlayFile) {
-    TLX_FileBrowseOption::curFiles = photo_test::PhotoListing(temp_ / "nowhere" / "x.png");
+    TLX_FileBrowseOption::curFiles = demo::PhotoListing(temp_ / "nowhere" / "x.png");
     TLX_FileBrowseOption::iSelectFile = 0;
     TLX_FileBrowseOption::playFileName = testing_support::TestData("chelsea.png").string();
     Start();

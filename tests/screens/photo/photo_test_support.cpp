@@ -4,13 +4,13 @@
 #include <exiv2/exiv2.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "e2e/PhotoHandOverScene.h"
 #include "platform/headless/headless_backend.h"
 #include "screens/photo/PhotoViewerLayout.h"
 #include "screens/photo/UB_ImageViewerControl.h"
 #include "screens/photo/UB_PhotoVeiwer.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/FileBrowser/TLX_Files.h"
-#include "tlx/FileBrowser/TLX_FilesType.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace photo_test {
@@ -18,14 +18,6 @@ namespace photo_test {
 namespace fs = std::filesystem;
 using namespace platform;
 using tlx::FileBrowser::TLX_FileBrowseOption;
-
-std::shared_ptr<tlx::FileBrowser::TLX_Files> PhotoListing(const fs::path& fullFileName) {
-    auto type = std::make_shared<tlx::FileBrowser::TLX_FilesType>();
-    type->name = "photo";
-    type->FileFilters = {"*.bmp", "*.jpg", "*.jpeg", "*.png"};
-    type->mainActionScene = PhotoViewerLayout::kScene;
-    return std::make_shared<tlx::FileBrowser::TLX_Files>(type, fullFileName.string());
-}
 
 // exiv2 0.27 hands its images over in std::auto_ptr.
 #pragma GCC diagnostic push
@@ -194,7 +186,7 @@ fs::path PhotoViewerTest::Folder(const std::vector<std::pair<std::string, std::s
 }
 
 void PhotoViewerTest::HandOver(const fs::path& file) {
-    TLX_FileBrowseOption::curFiles = PhotoListing(file);
+    TLX_FileBrowseOption::curFiles = demo::PhotoListing(file);
     TLX_FileBrowseOption::iSelectFile = TLX_FileBrowseOption::curFiles->getIndex(file.string());
     TLX_FileBrowseOption::playFileName = file.string();
     ASSERT_GE(TLX_FileBrowseOption::iSelectFile, 0);

@@ -19,9 +19,6 @@
 
 class UB_PhotoVeiwer;
 
-namespace tlx::FileBrowser {
-class TLX_Files;
-}
 namespace tlx::MsgBox {
 class TLX_MsgBox;
 }
@@ -29,10 +26,6 @@ class TLX_MsgBox;
 namespace photo_test {
 
 using FrameInput = std::function<void(platform::InputState&)>;
-
-// The listing of the folder holding `fullFileName`, with the photo filters.
-std::shared_ptr<tlx::FileBrowser::TLX_Files> PhotoListing(
-    const std::filesystem::path& fullFileName);
 
 struct ExifFields {
     int orientation = 1;
