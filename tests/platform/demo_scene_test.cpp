@@ -31,17 +31,7 @@ class DemoSceneTest : public ::testing::Test {
 
     // Runs a script to its end (or failure); returns the failure message.
     std::string Run(const std::string& text) {
-        std::string error;
-        auto steps = ParseScript(text, error);
-        EXPECT_TRUE(steps) << error;
-        if (!steps)
-            return error;
-        runner_ = std::make_unique<ScriptRunner>(std::move(*steps));
-        runner_->Attach();
-        for (int i = 0; i < 600 && !runner_->finished() && !runner_->failed(); ++i)
-            Engine::Get().RunFrame();
-        Engine::Get().RunFrame();
-        return runner_->failure();
+        return testing_support::RunScript(runner_, text, 600);
     }
 
     ui::Widget& Widget(const std::string& name) {

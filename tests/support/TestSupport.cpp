@@ -13,6 +13,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceLandmarkDetector.h"
+#include "platform/automation.h"
+#include "platform/engine.h"
 #include "platform/language.h"
 #include "platform/models.h"
 #include "platform/paths.h"
@@ -63,6 +65,22 @@ bool LogCapture::Contains(const std::string& fragment) const {
             return true;
     }
     return false;
+}
+
+std::string RunScript(std::unique_ptr<platform::ScriptRunner>& runner, const std::string& text,
+                      int maxFrames) {
+    std::string error;
+    auto steps = platform::ParseScript(text, error);
+    EXPECT_TRUE(steps) << error;
+    if (!steps)
+        return error;
+    runner = std::make_unique<platform::ScriptRunner>(std::move(*steps));
+    runner->Attach();
+    platform::Engine& engine = platform::Engine::Get();
+    for (int i = 0; i < maxFrames && !runner->finished() && !runner->failed(); ++i)
+        engine.RunFrame();
+    engine.RunFrame();
+    return runner->failure();
 }
 
 void AppStateTest::SetUp() {

@@ -3,6 +3,7 @@
 // capture, a fresh options record on an empty settings store, and running the
 // umbrascan binary as a user would.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include <opencv2/core.hpp>
 
 #include "platform/log.h"
+
+namespace platform {
+class ScriptRunner;
+}
 
 namespace testing_support {
 
@@ -62,6 +67,12 @@ struct CommandResult {
 
 // Runs the umbrascan binary with `args` (no shell involved).
 CommandResult RunUmbrascan(const std::vector<std::string>& args);
+
+// Runs the script `text` against the running engine until it ends or fails
+// (at most `maxFrames` frames), then one frame more; the failure message, or
+// "". `runner` keeps the runner, whose hooks stay attached until it goes.
+std::string RunScript(std::unique_ptr<platform::ScriptRunner>& runner, const std::string& text,
+                      int maxFrames = 2000);
 
 // The test portrait as an RGBA frame.
 cv::Mat LoadRgba(const std::string& name);

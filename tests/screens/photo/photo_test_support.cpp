@@ -135,17 +135,7 @@ void PhotoViewerTest::Frames(int n) {
 }
 
 std::string PhotoViewerTest::Run(const std::string& text) {
-    std::string error;
-    auto steps = ParseScript(text, error);
-    EXPECT_TRUE(steps) << error;
-    if (!steps)
-        return error;
-    runner_ = std::make_unique<ScriptRunner>(std::move(*steps));
-    runner_->Attach();
-    for (int i = 0; i < 2000 && !runner_->finished() && !runner_->failed(); ++i)
-        Engine::Get().RunFrame();
-    Engine::Get().RunFrame();
-    return runner_->failure();
+    return testing_support::RunScript(runner_, text, 2000);
 }
 
 void PhotoViewerTest::Feed(const std::vector<FrameInput>& inputs) {
