@@ -3,12 +3,14 @@
 #include "platform/engine.h"
 #include "screens/camera/WebCamLayout.h"
 #include "shell/UB_MainMenuScene.h"
+#include "screens/photo/PhotoViewerLayout.h"
 
 namespace app {
 
 void RegisterScenes(platform::Engine& engine) {
     WebCamLayout::RegisterScene(engine);
     engine.RegisterScene(kMainMenuSceneName, BuildMainMenuScene);
+    PhotoViewerLayout::RegisterScene(engine);
 }
 
 }  // namespace app
