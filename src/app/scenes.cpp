@@ -2,11 +2,13 @@
 
 #include "platform/engine.h"
 #include "screens/camera/WebCamLayout.h"
+#include "tlx/FileBrowser/FileBrowserScene.h"
 
 namespace app {
 
 void RegisterScenes(platform::Engine& engine) {
     WebCamLayout::RegisterScene(engine);
+    tlx::FileBrowser::FileBrowserScene::RegisterScene(engine);
 }
 
 }  // namespace app
