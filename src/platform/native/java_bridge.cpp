@@ -27,8 +27,8 @@ fs::path Home() {
 
 fs::path UserDirsFile() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    fs::path base =
-        config && *config && fs::path(config).is_absolute() ? fs::path(config) : Home() / ".config";
+    fs::path base = config && *config && fs::path(config).is_absolute() ? fs::path(config)
+                                                                          : Home() / ".config";
     return base / "user-dirs.dirs";
 }
 
@@ -62,8 +62,8 @@ fs::path ReadUserDirsEntry(const std::string& key) {
             std::string rest = value.substr(5);
             if (!rest.empty() && rest.front() != '/')
                 continue;
-            found =
-                rest.find_first_not_of('/') == std::string::npos ? Home() : Home() / rest.substr(1);
+            found = rest.find_first_not_of('/') == std::string::npos ? Home()
+                                                                     : Home() / rest.substr(1);
         } else if (!value.empty() && value.front() == '/') {
             found = value;
         }
@@ -74,9 +74,9 @@ fs::path ReadUserDirsEntry(const std::string& key) {
 
 const std::map<std::string, std::string>& FolderMethods() {
     static const std::map<std::string, std::string> methods = {
-        {"getDirDCIM", "PICTURES"},      {"getDirDocuments", "DOCUMENTS"},
+        {"getDirDCIM", "PICTURES"},   {"getDirDocuments", "DOCUMENTS"},
         {"getDirDownloads", "DOWNLOAD"}, {"getDirMusic", "MUSIC"},
-        {"getDirMovies", "VIDEOS"},      {"getDirPictures", "PICTURES"},
+        {"getDirMovies", "VIDEOS"},   {"getDirPictures", "PICTURES"},
     };
     return methods;
 }
@@ -88,8 +88,8 @@ fs::path XdgUserDir(const std::string& key) {
     if (!entry.empty())
         return entry;
     static const std::map<std::string, std::string> fallbacks = {
-        {"PICTURES", "Pictures"},  {"VIDEOS", "Videos"}, {"DOCUMENTS", "Documents"},
-        {"DOWNLOAD", "Downloads"}, {"MUSIC", "Music"},   {"DESKTOP", "Desktop"},
+        {"PICTURES", "Pictures"}, {"VIDEOS", "Videos"}, {"DOCUMENTS", "Documents"},
+        {"DOWNLOAD", "Downloads"}, {"MUSIC", "Music"}, {"DESKTOP", "Desktop"},
     };
     auto it = fallbacks.find(key);
     return Home() / (it != fallbacks.end() ? it->second : key);
