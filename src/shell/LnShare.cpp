@@ -1,6 +1,8 @@
 #include "shell/LnShare.h"
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -15,6 +17,8 @@ void LnShare::onButtonShare() {
     ++iNum;
     const std::string name = "Umbrascan_screen_" + std::to_string(iNum) + ".png";
     if (platform::Engine::HasBackend()) {
+        std::error_code ec;
+        std::filesystem::create_directories(platform::DataDir(), ec);
         std::string error;
         if (!platform::Engine::Get().backend().Screenshot(platform::DataDir() / name, error))
             platform::LogWarning("share: the screen could not be captured: " + error);

@@ -82,11 +82,9 @@ TEST_F(NativeToolsTest, ShareStartsXdgEmailWithEveryArgumentAsGiven) {
 }
 
 TEST_F(NativeToolsTest, ShareReportsAMissingToolAndAFailingRun) {
-    LogCapture log;
     EXPECT_EQ(ExecuteShare(TwoFiles()), "'xdg-email' is not installed");
     Tool("xdg-email", "", 3);
     EXPECT_EQ(ExecuteShare(TwoFiles()), "'xdg-email' failed with exit status 3");
-    EXPECT_TRUE(log.Contains("share: 'xdg-email' failed"));
 }
 
 TEST_F(NativeToolsTest, ShareAddresses) {

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "platform/log.h"
 #include "platform/native/child_process.h"
 
 namespace platform::native {
@@ -69,10 +68,7 @@ std::string ExecuteShare(const ShareRequest& request) {
     try {
         if (TestExecutor())
             return TestExecutor()(request);
-        std::string message = RunTool(request);
-        if (!message.empty())
-            LogWarning("share: " + message);
-        return message;
+        return RunTool(request);
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
