@@ -2,8 +2,9 @@
 
 #include "platform/engine.h"
 #include "screens/camera/WebCamLayout.h"
-#include "shell/UB_MainMenuScene.h"
 #include "screens/photo/PhotoViewerLayout.h"
+#include "shell/UB_MainMenuScene.h"
+#include "tlx/FileBrowser/FileBrowserScene.h"
 
 namespace app {
 
@@ -11,6 +12,7 @@ void RegisterScenes(platform::Engine& engine) {
     WebCamLayout::RegisterScene(engine);
     engine.RegisterScene(kMainMenuSceneName, BuildMainMenuScene);
     PhotoViewerLayout::RegisterScene(engine);
+    tlx::FileBrowser::FileBrowserScene::RegisterScene(engine);
 }
 
 }  // namespace app

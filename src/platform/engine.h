@@ -54,12 +54,19 @@ class Engine {
     float deltaTime() const { return deltaTime_; }
     long frameCount() const { return frameCount_; }
 
+    // Engine-wide tasks: each runs once per frame, before the components'
+    // Update, until it returns false. They outlive scene switches (a device
+    // answer arriving after the screen that asked for it has gone) and end
+    // with the engine.
+    void AddFrameTask(std::function<bool()> task);
+
     // Called after each frame is presented (the script runner waits on it).
     void SetAfterFrame(std::function<void()> callback) { afterFrame_ = std::move(callback); }
 
   private:
     Engine() = default;
     void SwitchScene();
+    void RunFrameTasks();
     void FeedImGui();
     void CollectQuads();
     std::vector<BackgroundImage> backgroundImages_;
@@ -72,6 +79,7 @@ class Engine {
     bool inFrame_ = false;
     bool quitting_ = false;
     std::vector<std::function<void(InputState&)>> inputHooks_;
+    std::vector<std::function<bool()>> frameTasks_;
     std::function<void()> afterFrame_;
     double time_ = 0;
     double startTime_ = 0;

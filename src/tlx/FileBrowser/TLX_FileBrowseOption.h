@@ -55,6 +55,14 @@ class TLX_FileBrowseOption {
     static void LoadBrowser(TLX_FileStandartType nType);
     // Works out isUseScrol from UseScrol and the device's touch support.
     static void setDftUseScrol();
+    // Opens the device's file picker for one file of the MIME types in
+    // FileTypes; its answer reaches FilePickedCallback at a later frame.
+    static void PickFile();
+    // The picker's answer: empty (cancelled) changes nothing. Otherwise the
+    // file opens in the photo viewer ("UB_ImageViewer") or the video screen
+    // ("UB_VideoPlayer") with a listing of its folder, returning to the
+    // screen active now.
+    static void FilePickedCallback(const std::string& retPath);
 
     // Puts every field back to its value at start (tests).
     static void ResetToInitialValues();
