@@ -2,12 +2,14 @@
 
 #include "platform/scene.h"
 #include "platform/ui/widget.h"
+#include "shell/LnShare.h"
 #include "shell/UB_DirectinalLight.h"
 #include "shell/UB_MainMenuUI.h"
 #include "shell/UB_ScreenRot.h"
 
 void BuildMainMenuScene(platform::Scene& scene) {
     scene.AddComponent<UB_DirectinalLight>();
+    scene.AddComponent<LnShare>();
     auto& portrait = scene.AddComponent<UB_MainMenuUI>(scene.AddCanvas("CanvasPortrait"), true);
     auto& landscape = scene.AddComponent<UB_MainMenuUI>(scene.AddCanvas("CanvasLandscape"), false);
     auto& rotation = scene.AddComponent<UB_ScreenRot>();

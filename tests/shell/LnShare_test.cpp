@@ -1,5 +1,5 @@
 // The app-link share: the screen capture's names, the request as data, and
-// the share button on the camera screen.
+// the share button on the camera screen and the main menu.
 #include "shell/LnShare.h"
 
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
+#include "shell/UB_MainMenuScene.h"
 #include "support/TestSupport.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 
@@ -49,6 +50,7 @@ class LnShareTest : public testing_support::AppStateTest {
         std::string error;
         ASSERT_TRUE(Engine::Create(std::make_unique<HeadlessBackend>(), config, error)) << error;
         WebCamLayout::RegisterScene(Engine::Get());
+        Engine::Get().RegisterScene("UB_MainMenu", BuildMainMenuScene);
         Engine::Get().RegisterScene("Plain", [](Scene& s) { s.AddComponent<LnShare>(); });
         Engine::Get().LoadScene(scene);
         for (int i = 0; i < 3; ++i) Engine::Get().RunFrame();
@@ -100,17 +102,16 @@ TEST_F(LnShareTest, AFailedShareReturnsItsMessageAndShowsNothing) {
     EXPECT_EQ(sent_.back().streams.at(0).authority, "com.tlxsoft.umbrascan.fileprovider");
 }
 
-TEST_F(LnShareTest, TheCameraScreenCarriesTheShareButton) {
+TEST_F(LnShareTest, TheCameraScreenAndTheMenuCarryTheShareButton) {
     SetCameraFile(testing_support::TestData("astronaut.png"));
-    Open("UB_WebCam");
-    std::string error;
-    auto steps = ParseScript("click Btn_Share\nwait 2\n", error);
-    ASSERT_TRUE(steps) << error;
-    ScriptRunner runner(std::move(*steps));
-    runner.Attach();
-    for (int i = 0; i < 100 && !runner.finished() && !runner.failed(); ++i)
-        Engine::Get().RunFrame();
-    ASSERT_FALSE(runner.failed()) << runner.failure();
-    ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0].streams.at(0).path, (DataDir() / "Umbrascan_screen_1.png").string());
+    for (const char* scene : {"UB_WebCam", "UB_MainMenu"}) {
+        sent_.clear();
+        Open(scene);
+        std::unique_ptr<ScriptRunner> runner;
+        EXPECT_EQ(testing_support::RunScript("click Btn_Share\nwait 2\n", runner), "") << scene;
+        ASSERT_EQ(sent_.size(), 1u) << scene;
+        EXPECT_EQ(sent_[0].streams.at(0).path, (DataDir() / "Umbrascan_screen_1.png").string());
+        runner.reset();
+        Engine::Destroy();
+    }
 }
