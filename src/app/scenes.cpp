@@ -2,12 +2,14 @@
 
 #include "platform/engine.h"
 #include "screens/camera/WebCamLayout.h"
+#include "screens/video/VideoPlayerLayout.h"
 #include "shell/UB_MainMenuScene.h"
 
 namespace app {
 
 void RegisterScenes(platform::Engine& engine) {
     WebCamLayout::RegisterScene(engine);
+    VideoPlayerLayout::RegisterScene(engine);
     engine.RegisterScene(kMainMenuSceneName, BuildMainMenuScene);
 }
 

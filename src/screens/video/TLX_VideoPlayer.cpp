@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/video/video_player.h"
+#include "tlx/FileBrowser/TLX_File.h"
 
 namespace tlx::Video {
 namespace {
@@ -35,15 +36,6 @@ T Truncate(double value) {
     if (t >= static_cast<double>(std::numeric_limits<T>::max()))
         return std::numeric_limits<T>::max();
     return static_cast<T>(t);
-}
-
-// The text after the last "." of the file's name; "" when there is none or
-// the name ends with it.
-std::string FileExt(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
 std::string Lower(std::string text) {
@@ -77,7 +69,7 @@ void TLX_VideoPlayer::open(const std::string& fileName) {
     isPlay = false;
     captureEnded_ = false;
 
-    if (IsCaptureExtension(FileExt(name))) {
+    if (IsCaptureExtension(tlx::FileBrowser::TLX_File::getFileExt(name))) {
         isUseCV = true;
         try {
             if (curPlayer)
