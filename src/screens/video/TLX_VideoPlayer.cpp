@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/video/video_player.h"
+#include "screens/video/VideoScreenParts.h"
 #include "tlx/FileBrowser/TLX_File.h"
 
 namespace tlx::Video {
@@ -144,13 +145,7 @@ bool TLX_VideoPlayer::getFrame(cv::Mat& rgbMat) {
             decoded = capture.grab();
             if (decoded) {
                 nextTimeCapturaFrame = now + 1.0f / fps;
-                decoded = capture.retrieve(rgbMat) && !rgbMat.empty() && rgbMat.depth() == CV_8U;
-            }
-            if (decoded) {
-                const int code = rgbMat.channels() == 1   ? cv::COLOR_GRAY2RGB
-                                 : rgbMat.channels() == 4 ? cv::COLOR_BGRA2RGB
-                                                          : cv::COLOR_BGR2RGB;
-                cv::cvtColor(rgbMat, rgbMat, code);
+                decoded = VideoScreenParts::RetrieveRgb(capture, rgbMat);
             }
         } catch (const cv::Exception& e) {
             platform::LogWarning(std::string("Video frame cannot be decoded: ") + e.what());

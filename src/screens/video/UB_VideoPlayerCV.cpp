@@ -108,14 +108,7 @@ void UB_VideoPlayerCV::Update() {
             bool grabbed = false;
             if (isPlaying) {
                 try {
-                    grabbed = capture.grab() && capture.retrieve(rgbMat) && !rgbMat.empty() &&
-                              rgbMat.depth() == CV_8U;
-                    if (grabbed) {
-                        const int code = rgbMat.channels() == 1   ? cv::COLOR_GRAY2RGB
-                                         : rgbMat.channels() == 4 ? cv::COLOR_BGRA2RGB
-                                                                  : cv::COLOR_BGR2RGB;
-                        cv::cvtColor(rgbMat, rgbMat, code);
-                    }
+                    grabbed = capture.grab() && parts::RetrieveRgb(capture, rgbMat);
                 } catch (const cv::Exception& e) {
                     platform::LogWarning(std::string("Video frame cannot be decoded: ") + e.what());
                     grabbed = false;

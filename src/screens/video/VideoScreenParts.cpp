@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include <opencv2/imgproc.hpp>
+
 #include "detection/UB_FaceDetector.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -84,6 +86,21 @@ float PlausibleRate(double rate) {
     if (!(rate > 1) || rate > kMaxPlausibleRate)
         return kFallbackRate;
     return static_cast<float>(rate);
+}
+
+bool RetrieveRgb(cv::VideoCapture& capture, cv::Mat& rgbFrame) {
+    try {
+        if (!capture.retrieve(rgbFrame) || rgbFrame.empty() || rgbFrame.depth() != CV_8U)
+            return false;
+        const int code = rgbFrame.channels() == 1   ? cv::COLOR_GRAY2RGB
+                         : rgbFrame.channels() == 4 ? cv::COLOR_BGRA2RGB
+                                                    : cv::COLOR_BGR2RGB;
+        cv::cvtColor(rgbFrame, rgbFrame, code);
+        return true;
+    } catch (const cv::Exception& e) {
+        platform::LogWarning(std::string("Video frame cannot be decoded: ") + e.what());
+        return false;
+    }
 }
 
 bool ScanFrame(UB_FaceDetector* detector, cv::Mat& rgbFrame) {

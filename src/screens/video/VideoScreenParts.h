@@ -7,6 +7,7 @@
 #include <string>
 
 #include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
 
 class UB_FaceDetector;
 
@@ -50,6 +51,11 @@ float FitHalfHeight(float screenWidth, float screenHeight, float videoWidth, flo
 // Frame rates at or below 1, not a number or beyond what a video can have
 // (files without timing) give 25.
 float PlausibleRate(double rate);
+
+// Retrieves the frame `capture` grabbed last into `rgbFrame` as 8-bit R, G,
+// B (from grey, B, G, R or B, G, R, A). False, with one warning for a decoder
+// error, when there is no such frame.
+bool RetrieveRgb(cv::VideoCapture& capture, cv::Mat& rgbFrame);
 
 // Scans `rgbFrame` in place with `detector`; a scan that throws is logged and
 // the frame is left as it was. False when it threw.
