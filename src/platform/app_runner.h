@@ -1,7 +1,7 @@
 #pragma once
 // Starting the engine from the command line: the window options
 // (--headless, --size WxH, --dpi N, --scene NAME, --script FILE, --frame-stats,
-// --camera FILE), opening the real window or the headless twin, registering
+// --camera FILE, --video KIND), opening the real window or the headless twin, registering
 // the scenes, and running the frame loop with an optional script.
 #include <functional>
 #include <string>
@@ -20,13 +20,20 @@ struct AppOptions {
     std::string script;       // empty: none
     bool frameStats = false;  // print frame-time figures at exit
     std::string cameraFile;   // played as the camera (absolute); empty: the devices
+    std::string video;        // "capture" or "player"; empty: the stored setting
 };
+
+// The video screen the command line chose (--video capture or --video player);
+// empty when it chose none, and the stored setting "video" decides.
+void SetVideoScreenOption(const std::string& kind);
+const std::string& VideoScreenOption();
 
 // Takes the window options out of `args`. False with `error` set for a bad
 // value (a --camera FILE that does not exist, among others).
 bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::string& error);
 
-// Runs the app until it quits; a camera file becomes the process's CameraFile(). Returns 0, or 1
+// Runs the app until it quits; a camera file becomes the process's CameraFile() and a video
+// choice its VideoScreenOption(). Returns 0, or 1
 // when the window cannot open, the script cannot be read or parsed, a step of it fails, or the
 // start scene does not exist.
 int RunApp(const AppOptions& options, const std::function<void(Engine&)>& registerScenes,
