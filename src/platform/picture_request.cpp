@@ -60,6 +60,14 @@ PictureRequest::PictureRequest(std::string address) : address_(std::move(address
     pending_ = std::async(std::launch::async, &PictureRequest::Load, address_);
 }
 
+PictureRequest::PictureRequest(FromFile, std::string path) : address_(std::move(path)) {
+    pending_ = std::async(std::launch::async, &PictureRequest::LoadFile, address_);
+}
+
+std::unique_ptr<PictureRequest> PictureRequest::ForFile(std::string path) {
+    return std::unique_ptr<PictureRequest>(new PictureRequest(FromFile{}, std::move(path)));
+}
+
 PictureRequest::~PictureRequest() {
     if (pending_.valid())
         pending_.wait();
@@ -73,6 +81,17 @@ PictureRequest::Result PictureRequest::Load(const std::string& address) {
             result.error = "unsupported address";
             return result;
         }
+        return LoadFile(path);
+    } catch (const std::exception& e) {
+        result.rgb.release();
+        result.error = e.what();
+    }
+    return result;
+}
+
+PictureRequest::Result PictureRequest::LoadFile(const std::string& path) {
+    Result result;
+    try {
         result.rgb = DecodePictureFile(path, result.error);
     } catch (const std::exception& e) {
         result.rgb.release();

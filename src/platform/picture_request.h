@@ -27,6 +27,10 @@ class PictureRequest {
   public:
     // Starts loading `address` at once on a worker thread.
     explicit PictureRequest(std::string address);
+    // Starts loading the picture file `path` itself at once on a worker
+    // thread: no address is built or parsed, so every character of the name
+    // ("#", "?", "%", "\\") stays part of the file name.
+    static std::unique_ptr<PictureRequest> ForFile(std::string path);
     // Waits for the worker when it is still running.
     ~PictureRequest();
     PictureRequest(const PictureRequest&) = delete;
@@ -50,7 +54,10 @@ class PictureRequest {
         cv::Mat rgb;
         std::string error;
     };
+    struct FromFile {};
+    PictureRequest(FromFile, std::string path);
     static Result Load(const std::string& address);
+    static Result LoadFile(const std::string& path);
     void Settle();
 
     std::string address_;

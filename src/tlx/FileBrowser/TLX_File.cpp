@@ -285,6 +285,9 @@ void TLX_File::Delete() {
 }
 
 void TLX_File::Rename(const std::string& newFileName) {
+    // The typed name itself must name a file here: an empty name would make
+    // a hidden ".ext" file, a separator would move the file elsewhere.
+    CheckTypedNameArgument(newFileName);
     std::string target = newFileName;
     if (target.find('.') == std::string::npos)
         target += "." + getFileExt(FileName);
@@ -303,7 +306,7 @@ void TLX_File::Move(const std::string& destFilePath) {
 }
 
 void TLX_File::renameDir(const std::string& newDir) {
-    CheckFileNameArgument(newDir);
+    CheckTypedNameArgument(newDir);
     moveDir(path, PathJoin(parentPath, newDir));
 }
 

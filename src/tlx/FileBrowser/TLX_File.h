@@ -116,11 +116,14 @@ class TLX_File {
     // File operations (see the header comment for the failures).
     void Delete();
     // Renames within the folder; a name without "." gets the old extension.
+    // An empty name, "." or "..", or one holding "/" or "\" is refused
+    // (std::invalid_argument).
     void Rename(const std::string& newFileName);
     // Copies or moves the file into the folder `destFilePath` under its own name.
     void Copy(const std::string& destFilePath);
     void Move(const std::string& destFilePath);
-    // Folder entries: moves the folder `path` to parentPath joined with `newDir`.
+    // Folder entries: moves the folder `path` to parentPath joined with
+    // `newDir`; the same names as for Rename are refused.
     void renameDir(const std::string& newDir);
     // Moves the folder `rootDir` with its contents to the path `newDir`.
     void moveDir(const std::string& rootDir, const std::string& newDir);
