@@ -106,6 +106,10 @@ class TLX_File {
     void loadIcon(std::shared_ptr<platform::Texture2D> tex);
     // The same from the entry's own file (image entries only).
     void loadIcon();
+    // The size loadIcon(tex) scales a width x height picture to: the shorter
+    // side 128 pixels, the longer one by the aspect ratio (single precision,
+    // truncated). A picture of that size is scaled to itself.
+    static cv::Size PreviewSize(int width, int height);
     // `source` stretched with filtering into a new picture of exactly
     // targetX by targetY pixels.
     static std::shared_ptr<platform::Texture2D> ResizeImage(const platform::Texture2D& source,

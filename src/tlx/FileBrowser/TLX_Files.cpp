@@ -207,12 +207,22 @@ void TLX_Files::Add(const fs::directory_entry& fileInf) {
 }
 
 void TLX_Files::Sort() {
-    // CompareNameDecceden: folders first, then names from last to first.
-    std::stable_sort(FileList.begin(), FileList.end(), [](const auto& a, const auto& b) {
-        if (a->isDir != b->isDir)
-            return a->isDir;
-        return platform::CollateCompare(a->FileName, b->FileName) > 0;
+    // CompareNameDecceden: folders first, then names from last to first by
+    // the user's collation. Each name's collation key is made once, so the
+    // sort compares bytes instead of collating two names per comparison.
+    struct Keyed {
+        std::string key;
+        std::shared_ptr<TLX_File> file;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(FileList.size());
+    for (auto& file : FileList) keyed.push_back({platform::CollateKey(file->FileName), file});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.file->isDir != b.file->isDir)
+            return a.file->isDir;
+        return a.key > b.key;
     });
+    for (size_t i = 0; i < keyed.size(); ++i) FileList[i] = std::move(keyed[i].file);
 }
 
 void TLX_Files::Clear() {

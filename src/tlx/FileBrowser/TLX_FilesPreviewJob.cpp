@@ -59,7 +59,12 @@ class PreviewJob : public platform::FrameJob {
         if (!entry_->isImage())
             return EntryDone(files);
         try {
-            request_ = platform::PictureRequest::ForFile(path);
+            // The worker scales the picture down to the preview's size too:
+            // a camera photo of many megapixels would otherwise be copied
+            // and scaled on the main thread within one frame. loadIcon then
+            // finds the picture at its size already.
+            request_ = platform::PictureRequest::ForFile(
+                path, [](cv::Size size) { return TLX_File::PreviewSize(size.width, size.height); });
         } catch (const std::exception& e) {
             Failed(e.what());
             return EntryDone(files);

@@ -195,6 +195,23 @@ TEST_F(ListingTest, SortFollowsTheUserCollationNotTheBytes) {
         GTEST_SKIP() << "en_US.UTF-8 is not installed (scripts/setup generates it)";
     files.loadCurDir();
     EXPECT_EQ(Names(files), (std::vector<std::string>{"cherry.png", "Banana.png", "apple.png"}));
+
+    // Accents, case, blanks, punctuation and digits: every neighbour pair is
+    // in descending order by the collation's own comparison.
+    for (const char* name : {"\xC3\x89"
+                             "clair.png",
+                             "eclair.png", "Eclair.png",
+                             "\xC3\xA9"
+                             "clair2.png",
+                             "a-b.png", "ab.png", "a b.png", "Z.png", "z10.png", "z9.png",
+                             "\xC3\xB6l.png", "ol.png", "Umbrascan_2024_03_02.png"})
+        WriteFile(root / name, "x");
+    files.loadCurDir();
+    ASSERT_EQ(files.Count(), 16);
+    for (int i = 1; i < files.Count(); ++i)
+        EXPECT_GE(
+            platform::CollateCompare(files.getItem(i - 1)->FileName, files.getItem(i)->FileName), 0)
+            << files.getItem(i - 1)->FileName << " before " << files.getItem(i)->FileName;
 }
 
 TEST_F(ListingTest, UpwardNavigationStopsAtTheAppDataFolderLength) {
