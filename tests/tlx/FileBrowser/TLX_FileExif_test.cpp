@@ -11,6 +11,7 @@
 #include "tlx/FileBrowser/ExifFixture.h"
 #include "tlx/FileBrowser/TLX_File.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+#include "tlx/locale/TLX_LocaleHelper.h"
 
 using namespace tlx::FileBrowser;
 using testing_support::ExifTags;
@@ -159,6 +160,8 @@ TEST_F(ExifTest, ACorruptExifBlockGivesNoCameraDataAndNoConsoleNoise) {
     const Case cases[] = {{"byte order", badOrder},
                           {"directory offset", badOffset},
                           {"cut inside the block", good.substr(0, header + 20)}};
+    // The browser's string table is loaded (and its loading logged) first.
+    ASSERT_NE(tlx::TLX_LocaleHelper::getFileBrowseLocale(), nullptr);
     for (const auto& c : cases) {
         const fs::path file = temp / (std::string(c.what) + ".jpg");
         WriteFile(file, c.bytes);
