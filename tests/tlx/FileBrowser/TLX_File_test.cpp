@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,28 @@ std::shared_ptr<TLX_File> Entry(const fs::path& folder, const std::string& name)
     entry->path = folder.string();
     entry->FileName = name;
     return entry;
+}
+
+// Runs `operation` with writes limited to 64 KiB per file, which makes a
+// larger write fail part-way as a full disk would; whether it raised tlx::IOError.
+bool FailsWithIOErrorUnderAFileSizeLimit(const std::function<void()>& operation) {
+    struct rlimit old;
+    if (::getrlimit(RLIMIT_FSIZE, &old) != 0)
+        return false;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    bool ioError = false;
+    if (::setrlimit(RLIMIT_FSIZE, &small) == 0) {
+        try {
+            operation();
+        } catch (const tlx::IOError&) {
+            ioError = true;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &old);
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    return ioError;
 }
 
 std::vector<std::string> Names(const fs::path& folder) {
@@ -232,21 +255,8 @@ TEST_F(TLX_FileOperations, ACopyThatFailsHalfWayLeavesNoFile) {
     // A file-size limit makes the write fail part-way, as a full disk would.
     const std::string big(256 * 1024, 'x');
     WriteFile(dir / "a" / "big.bin", big);
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool ioError = false;
-    try {
-        Entry(dir / "a", "big.bin")->Copy((dir / "b").string());
-    } catch (const tlx::IOError&) {
-        ioError = true;
-    }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(ioError);
+    EXPECT_TRUE(FailsWithIOErrorUnderAFileSizeLimit(
+        [&] { Entry(dir / "a", "big.bin")->Copy((dir / "b").string()); }));
     EXPECT_TRUE(fs::is_empty(dir / "b")) << "neither the real name nor the temporary one stays";
     EXPECT_EQ(ReadFile(dir / "a" / "big.bin"), big);
 }
@@ -292,21 +302,8 @@ TEST_F(TLX_FileOperations, AMoveToAnotherFileSystemCopiesWholeBeforeTheSourceGoe
 
     // A copy that fails half-way (a file-size limit, as a full disk would):
     // the source stays whole and the target folder holds nothing.
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool ioError = false;
-    try {
-        Entry(other, "big.bin")->Move((dir / "b").string());
-    } catch (const tlx::IOError&) {
-        ioError = true;
-    }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(ioError);
+    EXPECT_TRUE(FailsWithIOErrorUnderAFileSizeLimit(
+        [&] { Entry(other, "big.bin")->Move((dir / "b").string()); }));
     EXPECT_TRUE(fs::is_empty(dir / "b"));
     EXPECT_EQ(ReadFile(other / "big.bin"), big);
 }

@@ -463,6 +463,32 @@ TEST_F(PreviewLoaderTest, EveryNameGetsItsOwnPreview) {
     }
 }
 
+TEST_F(PreviewLoaderTest, ALargePhotoGetsTheSamePreviewAsFromItsFile) {
+    // The loader has the picture scaled down before it reaches the frame;
+    // the preview is the one that loadIcon() makes from the whole picture.
+    const std::pair<int, int> sizes[] = {{1000, 750}, {601, 1203}, {333, 333}, {100, 60}};
+    for (const auto& [w, h] : sizes)
+        testing_support::WritePictureWithExif(
+            root / (std::to_string(w) + "x" + std::to_string(h) + ".jpg"), {}, w, h);
+    auto files = std::make_shared<TLX_Files>(Type({"*.jpg"}));
+    files->loadDir(root.string());
+    platform::Engine::Get().ActiveScene()->StartJob(files->loadIcons());
+    RunUntil([&] { return files->isEndLoadIcons; });
+    ASSERT_TRUE(files->isEndLoadIcons);
+    for (const auto& entry : files->FileList) {
+        TLX_File direct;
+        direct.path = entry->path;
+        direct.FileName = entry->FileName;
+        direct.loadIcon();
+        const auto byJob = entry->PreviewIcon(), byFile = direct.PreviewIcon();
+        ASSERT_FALSE(byJob.empty()) << entry->FileName;
+        ASSERT_FALSE(byFile.empty()) << entry->FileName;
+        EXPECT_EQ(byJob.texture->width(), byFile.texture->width()) << entry->FileName;
+        EXPECT_EQ(byJob.texture->height(), byFile.texture->height()) << entry->FileName;
+        EXPECT_TRUE(byJob.texture->pixels() == byFile.texture->pixels()) << entry->FileName;
+    }
+}
+
 TEST_F(PreviewLoaderTest, AReloadWhileTheLoaderRunsGoesOnOverTheNewEntries) {
     for (int i = 0; i < 4; ++i)
         testing_support::WritePictureWithExif(root / ("p" + std::to_string(i) + ".jpg"), {},
