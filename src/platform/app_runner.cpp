@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/automation.h"
+#include "platform/browser_choice.h"
 #include "platform/camera/camera_devices.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
@@ -44,7 +45,7 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
             continue;
         }
         if (name != "--size" && name != "--dpi" && name != "--scene" && name != "--script" &&
-            name != "--camera") {
+            name != "--camera" && name != "--browser") {
             rest.push_back(args[i]);
             continue;
         }
@@ -81,6 +82,12 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
                 return false;
             }
             options.cameraFile = std::filesystem::absolute(value, ec).string();
+        } else if (name == "--browser") {
+            if (!IsBrowserVariant(value)) {
+                error = "--browser needs imgui or list, not '" + value + "'";
+                return false;
+            }
+            options.browser = value;
         } else {
             options.script = value;
         }
@@ -111,6 +118,7 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
 
     if (!options.cameraFile.empty())
         SetCameraFile(options.cameraFile);
+    SetBrowserOption(options.browser);
     WindowConfig config;
     config.width = options.width;
     config.height = options.height;

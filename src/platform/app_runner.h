@@ -1,7 +1,7 @@
 #pragma once
 // Starting the engine from the command line: the window options
 // (--headless, --size WxH, --dpi N, --scene NAME, --script FILE, --frame-stats,
-// --camera FILE), opening the real window or the headless twin, registering
+// --camera FILE, --browser NAME), opening the real window or the headless twin, registering
 // the scenes, and running the frame loop with an optional script.
 #include <functional>
 #include <string>
@@ -20,6 +20,7 @@ struct AppOptions {
     std::string script;       // empty: none
     bool frameStats = false;  // print frame-time figures at exit
     std::string cameraFile;   // played as the camera (absolute); empty: the devices
+    std::string browser;      // "imgui" or "list" for this run; empty: the stored setting
 };
 
 // Takes the window options out of `args`. False with `error` set for a bad

@@ -4,6 +4,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "platform/browser_choice.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/imgui_pass.h"
@@ -15,6 +16,7 @@
 #include "tlx/FileBrowser/FileBrowserScene.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/FileBrowser/TLX_FileBrowserUI.h"
+#include "tlx/FileBrowser/TLX_FileBrowserUI_List.h"
 #include "tlx/FileBrowser/TLX_Files.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
@@ -42,6 +44,8 @@ void BrowserTest::SetUp() {
             (temp_ / "home" / "Videos").string() + "\"\n");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     tlx::FileBrowser::TLX_FileBrowserUI::curLocale.reset();
+    tlx::FileBrowser::TLX_FileBrowserUI_List::curLocale.reset();
+    SetBrowserOption(BrowserScreen());
     UB_Options::init();
     UB_Options::initDir();
 }
@@ -54,6 +58,8 @@ void BrowserTest::TearDown() {
     native::SetFilePickerForTests({});
     native::SetApiLevelForTests(0);
     tlx::FileBrowser::TLX_FileBrowserUI::curLocale.reset();
+    tlx::FileBrowser::TLX_FileBrowserUI_List::curLocale.reset();
+    SetBrowserOption("");
     TLX_FileBrowseOption::ResetToInitialValues();
     if (savedXdgConfig_.empty())
         unsetenv("XDG_CONFIG_HOME");

@@ -20,6 +20,9 @@ namespace browser_test {
 
 class BrowserTest : public testing_support::AppStateTest {
   protected:
+    // The browser screen the tests drive: "imgui" here, "list" for the
+    // scroll-list screen's tests.
+    virtual const char* BrowserScreen() const { return "imgui"; }
     void SetUp() override;
     void TearDown() override;
 
