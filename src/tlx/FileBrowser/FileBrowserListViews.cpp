@@ -61,6 +61,8 @@ class FileRowView : public ui::Widget {
         Fill(mark, 0);
         main_ = &FlatButton(*this, "main");
         title_ = &main_->Add<ui::Text>("title");
+        // Long names (the saved media are named by their time) take a second line.
+        title_->wordWrap = true;
         Fill(*title_, 4);
         action_ = &FlatButton(*this, "action");
         action_->icon = ui::Sprite::Whole(ui::LoadIcon("Button_Ations"));
@@ -75,7 +77,7 @@ class FileRowView : public ui::Widget {
         PlacePixels(*select_, pad, pad, pad + side, pad + side);
         PlacePixels(*action_, w - pad - side, pad, w - pad, pad + side);
         PlacePixels(*main_, 2 * pad + side, 0, std::max(2 * pad + side, w - 2 * pad - side), h);
-        title_->fontSize = std::clamp(0.38f * h, 12.0f, 48.0f);
+        title_->fontSize = std::clamp(0.3f * h, 12.0f, 40.0f);
         for (const auto& child : children()) child->Layout(rect_);
     }
 
