@@ -88,6 +88,12 @@ void BrowserTest::LaunchPhotos() {
     Frames(3);
 }
 
+void BrowserTest::Start(std::initializer_list<const char*> photos) {
+    for (const char* name : photos) MakePicture(PhotoDir() / name);
+    Open();
+    LaunchPhotos();
+}
+
 void BrowserTest::Frames(int n) {
     for (int i = 0; i < n; ++i) Engine::Get().RunFrame();
 }
@@ -129,9 +135,13 @@ std::string BrowserTest::ActiveName() {
 }
 
 std::string BrowserTest::Row(const std::string& fileName) {
-    const auto& files = UI().curFiles;
-    for (int i = 0; i < files->Count(); ++i)
-        if (files->getItem(i)->FileName == fileName)
+    return RowOf(*UI().curFiles, fileName);
+}
+
+std::string BrowserTest::RowOf(const tlx::FileBrowser::TLX_Files& files,
+                               const std::string& fileName) {
+    for (int i = 0; i < files.Count(); ++i)
+        if (files.getItem(i)->FileName == fileName)
             return std::to_string(i);
     ADD_FAILURE() << "'" << fileName << "' is not listed";
     return "-1";

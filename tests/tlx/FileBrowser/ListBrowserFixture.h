@@ -42,14 +42,7 @@ class ListBrowserTest : public BrowserTest {
     }
     // The row index of `fileName` in the shown listing.
     int Index(const std::string& fileName) { return std::stoi(ListRow(fileName)); }
-    std::string ListRow(const std::string& fileName) {
-        const auto& files = UIL().curFiles;
-        for (int i = 0; i < files->Count(); ++i)
-            if (files->getItem(i)->FileName == fileName)
-                return std::to_string(i);
-        ADD_FAILURE() << "'" << fileName << "' is not listed";
-        return "-1";
-    }
+    std::string ListRow(const std::string& fileName) { return RowOf(*UIL().curFiles, fileName); }
     // "Row_<index of fileName>/part".
     std::string Part(const std::string& fileName, const std::string& part) {
         return "Row_" + ListRow(fileName) + "/" + part;

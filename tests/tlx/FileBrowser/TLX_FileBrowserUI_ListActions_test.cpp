@@ -23,11 +23,6 @@ namespace {
 
 class ListActionsTest : public ListBrowserTest {
   protected:
-    void Start(std::initializer_list<const char*> photos) {
-        for (const char* name : photos) MakePicture(PhotoDir() / name);
-        Open();
-        LaunchPhotos();
-    }
     void Reload() {
         UIL().reloadCurDir();
         Frames(1);

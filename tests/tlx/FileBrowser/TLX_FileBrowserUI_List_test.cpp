@@ -32,11 +32,6 @@ namespace {
 
 class ListScreenTest : public ListBrowserTest {
   protected:
-    void Start(std::initializer_list<const char*> photos) {
-        for (const char* name : photos) MakePicture(PhotoDir() / name);
-        Open();
-        LaunchPhotos();
-    }
     static std::shared_ptr<Texture2D> Stock(const char* name) { return ui::LoadIcon(name); }
 };
 
