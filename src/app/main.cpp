@@ -10,8 +10,8 @@
 #include "app/cli/ScanCommand.h"
 #include "app/scenes.h"
 #include "platform/app_runner.h"
-#include "platform/models.h"
 #include "platform/language.h"
+#include "platform/models.h"
 #include "platform/paths.h"
 
 namespace {
@@ -41,6 +41,9 @@ const char* kUsage =
     "  --video KIND      the video screen: player (frame-stepped, seeks; the default)\n"
     "                    or capture (OpenCV decodes every file); overrides the setting\n"
     "                    \"video\" of settings.json for this run\n"
+    "  --browser NAME    the file browser for this run: list (thumbnails in a scrolling\n"
+    "                    list, the default) or imgui (the immediate-mode browser);\n"
+    "                    without it the setting \"browser\" in settings.json decides\n"
     "\n"
     "  --data-dir DIR    app data folder (default ~/.local/share/umbrascan)\n"
     "  --config-dir DIR  settings folder (default ~/.config/umbrascan)\n"
@@ -69,7 +72,8 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
         }
         if (!hasValue) {
             if (i + 1 >= args.size()) {
-                error = name + (name == "--language" ? " needs a language name" : " needs a folder");
+                error =
+                    name + (name == "--language" ? " needs a language name" : " needs a folder");
                 return false;
             }
             value = args[++i];

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/automation.h"
+#include "platform/browser_choice.h"
 #include "platform/camera/camera_devices.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
@@ -57,7 +58,7 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
             continue;
         }
         if (name != "--size" && name != "--dpi" && name != "--scene" && name != "--script" &&
-            name != "--camera" && name != "--video") {
+            name != "--camera" && name != "--video" && name != "--browser") {
             rest.push_back(args[i]);
             continue;
         }
@@ -100,6 +101,12 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
                 return false;
             }
             options.video = value;
+        } else if (name == "--browser") {
+            if (!IsBrowserVariant(value)) {
+                error = "--browser needs imgui or list, not '" + value + "'";
+                return false;
+            }
+            options.browser = value;
         } else {
             options.script = value;
         }
@@ -132,6 +139,7 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
         SetCameraFile(options.cameraFile);
     if (!options.video.empty())
         SetVideoScreenOption(options.video);
+    SetBrowserOption(options.browser);
     WindowConfig config;
     config.width = options.width;
     config.height = options.height;

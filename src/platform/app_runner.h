@@ -1,8 +1,8 @@
 #pragma once
 // Starting the engine from the command line: the window options
 // (--headless, --size WxH, --dpi N, --scene NAME, --script FILE, --frame-stats,
-// --camera FILE, --video KIND), opening the real window or the headless twin, registering
-// the scenes, and running the frame loop with an optional script.
+// --camera FILE, --video KIND, --browser NAME), opening the real window or the headless twin,
+// registering the scenes, and running the frame loop with an optional script.
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +21,7 @@ struct AppOptions {
     bool frameStats = false;  // print frame-time figures at exit
     std::string cameraFile;   // played as the camera (absolute); empty: the devices
     std::string video;        // "capture" or "player"; empty: the stored setting
+    std::string browser;      // "imgui" or "list" for this run; empty: the stored setting
 };
 
 // The video screen the command line chose (--video capture or --video player);

@@ -39,6 +39,10 @@ void MapImGuiKeys(ImGuiIO& io) {
 bool Engine::Create(std::unique_ptr<Backend> backend, const WindowConfig& config,
                     std::string& error) {
     Destroy();
+    // A new engine starts with nothing held: no key or button of an engine
+    // before it (in the same process) carries over.
+    Input::BeginFrame(InputState{});
+    Input::BeginFrame(InputState{});
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();

@@ -147,6 +147,26 @@ TEST_F(EngineTest, InputEdgesLastOneFrame) {
     EXPECT_FLOAT_EQ(seen[3].wheel, 0.0f);
 }
 
+TEST_F(EngineTest, ANewEngineStartsWithNothingHeld) {
+    Engine::Get().RegisterScene("A", [](Scene&) {});
+    Engine::Get().LoadScene("A");
+    Engine::Get().AddInputHook([](InputState& s) {
+        s.keys[static_cast<int>(Key::Escape)] = true;
+        s.mouseButtons[0] = true;
+    });
+    Engine::Get().RunFrame();
+    ASSERT_TRUE(Input::GetButton("Cancel"));
+    Engine::Destroy();
+    Start();
+    EXPECT_FALSE(Input::GetButton("Cancel"));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    Engine::Get().RegisterScene("A", [](Scene&) {});
+    Engine::Get().LoadScene("A");
+    Engine::Get().RunFrame();
+    EXPECT_FALSE(Input::GetButton("Cancel")) << "the key of the engine before stays up";
+    EXPECT_FALSE(Input::GetButtonUp("Cancel"));
+}
+
 TEST(Texture, MatCopiesFlipTheRowsBothWays) {
     cv::Mat mat(2, 3, CV_8UC4);
     for (int y = 0; y < 2; ++y) {

@@ -22,6 +22,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/recycling_items.h"
 #include "platform/ui/recycling_list.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/slider.h"
@@ -574,6 +575,46 @@ TEST_F(UiTest, RecyclingListOfAThousandItemsKeepsAFewRowsBoundToTheRightItems) {
     EXPECT_NE(scene.FindWidget("Row_2"), nullptr);
     EXPECT_EQ(scene.FindWidget("Row_3"), nullptr);
     EXPECT_LE(list.rowViewCount(), visible + 2);
+}
+
+TEST_F(UiTest, ANameWithSlashesIsAPathOfDescendants) {
+    Widget& first = canvas.Add<Widget>("Row_1");
+    first.Add<Widget>("view").Add<Text>("main", "one");
+    canvas.Add<Widget>("Row_2").Add<Text>("main", "two");
+    canvas.Add<Text>("main", "loose");
+    EXPECT_EQ(scene.FindWidget("main")->valueText(), "one");
+    EXPECT_EQ(scene.FindWidget("Row_1/main")->valueText(), "one") << "at any depth";
+    EXPECT_EQ(scene.FindWidget("Row_2/main")->valueText(), "two");
+    EXPECT_EQ(scene.FindWidget("Row_1/view/main")->valueText(), "one");
+    EXPECT_EQ(scene.FindWidget("Row_3/main"), nullptr);
+    EXPECT_EQ(scene.FindWidget("Row_2/view"), nullptr);
+    EXPECT_EQ(scene.FindWidget("Row_1/Row_1"), nullptr) << "below, never the widget itself";
+    EXPECT_EQ(scene.FindWidget("Row_1/"), nullptr);
+}
+
+TEST_F(UiTest, RecyclingItemsKeepTheListCountInStep) {
+    RecyclingList& list = Place(canvas.Add<RecyclingList>("Files", 50), {0, 0}, {1, 1});
+    RecyclingItems<std::string> items(list);
+    std::vector<std::string> shown(20);
+    list.buildRow = [](Widget&) {};
+    list.bind = [&](Widget&, int index) { shown[static_cast<size_t>(index)] = items.Item(index); };
+    for (const char* name : {"b", "d"}) items.Insert(items.Count(), name);
+    items.Insert(0, "a");
+    items.Insert(2, "c");
+    items.Insert(99, "e");  // past the end: appended
+    Frame({});
+    EXPECT_EQ(list.itemCount(), 5);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 5),
+              (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    items.RemoveRange(1, 2);
+    EXPECT_EQ(list.itemCount(), 3);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 3),
+              (std::vector<std::string>{"a", "d", "e"}))
+        << "the shown rows are bound again at once";
+    items.RemoveRange(2, 50);
+    EXPECT_EQ(items.Count(), 2);
+    items.Clear();
+    EXPECT_EQ(list.itemCount(), 0);
 }
 
 TEST_F(UiTest, TemplateViewNamesItsItemsAndLaysThemOutInAGrid) {

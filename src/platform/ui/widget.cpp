@@ -43,6 +43,18 @@ void Widget::ClearChildren() {
 }
 
 Widget* Widget::Find(const std::string& name) {
+    if (const size_t slash = name.find('/'); slash != std::string::npos) {
+        Widget* outer = Find(name.substr(0, slash));
+        if (!outer)
+            return nullptr;
+        // The rest names a descendant of `outer`, never `outer` itself.
+        const std::string rest = name.substr(slash + 1);
+        for (auto& child : outer->children_) {
+            if (Widget* found = child->Find(rest))
+                return found;
+        }
+        return nullptr;
+    }
     if (name_ == name)
         return this;
     for (auto& child : children_) {

@@ -68,7 +68,10 @@ class Widget {
     std::unique_ptr<Widget> RemoveChild(Widget* child);
     // Destroys every child.
     void ClearChildren();
-    // This widget or the first descendant of that name, depth first.
+    // This widget or the first descendant of that name, depth first. A name
+    // with "/" is a path: "Row_3/main" is the first widget named "main" below
+    // the first one named "Row_3" (each part found depth first below the one
+    // before, at any depth).
     Widget* Find(const std::string& name);
     template <typename T>
     T* FindAs(const std::string& name) {

@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "tlx/FileBrowser/TLX_FileBrowserUI.h"
+#include "tlx/FileBrowser/TLX_FileBrowserUI_List.h"
 
 namespace tlx::FileBrowser {
 
@@ -11,6 +12,8 @@ using platform::Input;
 void TLX_FileBrowserControl::Awake() {
     if (!FileBrowserUI && scene())
         FileBrowserUI = scene()->FindComponent<TLX_FileBrowserUI>();
+    if (!FileBrowserUIList && scene())
+        FileBrowserUIList = scene()->FindComponent<TLX_FileBrowserUI_List>();
 }
 
 void TLX_FileBrowserControl::Start() {
@@ -18,14 +21,19 @@ void TLX_FileBrowserControl::Start() {
 }
 
 void TLX_FileBrowserControl::Update() {
-    if (!FileBrowserUI)
+    if (!FileBrowserUI && !FileBrowserUIList)
         return;
     if (backHeldAtStart_ && !Input::GetButton("Cancel"))
         backHeldAtStart_ = false;
     if (!backHeldAtStart_ && Input::GetButtonDown("Cancel")) {
-        FileBrowserUI->OnQuitButtonClick();
+        if (FileBrowserUI)
+            FileBrowserUI->OnQuitButtonClick();
+        else
+            FileBrowserUIList->OnQuitButtonClick();
         return;
     }
+    if (!FileBrowserUI)
+        return;
     GetInput();
     FileBrowserUI->setPosition(m_Input.x, m_Input.y);
 }

@@ -7,7 +7,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui/icons.h"
-#include "settings/UB_Options.h"
+#include "tlx/FileBrowser/FileBrowserCommon.h"
 #include "tlx/FileBrowser/TLX_File.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
@@ -67,41 +67,6 @@ bool PictureButton(const GUIRect& rect, const platform::GUIContent& content,
     return GUI::Button(rect, content.image.get(), TLX_FileBrowserUI::GuiStCommon, name);
 }
 
-std::shared_ptr<TLX_FilesType> MakeType(bool photo) {
-    TLX_FileBrowserUI::setCurLocale();
-    const auto& locale = TLX_FileBrowserUI::curLocale;
-    if (!locale) {
-        platform::LogError("Error current Locale not create.");
-        return nullptr;
-    }
-    auto type = std::make_shared<TLX_FilesType>();
-    type->name = photo ? "photo" : "video";
-    type->FileFilters = photo ? std::vector<std::string>{"*.bmp", "*.jpg", "*.jpeg", "*.png"}
-                              : std::vector<std::string>{"*.mp4", "*.avi", "*.mjpeg"};
-    type->fType = photo ? TLX_FileUserType::Photo : TLX_FileUserType::Video;
-    type->IconGuiCnt = Picture(photo ? "Icon_FilePhoto" : "Icon_FileVideo");
-    type->nameLocale = photo ? locale->Name_Photo : locale->Name_Video;
-    type->SharedStringForSend = photo ? locale->Info_SharePhoto : locale->Info_ShareVideo;
-    type->SharedSubjectForSend =
-        photo ? locale->Info_SharePhotoSubject : locale->Info_ShareVideoSubject;
-    type->mainFileExtention = photo ? "bmp" : "mp4";
-    type->mainActionScene = TLX_FileBrowseOption::mainActionScene;
-    const auto kind = photo ? TLX_FileUserType::Photo : TLX_FileUserType::Video;
-    auto& cats = type->Categories;
-    cats.Add("Save", locale->Categories_Save, TLX_PathCategoris::getUserPath(kind));
-    if (photo)
-        cats.Add("MyPhoto", locale->Categories_MyPhoto,
-                 TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Photo));
-    else
-        cats.Add("MyVideo", locale->Categories_MyVideo,
-                 TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Video));
-    cats.Add("MyDocuments", locale->Categories_MyDocuments,
-             TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Documents));
-    cats.Add("Downloads", locale->Categories_Downloads,
-             TLX_PathCategoris::getStandartPath(TLX_PathStandarts::Downloads));
-    return type;
-}
-
 }  // namespace
 
 platform::GUIStyle TLX_FileBrowserUI::GuiStCommon = [] {
@@ -131,11 +96,13 @@ void TLX_FileBrowserUI::setCurLocale() {
 }
 
 std::shared_ptr<TLX_FilesType> TLX_FileBrowserUI::initForPhotoFile() {
-    return MakeType(true);
+    setCurLocale();
+    return FileBrowserCommon::MakeFileType(true, curLocale, false);
 }
 
 std::shared_ptr<TLX_FilesType> TLX_FileBrowserUI::initForVideoFile() {
-    return MakeType(false);
+    setCurLocale();
+    return FileBrowserCommon::MakeFileType(false, curLocale, false);
 }
 
 void TLX_FileBrowserUI::Awake() {
@@ -227,14 +194,7 @@ void TLX_FileBrowserUI::MainActionDo(const std::shared_ptr<TLX_File>& loadFile, 
         scrolDirect = 0;
         return;
     }
-    if (!typeFile || typeFile->mainActionScene.empty())
-        return;
-    TLX_FileBrowseOption::playFileName = loadFile->getFullOsName();
-    TLX_FileBrowseOption::iSelectFile = iNum;
-    TLX_FileBrowseOption::curFiles = curFiles;
-    UB_Options::returnSceene = platform::SceneManager::ActiveSceneName();
-    TLX_FileBrowseOption::returnPath = curFiles->curPath;
-    platform::SceneManager::LoadScene(typeFile->mainActionScene);
+    FileBrowserCommon::OpenInViewer(curFiles, *loadFile, iNum);
 }
 
 void TLX_FileBrowserUI::ActionListDo(TLX_File& loadFile) {
@@ -249,10 +209,7 @@ void TLX_FileBrowserUI::ActionListCancel() {
 }
 
 void TLX_FileBrowserUI::OnQuitButtonClick() {
-    if (TLX_FileBrowseOption::returnSceene.empty())
-        platform::Application::Quit();
-    else
-        platform::SceneManager::LoadScene(TLX_FileBrowseOption::returnSceene);
+    FileBrowserCommon::LeaveBrowser();
 }
 
 void TLX_FileBrowserUI::calkScaleButton() {

@@ -19,6 +19,7 @@
 #include "platform/component.h"
 #include "platform/gui_content.h"
 #include "platform/imgui_pass.h"
+#include "tlx/FileBrowser/FileActionSteps.h"
 #include "tlx/FileBrowser/TLX_Ations.h"
 #include "tlx/FileBrowser/TLX_FileBrowserTypes.h"
 
@@ -156,11 +157,8 @@ class TLX_FileBrowserUI : public platform::Component {
     void DrawCategories();
     void DrawFolderView();
     void DrawActionMenu();
-    void CollectSelection(TLX_ActionsStandart type);
-    void CopyOrMoveEnd(bool move);
-    // `field` of the string table, or its built-in English text when the
-    // table leaves it empty: a question or an error must reach the user.
-    const std::string& Text(std::string TLX_FileBrowseLocale::*field) const;
+    // The state the shared action steps work on.
+    FileActionSteps::Screen Steps() const;
 
     platform::Vec2 actionMenuScroll_;
     std::string typedName_;

@@ -4,6 +4,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "platform/browser_choice.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/imgui_pass.h"
@@ -15,6 +16,7 @@
 #include "tlx/FileBrowser/FileBrowserScene.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/FileBrowser/TLX_FileBrowserUI.h"
+#include "tlx/FileBrowser/TLX_FileBrowserUI_List.h"
 #include "tlx/FileBrowser/TLX_Files.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
@@ -42,6 +44,8 @@ void BrowserTest::SetUp() {
             (temp_ / "home" / "Videos").string() + "\"\n");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     tlx::FileBrowser::TLX_FileBrowserUI::curLocale.reset();
+    tlx::FileBrowser::TLX_FileBrowserUI_List::curLocale.reset();
+    SetBrowserOption(BrowserScreen());
     UB_Options::init();
     UB_Options::initDir();
 }
@@ -54,6 +58,8 @@ void BrowserTest::TearDown() {
     native::SetFilePickerForTests({});
     native::SetApiLevelForTests(0);
     tlx::FileBrowser::TLX_FileBrowserUI::curLocale.reset();
+    tlx::FileBrowser::TLX_FileBrowserUI_List::curLocale.reset();
+    SetBrowserOption("");
     TLX_FileBrowseOption::ResetToInitialValues();
     if (savedXdgConfig_.empty())
         unsetenv("XDG_CONFIG_HOME");
@@ -80,6 +86,12 @@ void BrowserTest::LaunchPhotos() {
     TLX_FileBrowseOption::openCatName = "Save";
     TLX_FileBrowseOption::LoadBrowser(tlx::FileBrowser::TLX_FileStandartType::Photo);
     Frames(3);
+}
+
+void BrowserTest::Start(std::initializer_list<const char*> photos) {
+    for (const char* name : photos) MakePicture(PhotoDir() / name);
+    Open();
+    LaunchPhotos();
 }
 
 void BrowserTest::Frames(int n) {
@@ -123,9 +135,13 @@ std::string BrowserTest::ActiveName() {
 }
 
 std::string BrowserTest::Row(const std::string& fileName) {
-    const auto& files = UI().curFiles;
-    for (int i = 0; i < files->Count(); ++i)
-        if (files->getItem(i)->FileName == fileName)
+    return RowOf(*UI().curFiles, fileName);
+}
+
+std::string BrowserTest::RowOf(const tlx::FileBrowser::TLX_Files& files,
+                               const std::string& fileName) {
+    for (int i = 0; i < files.Count(); ++i)
+        if (files.getItem(i)->FileName == fileName)
             return std::to_string(i);
     ADD_FAILURE() << "'" << fileName << "' is not listed";
     return "-1";

@@ -3,6 +3,7 @@
 // screens around it, the app's folders and the desktop's shared folders in a
 // temporary folder, and helpers to run scripts and make media files.
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,8 @@
 
 namespace tlx::FileBrowser {
 class TLX_FileBrowserUI;
-}
+class TLX_Files;
+}  // namespace tlx::FileBrowser
 namespace tlx::MsgBox {
 class TLX_MsgBox;
 }
@@ -20,6 +22,9 @@ namespace browser_test {
 
 class BrowserTest : public testing_support::AppStateTest {
   protected:
+    // The browser screen the tests drive: "imgui" here, "list" for the
+    // scroll-list screen's tests.
+    virtual const char* BrowserScreen() const { return "imgui"; }
     void SetUp() override;
     void TearDown() override;
 
@@ -28,6 +33,8 @@ class BrowserTest : public testing_support::AppStateTest {
               const std::string& startScene = "UB_WebCam");
     // Launches the photo browser in the "Save" category from the screen active now.
     void LaunchPhotos();
+    // Makes these photos in the app's photo folder, opens the engine and launches.
+    void Start(std::initializer_list<const char*> photos);
     void Frames(int n);
     // Runs a script; "" when every step passed, else the failure.
     std::string Run(const std::string& text);
@@ -40,6 +47,8 @@ class BrowserTest : public testing_support::AppStateTest {
     std::string ActiveName();
     // The row of the shown listing named `fileName`, as a control suffix.
     std::string Row(const std::string& fileName);
+    // The position of `fileName` in `files`, as text ("-1", and a failure, when it is not listed).
+    static std::string RowOf(const tlx::FileBrowser::TLX_Files& files, const std::string& fileName);
     // A small PNG at `path` (folders made as needed).
     static void MakePicture(const std::filesystem::path& path);
     std::filesystem::path PhotoDir() const;

@@ -25,11 +25,6 @@ namespace {
 
 class BrowserActionsTest : public BrowserTest {
   protected:
-    void Start(std::initializer_list<const char*> photos) {
-        for (const char* name : photos) MakePicture(PhotoDir() / name);
-        Open();
-        LaunchPhotos();
-    }
     void Select(const std::string& name) { Click("FileIcon_" + Row(name)); }
     // Opens the menu on `name` (selecting it) and runs `action`.
     void Act(const std::string& name, const std::string& action) {

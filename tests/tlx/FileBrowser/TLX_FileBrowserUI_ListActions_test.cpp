@@ -1,0 +1,259 @@
+// The scroll-list browser's file actions on real files, through its menu
+// buttons and its retained message box: the exact texts, the buttons each
+// box offers, and the answers that go on, stop or reload.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/native/share.h"
+#include "platform/ui/button.h"
+#include "tlx/FileBrowser/ExifFixture.h"
+#include "tlx/FileBrowser/ListBrowserFixture.h"
+#include "tlx/FileBrowser/TLX_File.h"
+#include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+using namespace tlx::FileBrowser;
+using browser_test::ListBrowserTest;
+using tlx::MsgBox::TLX_MsgButtonType;
+using tlx::MsgBox::TLX_MsgStatus;
+
+namespace {
+
+class ListActionsTest : public ListBrowserTest {
+  protected:
+    void Reload() {
+        UIL().reloadCurDir();
+        Frames(1);
+    }
+    void Select(const std::string& name) { Click(Part(name, "select")); }
+    // Opens the menu on `name` (marking it) and presses `button` ("Copy", "Delete" ...).
+    void Act(const std::string& name, const std::string& button) {
+        Click(Part(name, "action"));
+        Click(button + "Label_BTN");
+    }
+    void Ok() { Click("Ok_BTN"); }
+    void Cancel() { Click("Cancel_BTN"); }
+    void Type(const std::string& text) {
+        EXPECT_EQ(Run("type input_FLD " + text + "\nwait 1\n"), "");
+    }
+    const std::string& Message() { return BoxUI().msgText; }
+    // The box on screen with exactly these buttons.
+    void ExpectButtons(bool ok, bool cancel) {
+        EXPECT_TRUE(Visible("MsgBox_PNL"));
+        EXPECT_EQ(Visible("Ok_BTN"), ok);
+        EXPECT_EQ(Visible("Cancel_BTN"), cancel);
+    }
+    void ExpectIdle() {
+        EXPECT_EQ(BoxUI().Status, TLX_MsgStatus::Hiden);
+        EXPECT_FALSE(Visible("MsgBox_PNL"));
+        EXPECT_EQ(UIL().pendingAction(), TLX_ActionsStandart::None);
+        EXPECT_EQ(UIL().curFiles->getSelectCount(), 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(ListActionsTest, CopyIntoTheSameFolderFailsPerFileAndOkGoesOn) {
+    Start({"a.png", "b.png"});
+    Select("a.png");
+    Act("b.png", "Copy");
+    ASSERT_EQ(UIL().pendingAction(), TLX_ActionsStandart::Copy);
+    EXPECT_FALSE(UIL().isShowActionMenu);
+    EXPECT_EQ(Run("expect-hidden ActionPanel\nexpect-hidden AddFolderBtn\n"
+                  "expect-visible CopyBtn\nexpect-hidden MoveBtn\nexpect-visible ReloadDirBtn\n"),
+              "");
+    Click("CopyBtn");
+    const std::string folder = PhotoDir().string();
+    EXPECT_EQ(Message(),
+              "Error copy file:'b.png'.\nFile already exist in: '" + folder + "'\n\tContinue?");
+    EXPECT_EQ(Widget("msg_TXT")->valueText(), Message());
+    EXPECT_TRUE(Visible("ErrorBG_PNL"));
+    ExpectButtons(true, true);
+    Ok();
+    EXPECT_EQ(Message(),
+              "Error copy file:'a.png'.\nFile already exist in: '" + folder + "'\n\tContinue?");
+    Ok();
+    ExpectIdle();
+}
+
+TEST_F(ListActionsTest, MoveIntoAnotherFolderWithOneInTheWayAndTheCancelOfAPendingMove) {
+    MakePicture(PhotoDir() / "target" / "x2.png");
+    Start({"x1.png", "x2.png", "x3.png"});
+    Select("x1.png");
+    Select("x2.png");
+    Act("x3.png", "Move");
+    Click(Part("target", "main"));
+    ASSERT_EQ(UIL().curFiles->curPath, (PhotoDir() / "target").string());
+    Click("MoveBtn");
+    // In list order x3, x2, x1: x3 is moved, x2 is in the way; Cancel drops x1.
+    EXPECT_EQ(Message(), "Error move file:'x2.png'.\nFile already exist in: '" +
+                             (PhotoDir() / "target").string() + "'\n\tContinue?");
+    Cancel();
+    ExpectIdle();
+    EXPECT_TRUE(fs::exists(PhotoDir() / "target" / "x3.png"));
+    EXPECT_TRUE(fs::exists(PhotoDir() / "x1.png"));
+    EXPECT_EQ(Run("expect-value Row_0/title x3.png\nexpect-value Row_1/title x2.png\n"), "")
+        << "the target listed again";
+    // A pending move is dropped by the cancel control.
+    Act("x3.png", "Move");
+    Click("ReloadDirBtn");
+    ExpectIdle();
+    EXPECT_TRUE(Visible("AddFolderBtn"));
+}
+
+TEST_F(ListActionsTest, DeleteAsksWithTheFullSelectionAndAFullFolderStays) {
+    Start({"a.png"});
+    fs::create_directories(PhotoDir() / "empty");
+    MakePicture(PhotoDir() / "full" / "inside.png");
+    Reload();
+    Select("full");
+    Select("empty");
+    Act("a.png", "Delete");
+    EXPECT_EQ(Message(), "You really want to delete:'full, empty, a.png' ?");
+    EXPECT_TRUE(Visible("InfoBG_PNL"));
+    ExpectButtons(true, true);
+    Ok();
+    EXPECT_EQ(Message(),
+              "Error delete folder:'" + (PhotoDir() / "full").string() + "'.\n\tContinue?");
+    Ok();
+    ExpectIdle();
+    EXPECT_TRUE(fs::exists(PhotoDir() / "full" / "inside.png"));
+    EXPECT_FALSE(fs::exists(PhotoDir() / "empty"));
+    EXPECT_FALSE(fs::exists(PhotoDir() / "a.png"));
+    EXPECT_EQ(UIL().curFiles->Count(), 1);
+}
+
+TEST_F(ListActionsTest, RenameKeepsTheExtensionAndItsErrorOffersCancelOnly) {
+    Start({"a.png", "b.png"});
+    Act("a.png", "Rename");
+    EXPECT_EQ(Message(), "Rename:'a.png'\nNew name:");
+    EXPECT_TRUE(Visible("input_FLD"));
+    EXPECT_EQ(Widget("input_FLD")->valueText(), "a.png");
+    Type("holiday");
+    Ok();
+    ExpectIdle();
+    EXPECT_TRUE(fs::exists(PhotoDir() / "holiday.png"));
+    Act("holiday.png", "Rename");
+    Type("b.png");
+    Ok();
+    EXPECT_EQ(Message(), "Error rename:'holiday.png'\nto:'b.png'.\n\tTry again?");
+    ExpectButtons(false, true);
+    Cancel();
+    ExpectIdle();
+    EXPECT_TRUE(fs::exists(PhotoDir() / "holiday.png"));
+}
+
+TEST_F(ListActionsTest, ANameThePlatformRejectsIsReportedNotThrown) {
+    Start({"a.png"});
+    Act("a.png", "Rename");
+    Type("bad/name.png");
+    Ok();
+    EXPECT_EQ(Message(), "Error rename:'a.png'\nto:'bad/name.png'.\n\tTry again?");
+    Cancel();
+    ExpectIdle();
+    EXPECT_TRUE(fs::exists(PhotoDir() / "a.png"));
+}
+
+TEST_F(ListActionsTest, CreateFolderAndItsErrorForAnEmptyName) {
+    Start({});
+    Click("AddFolderBtn");
+    ASSERT_EQ(UIL().pendingAction(), TLX_ActionsStandart::CreateFolder);
+    EXPECT_EQ(Message(), "Create folder in '" + PhotoDir().string() + "'\n\n\tNew folder:");
+    Type("trip");
+    Ok();
+    ExpectIdle();
+    EXPECT_TRUE(fs::is_directory(PhotoDir() / "trip"));
+    EXPECT_EQ(Run("expect-value Row_0/title trip\n"), "");
+    Click("AddFolderBtn");
+    Type("trip");
+    Ok();
+    ExpectIdle();  // an existing name simply reloads
+    Click("AddFolderBtn");
+    Ok();
+    EXPECT_EQ(Message(), "Error create folder:''\n\tTry again?");
+    ExpectButtons(false, true);
+    Cancel();
+    ExpectIdle();
+}
+
+TEST_F(ListActionsTest, PropertiesOfAPhotoEndWithItsCameraData) {
+    testing_support::WritePictureWithExif(PhotoDir() / "shot.jpg",
+                                          testing_support::SampleCameraTags());
+    Start({"plain.png"});
+    const auto size = [this](const char* name) {
+        return std::to_string(fs::file_size(PhotoDir() / name));
+    };
+    Act("plain.png", "Propertis");
+    EXPECT_EQ(Message(), "File:'plain.png'\nPath:'" + PhotoDir().string() + "'\nSize " +
+                             size("plain.png") + " B.");
+    ExpectButtons(true, false);
+    EXPECT_FALSE(UIL().isShowActionMenu);
+    Ok();
+    ExpectIdle();
+    Act("shot.jpg", "Propertis");
+    const auto entry = UIL().curFiles->getItem(Index("shot.jpg"));
+    EXPECT_EQ(Message(), "File:'shot.jpg'\nPath:'" + PhotoDir().string() + "'\nSize " +
+                             size("shot.jpg") + " B.\nOrientation:90 deg\nGPS:" +
+                             entry->getGPSInfo() + "\nShooting date " + entry->getShotDate());
+    EXPECT_NE(entry->getGPSInfo(), " - ");
+    Ok();
+    ExpectIdle();
+}
+
+TEST_F(ListActionsTest, PropertiesShowBracesInAFileNameAsTheyAre) {
+    Start({"odd{0}name.png"});
+    Act("odd{0}name.png", "Propertis");
+    EXPECT_EQ(Message().substr(0, 22), "File:'odd{0}name.png'\n");
+    Ok();
+    ExpectIdle();
+}
+
+TEST_F(ListActionsTest, ShareSendsTheSelectionClosesTheMenuAndReloads) {
+    std::vector<native::ShareRequest> sent;
+    native::SetShareExecutorForTests([&](const native::ShareRequest& r) {
+        sent.push_back(r);
+        return std::string();
+    });
+    Start({"x.png", "y.png"});
+    Select("y.png");
+    Act("x.png", "Shared");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, "image/png");
+    EXPECT_EQ(sent[0].streams.size(), 2u);
+    EXPECT_FALSE(UIL().isShowActionMenu);
+    ExpectIdle();
+}
+
+TEST_F(ListActionsTest, AFailedShareKeepsTheMenuAndEitherAnswerReloads) {
+    native::SetShareExecutorForTests(
+        [](const native::ShareRequest&) { return std::string("'xdg-email' is not installed"); });
+    Start({"x.png"});
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        Act("x.png", "Shared");
+        EXPECT_EQ(Message(), "Error when shared files.\nStep: 4\n'xdg-email' is not installed ");
+        ExpectButtons(true, true);
+        EXPECT_TRUE(UIL().isShowActionMenu);
+        if (ok)
+            Ok();
+        else
+            Cancel();
+        ExpectIdle();
+        Click("ActionCancelBtn");
+    }
+}
+
+TEST_F(ListActionsTest, EmptyTableTextsFallBackToTheBuiltInOnes) {
+    TLX_FileBrowserUI_List::curLocale = std::make_shared<TLX_FileBrowseLocale>();
+    Start({"a.png"});
+    EXPECT_EQ(Widget("DeleteLabel_TXT")->valueText(), "Delete");
+    Act("a.png", "Delete");
+    EXPECT_EQ(Message(), "You really want to delete:'a.png' ?");
+    fs::remove(PhotoDir() / "a.png");
+    Ok();
+    EXPECT_EQ(Message(), "Error delete file:'a.png'.\n\tContinue?");
+    Cancel();
+    ExpectIdle();
+}
