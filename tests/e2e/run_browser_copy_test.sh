@@ -6,20 +6,15 @@
 # originals are all still there. Arguments after the fixed ones go to
 # umbrascan.
 set -euo pipefail
+source "$(dirname "$0")/gallery_run.sh"
 app=$1 template=$2 shot=$3 checker=$4 data=$5
 shift 5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -f "$shot"
 photos="$work/data/photo"
-mkdir -p "$photos"
-for name in astronaut coffee chelsea; do
-  cp "$data/$name.png" "$photos/Umbrascan_$name.png"
-done
-sed "s|%PHOTO_DIR%|$photos|g" "$template" >"$work/script"
-SDL_RENDER_DRIVER=software xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$app" --data-dir "$work/data" --config-dir "$work/config" --script "$work/script" \
-  --size 540x960 --dpi 160 "$@"
+put_photos "$photos" "$data" astronaut coffee chelsea
+run_from_menu "$app" "$template" "$work" "$@"
 "$checker" "$shot" 540 960
 fail() { echo "$*" >&2; exit 1; }
 copied=$(cd "$photos/Ghosts" && LC_ALL=C ls -A)

@@ -6,23 +6,16 @@
 # width at y 210 to 750) and that paging changed it. Arguments after the fixed
 # ones go to umbrascan.
 set -euo pipefail
+source "$(dirname "$0")/gallery_run.sh"
 app=$1 template=$2 plain=$3 marked=$4 next=$5 checker=$6 differ=$7 data=$8
 shift 8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -f "$plain" "$marked" "$next"
 photos="$work/data/photo"
-mkdir -p "$photos/Night"
-for name in astronaut coffee chelsea; do
-  cp "$data/$name.png" "$photos/Umbrascan_$name.png"
-done
-for name in astronaut coffee; do
-  cp "$data/$name.png" "$photos/Night/Umbrascan_$name.png"
-done
-sed "s|%PHOTO_DIR%|$photos|g" "$template" >"$work/script"
-SDL_RENDER_DRIVER=software xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$app" --data-dir "$work/data" --config-dir "$work/config" --script "$work/script" \
-  --size 540x960 --dpi 160 "$@"
+put_photos "$photos" "$data" astronaut coffee chelsea
+put_photos "$photos/Night" "$data" astronaut coffee
+run_from_menu "$app" "$template" "$work" "$@"
 for shot in "$plain" "$marked" "$next"; do
   "$checker" "$shot" 540 960
 done
