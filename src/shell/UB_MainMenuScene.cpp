@@ -2,6 +2,7 @@
 
 #include "platform/scene.h"
 #include "platform/ui/widget.h"
+#include "shell/UB_Activity.h"
 #include "shell/UB_DirectinalLight.h"
 #include "shell/UB_MainMenuUI.h"
 #include "shell/UB_ScreenRot.h"
@@ -15,4 +16,6 @@ void BuildMainMenuScene(platform::Scene& scene) {
     rotation.CanvasLandscape = &landscape;
     rotation.MainCamera = &scene.camera();
     rotation.chooseInitialLayout();
+    // Files that other programs send open from here too.
+    scene.AddComponent<UB_Activity>();
 }

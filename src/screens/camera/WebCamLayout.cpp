@@ -12,6 +12,7 @@
 #include "screens/camera/KR_Control.h"
 #include "screens/camera/UB_Permission.h"
 #include "screens/camera/UB_WebCam.h"
+#include "shell/UB_Activity.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace WebCamLayout {
@@ -110,6 +111,8 @@ void RegisterScene(platform::Engine& engine) {
             &IconButton(bottom, "Btn_StopVideo", "stop", [s] { s->onBtnStopRecord(); });
         screen.Btn_VideoFiles = &IconButton(bottom, "Btn_VideoFiles", "file_video",
                                             [s] { s->onBtnVideoFileBrowser(); });
+        // Files that other programs send open from here too.
+        scene.AddComponent<UB_Activity>();
     });
 }
 
