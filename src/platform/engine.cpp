@@ -130,6 +130,22 @@ void Engine::ClearInputHooks() {
     inputHooks_.clear();
 }
 
+void Engine::AddFrameTask(std::function<bool()> task) {
+    frameTasks_.push_back(std::move(task));
+}
+
+void Engine::RunFrameTasks() {
+    // A task may add tasks (or switch scenes); those run from the next frame.
+    std::vector<std::function<bool()>> tasks = std::move(frameTasks_);
+    frameTasks_.clear();
+    std::vector<std::function<bool()>> kept;
+    for (auto& task : tasks)
+        if (task())
+            kept.push_back(std::move(task));
+    for (auto& task : frameTasks_) kept.push_back(std::move(task));
+    frameTasks_ = std::move(kept);
+}
+
 void Engine::FeedImGui() {
     ImGuiIO& io = ImGui::GetIO();
     const InputState& in = Input::current();
@@ -204,6 +220,7 @@ bool Engine::RunFrame() {
     backend_->NewImGuiFrame();
     ImGui::NewFrame();
     GUI::BeginFrame();
+    RunFrameTasks();
     if (active_) {
         active_->UpdateComponents();
         active_->RunJobs();

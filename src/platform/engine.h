@@ -62,12 +62,19 @@ class Engine {
     // has brought the window to the front.
     void SendFocusEvent(bool hasFocus) { sentFocus_ = hasFocus; }
 
+    // Engine-wide tasks: each runs once per frame, before the components'
+    // Update, until it returns false. They outlive scene switches (a device
+    // answer arriving after the screen that asked for it has gone) and end
+    // with the engine.
+    void AddFrameTask(std::function<bool()> task);
+
     // Called after each frame is presented (the script runner waits on it).
     void SetAfterFrame(std::function<void()> callback) { afterFrame_ = std::move(callback); }
 
   private:
     Engine() = default;
     void SwitchScene();
+    void RunFrameTasks();
     void FeedImGui();
     void CollectQuads();
     std::vector<BackgroundImage> backgroundImages_;
@@ -81,6 +88,7 @@ class Engine {
     bool quitting_ = false;
     std::optional<bool> sentFocus_;
     std::vector<std::function<void(InputState&)>> inputHooks_;
+    std::vector<std::function<bool()>> frameTasks_;
     std::function<void()> afterFrame_;
     double time_ = 0;
     double startTime_ = 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/icons.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
+#include "shell/LnShare.h"
 #include "shell/UB_MainMenuUI.h"
 
 using namespace platform;
@@ -175,8 +177,8 @@ class LayoutBuilder {
                      {0.515f, 0.20f, 0.95f, 0.46f}};
         }
         menu_.CameraRecorderBtnText =
-            &AddMenuButton(panel, "Btn_Camera", "photo_face", "CameraRecorderBtnText",
-                           boxes[0], &UB_MainMenuUI::onBtnCameraRecorder);
+            &AddMenuButton(panel, "Btn_Camera", "photo_face", "CameraRecorderBtnText", boxes[0],
+                           &UB_MainMenuUI::onBtnCameraRecorder);
         menu_.VideoFilesBtnText =
             &AddMenuButton(panel, "Btn_VideoFiles", "video", "VideoFilesBtnText", boxes[1],
                            &UB_MainMenuUI::onBtnVideoFileBrowser);
@@ -195,6 +197,13 @@ class LayoutBuilder {
         };
         AddIconButton(panel, "Btn_Quit", "quit", quit).onClick = [&menu = menu_] {
             menu.onBtnQuit();
+        };
+        // The app-link share: a picture of the menu with the app's addresses.
+        const Box share =
+            portrait_ ? Box{0.39f, 0.05f, 0.61f, 0.16f} : Box{0.445f, 0.04f, 0.555f, 0.16f};
+        AddIconButton(panel, "Btn_Share", "share", share).onClick = [&menu = menu_] {
+            if (auto* link = menu.scene()->FindComponent<LnShare>())
+                link->onButtonShare();
         };
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/scene.h"
 #include "platform/ui/widget.h"
+#include "shell/LnShare.h"
 #include "shell/UB_Activity.h"
 #include "shell/UB_DirectinalLight.h"
 #include "shell/UB_MainMenuUI.h"
@@ -9,6 +10,7 @@
 
 void BuildMainMenuScene(platform::Scene& scene) {
     scene.AddComponent<UB_DirectinalLight>();
+    scene.AddComponent<LnShare>();
     auto& portrait = scene.AddComponent<UB_MainMenuUI>(scene.AddCanvas("CanvasPortrait"), true);
     auto& landscape = scene.AddComponent<UB_MainMenuUI>(scene.AddCanvas("CanvasLandscape"), false);
     auto& rotation = scene.AddComponent<UB_ScreenRot>();

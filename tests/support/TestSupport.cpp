@@ -13,6 +13,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceLandmarkDetector.h"
+#include "platform/automation.h"
+#include "platform/engine.h"
 #include "platform/language.h"
 #include "platform/engine.h"
 #include "platform/models.h"
@@ -66,6 +68,22 @@ bool LogCapture::Contains(const std::string& fragment) const {
     return false;
 }
 
+std::string RunScript(const std::string& text, std::unique_ptr<platform::ScriptRunner>& runner,
+                      int maxFrames) {
+    std::string error;
+    auto steps = platform::ParseScript(text, error);
+    EXPECT_TRUE(steps) << error;
+    if (!steps)
+        return error;
+    runner = std::make_unique<platform::ScriptRunner>(std::move(*steps));
+    runner->Attach();
+    platform::Engine& engine = platform::Engine::Get();
+    for (int i = 0; i < maxFrames && !runner->finished() && !runner->failed(); ++i)
+        engine.RunFrame();
+    engine.RunFrame();
+    return runner->failure();
+}
+
 void AppStateTest::SetUp() {
     platform::SetDataDir(temp_ / "data");
     platform::SetConfigDir(temp_ / "config");
@@ -112,20 +130,6 @@ CommandResult RunUmbrascan(const std::vector<std::string>& args) {
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     return result;
-}
-
-std::string RunScript(const std::string& text, std::unique_ptr<platform::ScriptRunner>& runner) {
-    std::string error;
-    auto steps = platform::ParseScript(text, error);
-    EXPECT_TRUE(steps) << error;
-    if (!steps)
-        return error;
-    runner = std::make_unique<platform::ScriptRunner>(std::move(*steps));
-    runner->Attach();
-    platform::Engine& engine = platform::Engine::Get();
-    for (int i = 0; i < 600 && !runner->finished() && !runner->failed(); ++i) engine.RunFrame();
-    engine.RunFrame();
-    return runner->failure();
 }
 
 cv::Mat LoadRgba(const std::string& name) {

@@ -13,6 +13,10 @@
 #include "platform/automation.h"
 #include "platform/log.h"
 
+namespace platform {
+class ScriptRunner;
+}
+
 namespace testing_support {
 
 std::filesystem::path TestData(const std::string& name);
@@ -66,10 +70,11 @@ struct CommandResult {
 CommandResult RunUmbrascan(const std::vector<std::string>& args);
 
 // Runs the steps of `text` against the live engine until they end or fail
-// (600 frames at most) plus one frame; returns the failure message, "" when
-// the script passed. The runner is kept in `runner`, whose hooks stay on the
-// engine until it is replaced or goes.
-std::string RunScript(const std::string& text, std::unique_ptr<platform::ScriptRunner>& runner);
+// (`maxFrames` frames at most) plus one frame; returns the failure message, ""
+// when the script passed. The runner is kept in `runner`, whose hooks stay on
+// the engine until it is replaced or goes.
+std::string RunScript(const std::string& text, std::unique_ptr<platform::ScriptRunner>& runner,
+                      int maxFrames = 2000);
 
 // The test portrait as an RGBA frame.
 cv::Mat LoadRgba(const std::string& name);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -382,6 +383,22 @@ std::vector<Icon> AllIcons() {
              c.Line({102, 80}, {102, 20});
              c.FillPolygon({{50, 30}, {102, 18}, {102, 32}, {50, 44}});
          }},
+        // The file browser's own pictures that are not the same as one above.
+        {"Button_ShowCategore",
+         [](IconCanvas& c) {
+             // The category list: four tiles.
+             c.Rect({18, 18}, {58, 58}, 8);
+             c.Rect({70, 18}, {110, 58}, 8);
+             c.Rect({18, 70}, {58, 110}, 8);
+             c.Rect({70, 70}, {110, 110}, 8);
+         }},
+        {"Icon_Select",
+         [](IconCanvas& c) {
+             // A check badge in the upper right corner, drawn over a row's icon.
+             c.Disc({94, 34}, 28);
+             c.EraseLine({80, 34}, {90, 44}, IconCanvas::kStroke);
+             c.EraseLine({90, 44}, {108, 24}, IconCanvas::kStroke);
+         }},
         {"Icon_Categor_Root",
          [](IconCanvas& c) {
              // A storage drive.
@@ -390,6 +407,44 @@ std::vector<Icon> AllIcons() {
              c.Disc({94, 66}, 7);
          }},
     };
+}
+
+// Pictures the screens know under a name of their own that look the same as
+// one of the icons above: {name, drawn as}.
+const std::vector<std::pair<const char*, const char*>>& SameAs() {
+    static const std::vector<std::pair<const char*, const char*>> names = {
+        {"Icon_FilePhoto", "file_image"},
+        {"Icon_FileVideo", "file_video"},
+        {"Icon_Folder", "folder"},
+        {"Button_BackDir", "folder_up"},
+        {"Button_BackSceen", "back"},
+        {"Button_Ations", "menu"},
+        {"Button_AddFolder", "create_folder"},
+        {"ButtonFB_Cancel", "cancel"},
+        {"ButtonStdAction_Share", "share"},
+        {"ButtonStdAction_Copy", "copy"},
+        {"ButtonStdAction_Move", "move"},
+        {"ButtonStdAction_Propertis", "properties"},
+        {"ButtonStdAction_Rename", "rename"},
+        {"ButtonStdAction_Delete", "delete"},
+        {"Icon_Categor_MyPhoto", "Icon_Categor_Camera"},
+        {"Icon_Categor_MyVideo", "Icon_Categor_Movies"},
+        {"Icon_Categor_MyDocuments", "Icon_Categor_Documents"},
+    };
+    return names;
+}
+
+std::vector<Icon> WithSameAs(std::vector<Icon> icons) {
+    const size_t drawn = icons.size();
+    for (const auto& [name, original] : SameAs()) {
+        for (size_t i = 0; i < drawn; ++i) {
+            if (std::string(icons[i].name) == original) {
+                icons.push_back({name, icons[i].draw});
+                break;
+            }
+        }
+    }
+    return icons;
 }
 
 }  // namespace
@@ -431,7 +486,7 @@ int main(int argc, char** argv) {
         }
     }
     int written = 0;
-    for (const auto& icon : icons) {
+    for (const auto& icon : WithSameAs(AllIcons())) {
         IconCanvas canvas(size);
         icon.draw(canvas);
         const std::filesystem::path file = out / (std::string(icon.name) + ".png");

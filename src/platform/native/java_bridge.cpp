@@ -12,6 +12,11 @@ namespace platform::native {
 namespace fs = std::filesystem;
 namespace {
 
+int& ApiLevel() {
+    static int level = 0;
+    return level;
+}
+
 bool& Reachable() {
     static bool reachable = true;
     return reachable;
@@ -119,8 +124,12 @@ int GetStaticInt(const std::string& className, const std::string& field) {
     if (!Reachable())
         throw std::runtime_error("Java class '" + className + "' cannot be reached");
     if (className == "android.os.Build$VERSION" && field == "SDK_INT")
-        return 0;
+        return ApiLevel();
     throw std::runtime_error("no static field '" + field + "' in Java class '" + className + "'");
+}
+
+void SetApiLevelForTests(int level) {
+    ApiLevel() = level;
 }
 
 void SetBridgeReachable(bool reachable) {

@@ -40,6 +40,10 @@ int GetStaticInt(const std::string& className, const std::string& field);
 // not checked.
 std::filesystem::path XdgUserDir(const std::string& key);
 
+// Test hook: the API level that "android.os.Build$VERSION" SDK_INT answers
+// (0, the desktop's, by default), so the phone's forms can be checked as data.
+void SetApiLevelForTests(int level);
+
 // Test hook: with false, no class can be reached (as on a phone whose
 // activity class is missing); true restores the bridge.
 void SetBridgeReachable(bool reachable);

@@ -12,6 +12,7 @@
 #include "screens/camera/KR_Control.h"
 #include "screens/camera/UB_Permission.h"
 #include "screens/camera/UB_WebCam.h"
+#include "shell/LnShare.h"
 #include "shell/UB_Activity.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
@@ -76,6 +77,7 @@ void RegisterScene(platform::Engine& engine) {
         auto& screen = scene.AddComponent<UB_WebCam>();
         auto& restore = scene.AddComponent<KR_Control>(canvas);
         scene.AddComponent<UB_Permission>();
+        auto& share = scene.AddComponent<LnShare>();
 
         UB_WebCam* s = &screen;
         auto& top = Bar(canvas, "Panel_MenuTop");
@@ -91,6 +93,7 @@ void RegisterScene(platform::Engine& engine) {
             &IconButton(top, "Btn_NoScaneFace", "scan_off", [s] { s->OnBtnScaneFace(); });
         IconButton(top, "Btn_ChangeCamera", "camera_switch",
                    [s] { s->OnChangeCameraButtonClick(); });
+        IconButton(top, "Btn_Share", "share", [&share] { share.onButtonShare(); });
         IconButton(top, "Btn_HideMenu", "hide_menu", [&restore] { restore.HideControls(); });
 
         auto& bottom = Bar(canvas, "Panel_MenuBottom");

@@ -70,6 +70,11 @@ class TLX_File {
     static std::string getFileExt(const std::string& p);
     // A "jpeg", "jpg" or "png" extension, any case.
     bool isImage() const;
+    // The MIME type announced when the file is shared, from the lower-cased
+    // text from the last "." of `filename`: ".jpg"/".jpeg" "image/jpeg",
+    // ".png" "image/png", ".gif" "image/*", ".avi"/".mp4"/".mjpeg"/".mov"
+    // "video/*", anything else or no "." "*/*".
+    static std::string getMIMEtype(const std::string& filename);
     std::string getWWWFileName() const;
     // "\" becomes "/"; web addresses and "file:" addresses stay; any other
     // path becomes "file:///" + the path with exactly three slashes.

@@ -55,6 +55,22 @@ class TLX_FileBrowseOption {
     static void LoadBrowser(TLX_FileStandartType nType);
     // Works out isUseScrol from UseScrol and the device's touch support.
     static void setDftUseScrol();
+    // Opens the device's file picker for one file of the MIME types in
+    // FileTypes; its answer reaches FilePickedCallback at a later frame.
+    static void PickFile();
+    // The picker's answer: empty (cancelled) changes nothing. Otherwise the
+    // file opens in the photo viewer ("UB_ImageViewer") or the video screen
+    // ("UB_VideoPlayer") with a listing of its folder, returning to the
+    // screen active now.
+    static void FilePickedCallback(const std::string& retPath);
+    // Opens `path`, a file from outside the browser (the picker's answer, or a
+    // file that another app sent), in the photo viewer or the video screen:
+    // playFileName, a listing of its folder with its position there (-1 when
+    // it is not listed), an empty returnPath, and the active screen as the
+    // viewer's return screen, unless a viewer is the active screen: back must
+    // never lead from a viewer to itself. Logs the warning
+    // "<AppName> receive URI: '<path>'".
+    static void OpenInViewer(const std::string& path);
 
     // Puts every field back to its value at start (tests).
     static void ResetToInitialValues();

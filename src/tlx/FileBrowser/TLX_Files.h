@@ -105,6 +105,22 @@ class TLX_Files : public std::enable_shared_from_this<TLX_Files> {
     static void deleteDir(const std::string& DirForDel);
     static void Delete(const TLX_File& delFile);
 
+    // Sharing.
+    // Shares the selected entries (in list order) with the type's share text
+    // and subject, announced by the MIME type of the first one ("*/*" when
+    // none is selected). Sets dbgStep to the step reached (1 paths, 2 text,
+    // 3 type, 4 request). Raises std::runtime_error with the executor's
+    // message when the share could not be started; a failure while building
+    // the text reaches the caller as it is.
+    void ShareSelected();
+    // The share request of `filePath` with `medioType`, sent with the intent
+    // action ACTION_SEND_MULTIPLE (also for one file) and `subject` as the
+    // chooser's title; `ChooserText` is not used. "" when it was started, the
+    // failure's message text otherwise; never throws.
+    std::string ShareAndroid(const std::string& shareText, const std::vector<std::string>& filePath,
+                             const std::string& medioType, const std::string& subject,
+                             const std::string& ChooserText);
+
     // Previews.
     // The preview loader over this listing, to be run by a scene
     // (Scene::StartJob) once per frame. Each step does one piece: read an

@@ -61,19 +61,7 @@ class WebCamTest : public testing_support::AppStateTest {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Engine::Get().RunFrame();
     }
-    std::string Run(const std::string& text) {
-        std::string error;
-        auto steps = ParseScript(text, error);
-        EXPECT_TRUE(steps) << error;
-        if (!steps)
-            return error;
-        runner_ = std::make_unique<ScriptRunner>(std::move(*steps));
-        runner_->Attach();
-        for (int i = 0; i < 2000 && !runner_->finished() && !runner_->failed(); ++i)
-            Engine::Get().RunFrame();
-        Engine::Get().RunFrame();
-        return runner_->failure();
-    }
+    std::string Run(const std::string& text) { return testing_support::RunScript(text, runner_); }
     UB_WebCam& Screen() {
         auto* screen = Engine::Get().ActiveScene()->FindComponent<UB_WebCam>();
         EXPECT_NE(screen, nullptr);

@@ -47,19 +47,7 @@ class MsgBoxTest : public testing_support::AppStateTest {
         tlx::TLX_LocaleHelper::FileBrowseLocale.reset();
         AppStateTest::TearDown();
     }
-    std::string Run(const std::string& text) {
-        std::string error;
-        auto steps = ParseScript(text, error);
-        EXPECT_TRUE(steps) << error;
-        if (!steps)
-            return error;
-        runner_ = std::make_unique<ScriptRunner>(std::move(*steps));
-        runner_->Attach();
-        for (int i = 0; i < 600 && !runner_->finished() && !runner_->failed(); ++i)
-            Engine::Get().RunFrame();
-        Engine::Get().RunFrame();
-        return runner_->failure();
-    }
+    std::string Run(const std::string& text) { return testing_support::RunScript(text, runner_); }
     std::vector<TLX_MsgState*> Both() { return {box_, panelBox_}; }
 
     TLX_MsgBox* box_ = nullptr;

@@ -1,0 +1,117 @@
+#pragma once
+// UB_PhotoVeiwer is the photo viewer screen "UB_ImageViewer": it shows one
+// picture file at full resolution on a quad fitted to the screen, scans it
+// once per opening for faces when scanning is on (the marks are drawn into
+// the picture), shows the file's properties with its camera data, pages to
+// the next or previous picture of the listing it was handed, hides and shows
+// its menu layer, and goes back to the screen named by UB_Options::returnSceene
+// (an empty name ends the app). The file comes through TLX_FileBrowseOption:
+// the listing entry at its position, else playFileName.
+//
+// World units are picture pixels: the quad is frameWidth x frameHeight, so
+// the camera's half-height is measured in picture pixels. Zoom, pan, swipe
+// paging and the back key belong to UB_ImageViewerControl, which calls the
+// handlers below through me1.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "platform/component.h"
+#include "platform/input.h"
+#include "platform/texture.h"
+
+class UB_FaceDetector;
+
+namespace platform::ui {
+class Canvas;
+class Panel;
+class Button;
+}  // namespace platform::ui
+
+namespace tlx::MsgBox {
+class TLX_MsgBox;
+}
+namespace tlx::Image {
+class TLX_ImageReader;
+}
+namespace PhotoViewerLayout {
+class GridPanel;
+}
+
+class UB_PhotoVeiwer : public platform::Component {
+  public:
+    UB_PhotoVeiwer();
+    ~UB_PhotoVeiwer() override;
+
+    platform::ui::Canvas* Canvas_Menu = nullptr;
+    PhotoViewerLayout::GridPanel* Panel_MenuTop = nullptr;
+    platform::ui::Button* Btn_ScaneFace = nullptr;
+    platform::ui::Button* Btn_NoScaneFace = nullptr;
+    PhotoViewerLayout::GridPanel* Panel_MenuBot = nullptr;
+    platform::ui::Button* Btn_GetNext = nullptr;
+    platform::ui::Button* Btn_GetPrev = nullptr;
+    // Whether a newly opened picture is scanned for faces.
+    bool displayFacePoints = true;
+    // The open picture's size in pixels; 0 until one has been opened.
+    double frameWidth = 0;
+    double frameHeight = 0;
+    // The working picture: the reader's Mat itself, not a copy.
+    cv::Mat rgbMat;
+    // The picture as the quad shows it (RGB, no mipmaps).
+    std::unique_ptr<platform::Texture2D> texture;
+    // The absolute path of the picture shown.
+    std::string curFilePath;
+    std::unique_ptr<UB_FaceDetector> UBFaceDetector;
+    tlx::MsgBox::TLX_MsgBox* ErrHelper = nullptr;
+    tlx::Image::TLX_ImageReader* curVeiwer = nullptr;
+    // An opening of curFilePath has been done; clearing it reads the file again next frame.
+    bool isOpen = false;
+    // The working picture has been taken over from the reader since the last opening.
+    bool isGetImg = false;
+    // The texture still has to be filled from the working picture.
+    bool isNeadUpdateTexture = true;
+    // Position of the shown picture in TLX_FileBrowseOption::curFiles; -1 for none.
+    int32_t iSelectFile = -1;
+    // The screen size at the last fit; 0 forces a new fit.
+    int32_t ScreenWidth = 0;
+    int32_t ScreenHeight = 0;
+    // The camera's position when the screen started (the 2-D view has no depth).
+    platform::Vec2 cameraSartPosition;
+    // The running viewer, for the gesture component; null when none runs.
+    static inline UB_PhotoVeiwer* me1 = nullptr;
+
+    // Control handlers.
+    // Leaves the viewer: to UB_Options::returnSceene, or ends the app when it is empty.
+    void OnBackButtonClick();
+    // Hides the menu layer and tells the gesture component when.
+    void OnHidenCanvasButton();
+    // Shows the menu layer.
+    void OnScreenClick();
+    // The properties box: path, size and, when the file has them, its camera data.
+    void ShowPropertis();
+    // Scanning on (true) or off (false); the picture is read again from its file.
+    void OnBtnScaneFace(bool isdisplayFacePoints);
+    // The next or previous file of the listing, wrapping around; without a
+    // listing or another file the same picture is read and fitted again.
+    void OnBtnNextImage();
+    void OnBtnPrevImage();
+
+    // Opens curFilePath after releasing the previous picture.
+    void Open();
+    // Fits the picture to the screen (undoing zoom and pan) and lays out the lower panel.
+    void calkScaleButton();
+    // Shows the scan button that switches to the other state.
+    void setUIScaneFace();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    // Releases the open picture's detector and pictures (also before each opening).
+    void OnDestroy() override;
+
+  private:
+    void ShowOpenError(const std::string& fileName);
+    void Page(bool next);
+};

@@ -1,0 +1,168 @@
+// The desktop tools behind the share executor and the file picker, run for
+// real: stand-in scripts named like the tools on PATH record their
+// arguments, so what the app starts (and that no shell is in between) shows.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/native/child_process.h"
+#include "platform/native/file_picker.h"
+#include "platform/native/share.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+using namespace platform::native;
+using testing_support::LogCapture;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+namespace {
+
+class NativeToolsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
+        fs::create_directories(bin_);
+        setenv("PATH", bin_.c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath_.c_str(), 1);
+        if (Engine::HasBackend())
+            Engine::Destroy();
+    }
+    // A stand-in tool: writes each argument on a line of its own to
+    // `<name>.args`, prints `output` and exits with `status`.
+    void Tool(const std::string& name, const std::string& output, int status) {
+        const fs::path script = bin_ / name;
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                              << (temp_ / (name + ".args")).string() << "'\nprintf '%s' '" << output
+                              << "'\nexit " << status << "\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    std::string Args(const std::string& name) { return ReadFile(temp_ / (name + ".args")); }
+    void OpenEngine() {
+        std::string error;
+        ASSERT_TRUE(Engine::Create(std::make_unique<HeadlessBackend>(), WindowConfig{}, error))
+            << error;
+        Engine::Get().RegisterScene("Empty", [](Scene&) {});
+        Engine::Get().LoadScene("Empty");
+    }
+
+    TempDir temp_;
+    fs::path bin_ = temp_ / "bin";
+    std::string savedPath_;
+};
+
+ShareRequest TwoFiles() {
+    ShareRequest request;
+    request.action = kActionSendMultiple;
+    request.type = "image/png";
+    request.subject = "A subject; $(touch /tmp/never)";
+    request.text = "line one\nline 'two'";
+    request.streams = {MakeShareAddress("/data/a b.png", false, ""),
+                       MakeShareAddress("/data/c.png", false, "")};
+    return request;
+}
+
+}  // namespace
+
+TEST_F(NativeToolsTest, ShareStartsXdgEmailWithEveryArgumentAsGiven) {
+    Tool("xdg-email", "", 0);
+    EXPECT_EQ(ExecuteShare(TwoFiles()), "");
+    EXPECT_EQ(Args("xdg-email"),
+              "--subject\nA subject; $(touch /tmp/never)\n--body\nline one\nline 'two'\n"
+              "--attach\n/data/a b.png\n--attach\n/data/c.png\n");
+    EXPECT_FALSE(fs::exists("/tmp/never"));
+}
+
+TEST_F(NativeToolsTest, ShareReportsAMissingToolAndAFailingRun) {
+    EXPECT_EQ(ExecuteShare(TwoFiles()), "'xdg-email' is not installed");
+    Tool("xdg-email", "", 3);
+    EXPECT_EQ(ExecuteShare(TwoFiles()), "'xdg-email' failed with exit status 3");
+}
+
+TEST_F(NativeToolsTest, ShareAddresses) {
+    const ShareAddress file = MakeShareAddress("/d/x.png", false, "auth");
+    EXPECT_EQ(file.uri, "file:///d/x.png");
+    EXPECT_FALSE(file.viaFileProvider);
+    const ShareAddress provided = MakeShareAddress("/d/x.png", true, "auth");
+    EXPECT_TRUE(provided.viaFileProvider);
+    EXPECT_EQ(provided.authority, "auth");
+    EXPECT_EQ(provided.path, "/d/x.png");
+    EXPECT_EQ(provided.uri, "");
+}
+
+TEST_F(NativeToolsTest, PickerFiltersFromMimeTypes) {
+    EXPECT_EQ(PatternsForMimeTypes({"image/*"}),
+              (std::vector<std::string>{"*.bmp", "*.jpg", "*.jpeg", "*.png", "*.gif"}));
+    EXPECT_EQ(PatternsForMimeTypes({"video/*"}),
+              (std::vector<std::string>{"*.mp4", "*.avi", "*.mjpeg", "*.mov"}));
+    EXPECT_EQ(PatternsForMimeTypes({"image/png", "image/jpeg"}),
+              (std::vector<std::string>{"*.png", "*.jpg", "*.jpeg"}));
+    EXPECT_EQ(PatternsForMimeTypes({""}), (std::vector<std::string>{"*"}));
+    EXPECT_EQ(ZenityCommand({"video/*"}),
+              (std::vector<std::string>{"zenity", "--file-selection",
+                                        "--file-filter=video/* | *.mp4 *.avi *.mjpeg *.mov"}));
+    EXPECT_EQ(KdialogCommand({"image/png"}),
+              (std::vector<std::string>{"kdialog", "--getopenfilename", ".", "*.png|image/png"}));
+}
+
+TEST_F(NativeToolsTest, PickerAnswersFromALaterFrameWithoutBlocking) {
+    // The dialog stays open until a file appears; the frames go on meanwhile.
+    const fs::path go = temp_ / "go";
+    std::ofstream(bin_ / "zenity") << "#!/bin/sh\nwhile [ ! -e '" << go.string()
+                                   << "' ]; do sleep 0.01; done\nprintf '/pics/p.png\\n'\n";
+    fs::permissions(bin_ / "zenity", fs::perms::owner_all);
+    OpenEngine();
+    int answers = 0;
+    std::string answer = "unset";
+    PickFile({"image/*"}, [&](const std::string& p) {
+        ++answers;
+        answer = p;
+    });
+    for (int i = 0; i < 5; ++i) Engine::Get().RunFrame();
+    EXPECT_EQ(answers, 0);
+    std::ofstream(go) << "";
+    for (int i = 0; i < 2000 && answers == 0; ++i) Engine::Get().RunFrame();
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(answer, "/pics/p.png");
+}
+
+TEST_F(NativeToolsTest, PickerFallsBackToKdialogAndCancelsWithNeither) {
+    OpenEngine();
+    Tool("kdialog", "", 1);  // the user cancelled
+    std::string answer = "unset";
+    PickFile({"video/*"}, [&](const std::string& p) { answer = p; });
+    for (int i = 0; i < 2000 && answer == "unset"; ++i) Engine::Get().RunFrame();
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(Args("kdialog"), "--getopenfilename\n.\n*.mp4 *.avi *.mjpeg *.mov|video/*\n");
+
+    fs::remove(bin_ / "kdialog");
+    LogCapture log;
+    answer = "unset";
+    PickFile({"video/*"}, [&](const std::string& p) { answer = p; });
+    EXPECT_EQ(answer, "unset");  // never from inside the request
+    Engine::Get().RunFrame();
+    EXPECT_EQ(answer, "");
+    EXPECT_TRUE(log.Contains("'zenity' is not installed"));
+    EXPECT_TRUE(log.Contains("'kdialog' is not installed"));
+}
+
+TEST_F(NativeToolsTest, ChildOutputAndExitStatus) {
+    Tool("speaker", "hello", 7);
+    ChildProcess child;
+    std::string error;
+    ASSERT_TRUE(child.Start({"speaker", "a"}, true, error)) << error;
+    int code = 0;
+    ASSERT_TRUE(child.WaitFor(10, code));
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(child.output(), "hello");
+    EXPECT_FALSE(child.Start({"no-such-tool"}, false, error));
+    EXPECT_EQ(error, "'no-such-tool' is not installed");
+}
