@@ -28,7 +28,20 @@ bool ParsePositive(const std::string& text, double& value) {
     }
 }
 
+std::string& VideoScreenSetting() {
+    static std::string kind;
+    return kind;
+}
+
 }  // namespace
+
+void SetVideoScreenOption(const std::string& kind) {
+    VideoScreenSetting() = kind;
+}
+
+const std::string& VideoScreenOption() {
+    return VideoScreenSetting();
+}
 
 bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::string& error) {
     std::vector<std::string> rest;
@@ -45,7 +58,7 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
             continue;
         }
         if (name != "--size" && name != "--dpi" && name != "--scene" && name != "--script" &&
-            name != "--camera") {
+            name != "--camera" && name != "--video") {
             rest.push_back(args[i]);
             continue;
         }
@@ -82,6 +95,12 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
                 return false;
             }
             options.cameraFile = std::filesystem::absolute(value, ec).string();
+        } else if (name == "--video") {
+            if (value != "capture" && value != "player") {
+                error = "--video needs capture or player, not '" + value + "'";
+                return false;
+            }
+            options.video = value;
         } else {
             options.script = value;
         }
@@ -175,6 +194,8 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
 
     if (!options.cameraFile.empty())
         SetCameraFile(options.cameraFile);
+    if (!options.video.empty())
+        SetVideoScreenOption(options.video);
     WindowConfig config;
     config.width = options.width;
     config.height = options.height;

@@ -1,7 +1,7 @@
 #pragma once
 // Starting the engine from the command line: the window options
 // (--headless, --size WxH, --dpi N, --scene NAME, --script FILE, --frame-stats,
-// --camera FILE), opening the real window or the headless twin, registering
+// --camera FILE, --video KIND), opening the real window or the headless twin, registering
 // the scenes, and running the frame loop with an optional script. A window
 // run is also the desktop activity's receiving end (native/native_activity.h):
 // it listens for files that a later `umbrascan FILE` hands over.
@@ -25,16 +25,23 @@ struct AppOptions {
     std::string script;       // empty: none
     bool frameStats = false;  // print frame-time figures at exit
     std::string cameraFile;   // played as the camera (absolute); empty: the devices
+    std::string video;        // "capture" or "player"; empty: the stored setting
     // A file handed to the app (as native::AcceptMediaFile gives it): the
     // activity's pending file at start. Empty: none.
     std::string mediaFile;
 };
 
+// The video screen the command line chose (--video capture or --video player);
+// empty when it chose none, and the stored setting "video" decides.
+void SetVideoScreenOption(const std::string& kind);
+const std::string& VideoScreenOption();
+
 // Takes the window options out of `args`. False with `error` set for a bad
 // value (a --camera FILE that does not exist, among others).
 bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::string& error);
 
-// Runs the app until it quits; a camera file becomes the process's CameraFile(). Returns 0, or 1
+// Runs the app until it quits; a camera file becomes the process's CameraFile() and a video
+// choice its VideoScreenOption(). Returns 0, or 1
 // when the window cannot open, the script cannot be read or parsed, a step of it fails, or the
 // start scene does not exist. A run with a window first listens at the activity's socket; when
 // another window of this user already listens there, a mediaFile is handed to it and RunApp

@@ -76,6 +76,20 @@ void Brackets(IconCanvas& c) {
     c.Polyline({{a + l, b}, {a, b}, {a, b - l}});
 }
 
+// Two arcs chasing each other round a circle: play again from the start.
+void LoopArrows(IconCanvas& c) {
+    const P centre{64, 64};
+    const float radius = 38;
+    c.Arc(centre, radius, 200, 340);
+    c.Arc(centre, radius, 20, 160);
+    for (float end : {340.0f, 160.0f}) {
+        const P tip = Polar(centre, radius, end + 14);
+        const P back = Polar(centre, radius - 13, end - 4);
+        const P out = Polar(centre, radius + 13, end - 4);
+        c.FillPolygon({tip, back, out});
+    }
+}
+
 void Check(IconCanvas& c, P a, P b, P d) {
     c.Polyline({a, b, d});
 }
@@ -313,6 +327,13 @@ std::vector<Icon> AllIcons() {
          [](IconCanvas& c) {
              c.Arc({64, 68}, 38, -55, 235);
              c.Line({64, 16}, {64, 64});
+         }},
+        {"loop", [](IconCanvas& c) { LoopArrows(c); }},
+        {"loop_off",
+         [](IconCanvas& c) {
+             LoopArrows(c);
+             c.EraseLine({30, 98}, {98, 30}, IconCanvas::kStroke * 2.2f);
+             c.Line({34, 94}, {94, 34});
          }},
         {"hide_menu",
          [](IconCanvas& c) {

@@ -71,6 +71,8 @@ class VideoPlayer : public Component {
     // reading it gives the new index at once.
     int64_t frame() const;
     void setFrame(int64_t index);
+    // A seek has been asked for and texture() does not show its frame yet.
+    bool isSeeking() const { return pendingSeek_ >= 0; }
 
     // What the file reports, 0 while not prepared or when unknown. frameCount
     // is corrected downwards when the video ends before the count it reported.

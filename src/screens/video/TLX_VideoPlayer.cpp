@@ -12,6 +12,8 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/video/video_player.h"
+#include "screens/video/VideoScreenParts.h"
+#include "tlx/FileBrowser/TLX_File.h"
 
 namespace tlx::Video {
 namespace {
@@ -35,15 +37,6 @@ T Truncate(double value) {
     if (t >= static_cast<double>(std::numeric_limits<T>::max()))
         return std::numeric_limits<T>::max();
     return static_cast<T>(t);
-}
-
-// The text after the last "." of the file's name; "" when there is none or
-// the name ends with it.
-std::string FileExt(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
 std::string Lower(std::string text) {
@@ -77,7 +70,7 @@ void TLX_VideoPlayer::open(const std::string& fileName) {
     isPlay = false;
     captureEnded_ = false;
 
-    if (IsCaptureExtension(FileExt(name))) {
+    if (IsCaptureExtension(tlx::FileBrowser::TLX_File::getFileExt(name))) {
         isUseCV = true;
         try {
             if (curPlayer)
@@ -152,13 +145,7 @@ bool TLX_VideoPlayer::getFrame(cv::Mat& rgbMat) {
             decoded = capture.grab();
             if (decoded) {
                 nextTimeCapturaFrame = now + 1.0f / fps;
-                decoded = capture.retrieve(rgbMat) && !rgbMat.empty() && rgbMat.depth() == CV_8U;
-            }
-            if (decoded) {
-                const int code = rgbMat.channels() == 1   ? cv::COLOR_GRAY2RGB
-                                 : rgbMat.channels() == 4 ? cv::COLOR_BGRA2RGB
-                                                          : cv::COLOR_BGR2RGB;
-                cv::cvtColor(rgbMat, rgbMat, code);
+                decoded = VideoScreenParts::RetrieveRgb(capture, rgbMat);
             }
         } catch (const cv::Exception& e) {
             platform::LogWarning(std::string("Video frame cannot be decoded: ") + e.what());
