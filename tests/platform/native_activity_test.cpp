@@ -29,14 +29,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+sockaddr_un Address(const fs::path& socketPath) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    return address;
+}
+
 // A raw client of the activity's socket: sends what a test tells it to.
 class RawClient {
   public:
     explicit RawClient(const fs::path& socketPath) {
         fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+        const sockaddr_un address = Address(socketPath);
         connected_ =
             ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
@@ -210,9 +215,7 @@ TEST_F(ActivitySocket, ASecondListenerFindsTheFirstAndAStaleSocketIsReplaced) {
     // An instance that died leaves its socket file behind; nobody answers it.
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket_.c_str(), sizeof(address.sun_path) - 1);
+        const sockaddr_un address = Address(socket_);
         ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         ::close(fd);
     }
@@ -326,9 +329,7 @@ TEST_F(ActivitySocket, OnlyPeersOfTheSameUserAreHeard) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(3);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket_.c_str(), sizeof(address.sun_path) - 1);
+        const sockaddr_un address = Address(socket_);
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             ::_exit(4);
         const ssize_t sent = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
