@@ -60,6 +60,16 @@ PictureRequest::PictureRequest(std::string address) : address_(std::move(address
     pending_ = std::async(std::launch::async, &PictureRequest::Load, address_);
 }
 
+PictureRequest::PictureRequest(FromFile, std::string path, FitSize fit)
+    : address_(std::move(path)) {
+    pending_ = std::async(std::launch::async, &PictureRequest::LoadFile, address_, std::move(fit));
+}
+
+std::unique_ptr<PictureRequest> PictureRequest::ForFile(std::string path, FitSize fit) {
+    return std::unique_ptr<PictureRequest>(
+        new PictureRequest(FromFile{}, std::move(path), std::move(fit)));
+}
+
 PictureRequest::~PictureRequest() {
     if (pending_.valid())
         pending_.wait();
@@ -73,7 +83,27 @@ PictureRequest::Result PictureRequest::Load(const std::string& address) {
             result.error = "unsupported address";
             return result;
         }
+        return LoadFile(path, {});
+    } catch (const std::exception& e) {
+        result.rgb.release();
+        result.error = e.what();
+    }
+    return result;
+}
+
+PictureRequest::Result PictureRequest::LoadFile(const std::string& path, const FitSize& fit) {
+    Result result;
+    try {
         result.rgb = DecodePictureFile(path, result.error);
+        if (fit && !result.rgb.empty()) {
+            const cv::Size target = fit(result.rgb.size());
+            if (target.width > 0 && target.height > 0 && target.width < result.rgb.cols &&
+                target.height < result.rgb.rows) {
+                cv::Mat scaled;
+                cv::resize(result.rgb, scaled, target, 0, 0, cv::INTER_AREA);
+                result.rgb = scaled;
+            }
+        }
     } catch (const std::exception& e) {
         result.rgb.release();
         result.error = e.what();

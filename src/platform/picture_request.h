@@ -7,6 +7,7 @@
 // Implemented: "file:" addresses ("file:///abs/path", "file:/abs/path"), read
 // as raw paths (no percent-decoding, as the browser builds them); any picture
 // OpenCV decodes. Missing: network addresses (they fail with a message).
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -27,6 +28,16 @@ class PictureRequest {
   public:
     // Starts loading `address` at once on a worker thread.
     explicit PictureRequest(std::string address);
+    // The size a decoded picture of the given size is to be scaled down to
+    // on the worker thread; a size not smaller in both directions keeps the
+    // picture as decoded. Called on the worker thread.
+    using FitSize = std::function<cv::Size(cv::Size)>;
+    // Starts loading the picture file `path` itself at once on a worker
+    // thread: no address is built or parsed, so every character of the name
+    // ("#", "?", "%", "\\") stays part of the file name. With `fit`, the
+    // picture is also scaled down there (area filter), so the full-size
+    // pixels never reach the calling thread.
+    static std::unique_ptr<PictureRequest> ForFile(std::string path, FitSize fit = {});
     // Waits for the worker when it is still running.
     ~PictureRequest();
     PictureRequest(const PictureRequest&) = delete;
@@ -50,7 +61,10 @@ class PictureRequest {
         cv::Mat rgb;
         std::string error;
     };
+    struct FromFile {};
+    PictureRequest(FromFile, std::string path, FitSize fit);
     static Result Load(const std::string& address);
+    static Result LoadFile(const std::string& path, const FitSize& fit);
     void Settle();
 
     std::string address_;

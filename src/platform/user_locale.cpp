@@ -60,6 +60,11 @@ int CollateCompare(std::string_view a, std::string_view b) {
     return collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
 }
 
+std::string CollateKey(std::string_view text) {
+    const auto& collate = std::use_facet<std::collate<char>>(Current().collate);
+    return collate.transform(text.data(), text.data() + text.size());
+}
+
 std::string DecimalSeparator() {
     return std::string(1, std::use_facet<std::numpunct<char>>(Current().numeric).decimal_point());
 }

@@ -16,6 +16,11 @@ namespace platform {
 // when `a` sorts first, 0 when they sort alike, above 0 when `b` sorts first.
 int CollateCompare(std::string_view a, std::string_view b);
 
+// The sort key of a UTF-8 text by the user's collation: two keys compare
+// byte-wise (std::string's <) as CollateCompare compares their texts. Made
+// once per text, keys make sorting many names cheap.
+std::string CollateKey(std::string_view text);
+
 // The user's decimal separator ("." in the C locale).
 std::string DecimalSeparator();
 

@@ -91,6 +91,28 @@ void CheckFileNameArgument(const std::string& name) {
         throw std::invalid_argument("'" + name + "' is not a file name");
 }
 
+void CheckTypedNameArgument(const std::string& name) {
+    if (name.empty())
+        throw std::invalid_argument("the name is empty");
+    if (name.find('\\') != std::string::npos)
+        throw std::invalid_argument("the name '" + name + "' holds a path separator");
+    CheckFileNameArgument(name);
+}
+
+void CheckTypedSubFolderArgument(const std::string& relative) {
+    CheckPathArgument(relative);
+    if (relative.front() == '/')
+        throw std::invalid_argument("the folder name '" + relative + "' is absolute");
+    for (size_t start = 0; start <= relative.size();) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        if (relative.compare(start, end - start, "..") == 0)
+            throw std::invalid_argument("the folder name '" + relative + "' leaves its folder");
+        start = end + 1;
+    }
+}
+
 void CopyFileNoOverwrite(const std::string& source, const std::string& target) {
     CheckPathArgument(source);
     CheckPathArgument(target);

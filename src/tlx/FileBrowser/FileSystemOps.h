@@ -16,6 +16,14 @@ namespace tlx::FileBrowser {
 void CheckPathArgument(const std::string& path);
 // Rejects an unusable file name (no folder part allowed).
 void CheckFileNameArgument(const std::string& name);
+// Rejects a name the user typed for a file or folder in its own folder:
+// empty, "." or "..", or holding "/", "\" or a zero byte. A backslash is a
+// path separator on other systems and in the file addresses the browser
+// builds, so it is refused too.
+void CheckTypedNameArgument(const std::string& name);
+// Rejects a relative folder path the user typed to create inside a listed
+// folder: empty, a zero byte, absolute, or with a ".." part that could leave it.
+void CheckTypedSubFolderArgument(const std::string& relative);
 
 void CopyFileNoOverwrite(const std::string& source, const std::string& target);
 // Moves a file; across file systems it is copied, then the source removed.

@@ -211,19 +211,27 @@ void TLX_File::loadIcon(std::shared_ptr<platform::Texture2D> tex) {
     isLoadIcon = true;
     if (!tex)
         return;
-    const int w = tex->width(), h = tex->height();
-    int targetX = kPreviewSide, targetY = kPreviewSide;
-    if (w > h) {
-        targetX = static_cast<int>(static_cast<float>(w) / static_cast<float>(h) *
-                                   static_cast<float>(kPreviewSide));
-    } else {
-        targetY = static_cast<int>(static_cast<float>(h) / static_cast<float>(w) *
-                                   static_cast<float>(kPreviewSide));
-    }
-    std::shared_ptr<platform::Texture2D> scaled = ResizeImage(*tex, targetX, targetY);
+    const cv::Size target = PreviewSize(tex->width(), tex->height());
+    std::shared_ptr<platform::Texture2D> scaled = ResizeImage(*tex, target.width, target.height);
     // Only the small copy stays.
     tex.reset();
     previewIcon_ = SquareFromOrigin(std::move(scaled));
+}
+
+cv::Size TLX_File::PreviewSize(int width, int height) {
+    cv::Size target(kPreviewSide, kPreviewSide);
+    if (width <= 0 || height <= 0)
+        return target;
+    // The side of 128 is a power of two, so for a picture already of the
+    // result's size the ratio times 128 gives its longer side back exactly.
+    if (width > height) {
+        target.width = static_cast<int>(static_cast<float>(width) / static_cast<float>(height) *
+                                        static_cast<float>(kPreviewSide));
+    } else {
+        target.height = static_cast<int>(static_cast<float>(height) / static_cast<float>(width) *
+                                         static_cast<float>(kPreviewSide));
+    }
+    return target;
 }
 
 void TLX_File::loadIcon() {
@@ -285,6 +293,9 @@ void TLX_File::Delete() {
 }
 
 void TLX_File::Rename(const std::string& newFileName) {
+    // The typed name itself must name a file here: an empty name would make
+    // a hidden ".ext" file, a separator would move the file elsewhere.
+    CheckTypedNameArgument(newFileName);
     std::string target = newFileName;
     if (target.find('.') == std::string::npos)
         target += "." + getFileExt(FileName);
@@ -303,7 +314,7 @@ void TLX_File::Move(const std::string& destFilePath) {
 }
 
 void TLX_File::renameDir(const std::string& newDir) {
-    CheckFileNameArgument(newDir);
+    CheckTypedNameArgument(newDir);
     moveDir(path, PathJoin(parentPath, newDir));
 }
 

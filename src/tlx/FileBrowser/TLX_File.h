@@ -111,6 +111,10 @@ class TLX_File {
     void loadIcon(std::shared_ptr<platform::Texture2D> tex);
     // The same from the entry's own file (image entries only).
     void loadIcon();
+    // The size loadIcon(tex) scales a width x height picture to: the shorter
+    // side 128 pixels, the longer one by the aspect ratio (single precision,
+    // truncated). A picture of that size is scaled to itself.
+    static cv::Size PreviewSize(int width, int height);
     // `source` stretched with filtering into a new picture of exactly
     // targetX by targetY pixels.
     static std::shared_ptr<platform::Texture2D> ResizeImage(const platform::Texture2D& source,
@@ -121,11 +125,14 @@ class TLX_File {
     // File operations (see the header comment for the failures).
     void Delete();
     // Renames within the folder; a name without "." gets the old extension.
+    // An empty name, "." or "..", or one holding "/" or "\" is refused
+    // (std::invalid_argument).
     void Rename(const std::string& newFileName);
     // Copies or moves the file into the folder `destFilePath` under its own name.
     void Copy(const std::string& destFilePath);
     void Move(const std::string& destFilePath);
-    // Folder entries: moves the folder `path` to parentPath joined with `newDir`.
+    // Folder entries: moves the folder `path` to parentPath joined with
+    // `newDir`; the same names as for Rename are refused.
     void renameDir(const std::string& newDir);
     // Moves the folder `rootDir` with its contents to the path `newDir`.
     void moveDir(const std::string& rootDir, const std::string& newDir);

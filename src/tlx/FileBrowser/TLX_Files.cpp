@@ -61,19 +61,6 @@ std::string WithoutTrailingSlashes(std::string path) {
     return path;
 }
 
-bool ContainsParentStep(const std::string& relative) {
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find('/', start);
-        if (end == std::string::npos)
-            end = relative.size();
-        if (relative.compare(start, end - start, "..") == 0 && end - start == 2)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 }  // namespace
 
 TLX_Files::TLX_Files(std::shared_ptr<TLX_FilesType> Type) : type(std::move(Type)) {}
@@ -99,6 +86,11 @@ void TLX_Files::loadDir(const std::string& newDir) {
     std::string dir = first == std::string::npos ? std::string() : newDir.substr(first);
     if (dir.rfind("file:", 0) == 0)
         dir.erase(0, 5);
+    // No folder at all (a category without one): the listing and its
+    // folder stay as they are, so a later paste or new folder still lands
+    // in the folder the user sees.
+    if (dir.empty())
+        return;
     if (dir == "/storage/emulated")
         dir += "/0";
     curPath = dir;
@@ -215,12 +207,22 @@ void TLX_Files::Add(const fs::directory_entry& fileInf) {
 }
 
 void TLX_Files::Sort() {
-    // CompareNameDecceden: folders first, then names from last to first.
-    std::stable_sort(FileList.begin(), FileList.end(), [](const auto& a, const auto& b) {
-        if (a->isDir != b->isDir)
-            return a->isDir;
-        return platform::CollateCompare(a->FileName, b->FileName) > 0;
+    // CompareNameDecceden: folders first, then names from last to first by
+    // the user's collation. Each name's collation key is made once, so the
+    // sort compares bytes instead of collating two names per comparison.
+    struct Keyed {
+        std::string key;
+        std::shared_ptr<TLX_File> file;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(FileList.size());
+    for (auto& file : FileList) keyed.push_back({platform::CollateKey(file->FileName), file});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.file->isDir != b.file->isDir)
+            return a.file->isDir;
+        return a.key > b.key;
     });
+    for (size_t i = 0; i < keyed.size(); ++i) FileList[i] = std::move(keyed[i].file);
 }
 
 void TLX_Files::Clear() {
@@ -320,9 +322,11 @@ std::string TLX_Files::getTextShortSeletList() const {
 }
 
 int TLX_Files::makeDir(const std::string& newDir) {
-    if (newDir.empty() || newDir.find('\0') != std::string::npos || newDir.front() == '/' ||
-        ContainsParentStep(newDir))
+    // A name the file system cannot take at all.
+    if (newDir.empty() || newDir.find('\0') != std::string::npos)
         return -1;
+    // Nested levels are fine, but the new folder stays inside curPath.
+    CheckTypedSubFolderArgument(newDir);
     if (curPath.empty())
         throw IOError("no folder is listed to create '" + newDir + "' in");
     const std::string target = PathJoin(curPath, newDir);

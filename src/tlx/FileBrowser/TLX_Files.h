@@ -46,7 +46,8 @@ class TLX_Files : public std::enable_shared_from_this<TLX_Files> {
 
     // Loading and navigation.
     // Leading blanks and a "file:" prefix go, "/storage/emulated" becomes
-    // "/storage/emulated/0"; then the folder is listed.
+    // "/storage/emulated/0"; then the folder is listed. A path that is empty
+    // after that changes nothing, not even curPath.
     void loadDir(const std::string& newDir);
     // Lists curPath again: nothing happens for an empty path, a missing
     // folder gives an empty listing.
@@ -96,8 +97,9 @@ class TLX_Files : public std::enable_shared_from_this<TLX_Files> {
 
     // Folder operations.
     // Creates `newDir` (with missing levels) in curPath: 0 on success or when
-    // it exists, -1 for a name the platform rejects (empty, a zero byte, or
-    // one that leaves curPath). Other failures raise tlx::IOError.
+    // it exists, -1 for a name the platform rejects (empty, a zero byte).
+    // A name that would leave curPath (absolute, or with a ".." part) raises
+    // std::invalid_argument; other failures raise tlx::IOError.
     int makeDir(const std::string& newDir);
     // Creates `newDir` in `rootDir` unless it exists; raises tlx::IOError.
     static void makeDir(const std::string& rootDir, const std::string& newDir);

@@ -37,7 +37,7 @@ class PreviewJob : public platform::FrameJob {
   private:
     enum class Stage { Begin, NextEntry, AfterCameraData, WaitingForPicture };
 
-    // Steps 2 and 3: the end, or the camera data of the next entry.
+    // The end, or the camera data of the next entry.
     bool NextEntry(TLX_Files& files) {
         if (!entry_) {
             files.isStartLoadIcons = false;
@@ -49,13 +49,22 @@ class PreviewJob : public platform::FrameJob {
         return true;
     }
 
-    // Steps 4 to 6: entries that are not pictures end here; pictures start decoding.
+    // Entries that are not pictures end here; pictures start decoding. The
+    // picture is read by its path: an address made from the raw path would
+    // mistake "#", "?", "%" or "\" in a name for address syntax. The address
+    // form names the entry in the log only.
     bool StartPicture(TLX_Files& files) {
-        address_ = TLX_File::GetWWWFileName(entry_->getFullOsName());
+        const std::string path = entry_->getFullOsName();
+        address_ = TLX_File::GetWWWFileName(path);
         if (!entry_->isImage())
             return EntryDone(files);
         try {
-            request_ = std::make_unique<platform::PictureRequest>(address_);
+            // The worker scales the picture down to the preview's size too:
+            // a camera photo of many megapixels would otherwise be copied
+            // and scaled on the main thread within one frame. loadIcon then
+            // finds the picture at its size already.
+            request_ = platform::PictureRequest::ForFile(
+                path, [](cv::Size size) { return TLX_File::PreviewSize(size.width, size.height); });
         } catch (const std::exception& e) {
             Failed(e.what());
             return EntryDone(files);
@@ -64,7 +73,7 @@ class PreviewJob : public platform::FrameJob {
         return true;
     }
 
-    // Steps 7 and 8.
+    // The decoded picture becomes the preview; a failure is logged.
     bool FinishPicture(TLX_Files& files) {
         if (!request_->isDone())
             return true;

@@ -11,6 +11,7 @@
 #include "tlx/FileBrowser/ExifFixture.h"
 #include "tlx/FileBrowser/TLX_File.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+#include "tlx/locale/TLX_LocaleHelper.h"
 
 using namespace tlx::FileBrowser;
 using testing_support::ExifTags;
@@ -141,6 +142,38 @@ TEST_F(ExifTest, FilesWithoutCameraDataHaveNone) {
     noLocale.FileName = "plain.png";
     noLocale.path = temp.path().string();
     EXPECT_EQ(noLocale.getExifStr(), "");
+}
+
+TEST_F(ExifTest, ACorruptExifBlockGivesNoCameraDataAndNoConsoleNoise) {
+    WritePictureWithExif(temp / "good.jpg", Berlin());
+    const std::string good = testing_support::ReadFile(temp / "good.jpg");
+    const size_t tiff = good.find(std::string("Exif\0\0", 6));
+    ASSERT_NE(tiff, std::string::npos);
+    const size_t header = tiff + 6;  // "II*\0" or "MM\0*", then the first directory's offset
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string badOrder = good, badOffset = good;
+    badOrder.replace(header, 2, "XY");
+    badOffset.replace(header + 4, 4, "\xF0\xFF\xFF\x7F");
+    const Case cases[] = {{"byte order", badOrder},
+                          {"directory offset", badOffset},
+                          {"cut inside the block", good.substr(0, header + 20)}};
+    // The browser's string table is loaded (and its loading logged) first.
+    ASSERT_NE(tlx::TLX_LocaleHelper::getFileBrowseLocale(), nullptr);
+    for (const auto& c : cases) {
+        const fs::path file = temp / (std::string(c.what) + ".jpg");
+        WriteFile(file, c.bytes);
+        testing::internal::CaptureStderr();
+        TLX_File entry(file.string());
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(entry.isExifLoad()) << c.what;
+        EXPECT_EQ(entry.getImageOrientation(), 0) << c.what;
+        EXPECT_EQ(entry.getGPSInfo(), " - ") << c.what;
+        EXPECT_EQ(entry.getShotDate(), " - ") << c.what;
+        EXPECT_EQ(console, "") << c.what << ": the reader's warnings are muted";
+    }
 }
 
 TEST_F(ExifTest, APngWithExifIsReadAndAFailedReadIsRetried) {

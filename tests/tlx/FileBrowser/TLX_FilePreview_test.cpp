@@ -78,6 +78,20 @@ TEST(TLX_FilePreview, ShorterSideBecomes128AndTheSquareComesFromTheOriginCorner)
     EXPECT_TRUE(none.PreviewIcon().empty());
 }
 
+TEST(TLX_FilePreview, APictureOfThePreviewSizeKeepsItsSize) {
+    EXPECT_EQ(TLX_File::PreviewSize(640, 480), cv::Size(170, 128));
+    EXPECT_EQ(TLX_File::PreviewSize(480, 640), cv::Size(128, 170));
+    EXPECT_EQ(TLX_File::PreviewSize(300, 300), cv::Size(128, 128));
+    EXPECT_EQ(TLX_File::PreviewSize(4032, 3024), cv::Size(170, 128));
+    // What the preview loader relies on when it scales pictures down first.
+    for (int w = 1; w <= 5000; w += 7) {
+        for (int h : {1, 127, 128, 129, 480, 481, 1080, 3024, 4999}) {
+            const cv::Size once = TLX_File::PreviewSize(w, h);
+            EXPECT_EQ(TLX_File::PreviewSize(once.width, once.height), once) << w << "x" << h;
+        }
+    }
+}
+
 TEST(TLX_FilePreview, ResizeStretchesIntoTheExactSize) {
     auto source = Texture(Halves(64, 48));
     auto scaled = TLX_File::ResizeImage(*source, 10, 30);

@@ -3,10 +3,12 @@
 #include "tlx/FileBrowser/TLX_File.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,28 @@ std::shared_ptr<TLX_File> Entry(const fs::path& folder, const std::string& name)
     entry->path = folder.string();
     entry->FileName = name;
     return entry;
+}
+
+// Runs `operation` with writes limited to 64 KiB per file, which makes a
+// larger write fail part-way as a full disk would; whether it raised tlx::IOError.
+bool FailsWithIOErrorUnderAFileSizeLimit(const std::function<void()>& operation) {
+    struct rlimit old;
+    if (::getrlimit(RLIMIT_FSIZE, &old) != 0)
+        return false;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    bool ioError = false;
+    if (::setrlimit(RLIMIT_FSIZE, &small) == 0) {
+        try {
+            operation();
+        } catch (const tlx::IOError&) {
+            ioError = true;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &old);
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    return ioError;
 }
 
 std::vector<std::string> Names(const fs::path& folder) {
@@ -146,9 +170,9 @@ TEST_F(TLX_FileOperations, RenameKeepsOrAddsTheExtension) {
     struct Case {
         std::string from, to, expected;
     } cases[] = {
-        {"p.png", "q", "q.png"},       // no dot: the old extension is added
-        {"p.png", "q.jpg", "q.jpg"},   // a dot: used unchanged
-        {"p.png", "", ".png"},         // empty: only the extension
+        {"p.png", "q", "q.png"},      // no dot: the old extension is added
+        {"p.png", "q.jpg", "q.jpg"},  // a dot: used unchanged
+        {"p.png", "q.tar.gz", "q.tar.gz"},
         {"noext", "other", "other."},  // no extension: a trailing dot
     };
     for (const auto& c : cases) {
@@ -158,6 +182,29 @@ TEST_F(TLX_FileOperations, RenameKeepsOrAddsTheExtension) {
             << c.from << " -> " << c.to;
         fs::remove(dir / "b" / c.expected);
     }
+}
+
+TEST_F(TLX_FileOperations, TypedNamesThatAreNoNameInTheFolderAreRefused) {
+    // Files and folders alike: nothing may leave the folder, vanish into a
+    // hidden ".png" or name the folder itself.
+    fs::create_directories(dir / "a" / "sub");
+    auto file = Entry(dir / "a", "p.png");
+    TLX_File folder;
+    folder.isDir = true;
+    folder.FileName = "sub";
+    folder.path = (dir / "a" / "sub").string();
+    folder.parentPath = (dir / "a").string();
+    const std::string refused[] = {"",       ".",    "..",      "../p", "b/p",
+                                   "/tmp/p", "x\\y", "..\\out", "sub/", std::string("a\0b", 3)};
+    for (const auto& name : refused) {
+        EXPECT_THROW(file->Rename(name), std::invalid_argument) << "file to '" << name << "'";
+        EXPECT_THROW(folder.renameDir(name), std::invalid_argument) << "folder to '" << name << "'";
+    }
+    EXPECT_EQ(Names(dir / "a"), (std::vector<std::string>{"p.png", "sub"}));
+    EXPECT_TRUE(fs::is_empty(dir / "b"));
+    // Dots inside a name are fine.
+    file->Rename("..q");
+    EXPECT_EQ(Names(dir / "a"), (std::vector<std::string>{"..q", "sub"}));
 }
 
 TEST_F(TLX_FileOperations, FailuresAreIOErrorsOrArgumentErrorsAndChangeNothing) {
@@ -208,23 +255,57 @@ TEST_F(TLX_FileOperations, ACopyThatFailsHalfWayLeavesNoFile) {
     // A file-size limit makes the write fail part-way, as a full disk would.
     const std::string big(256 * 1024, 'x');
     WriteFile(dir / "a" / "big.bin", big);
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool ioError = false;
-    try {
-        Entry(dir / "a", "big.bin")->Copy((dir / "b").string());
-    } catch (const tlx::IOError&) {
-        ioError = true;
-    }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(ioError);
+    EXPECT_TRUE(FailsWithIOErrorUnderAFileSizeLimit(
+        [&] { Entry(dir / "a", "big.bin")->Copy((dir / "b").string()); }));
     EXPECT_TRUE(fs::is_empty(dir / "b")) << "neither the real name nor the temporary one stays";
     EXPECT_EQ(ReadFile(dir / "a" / "big.bin"), big);
+}
+
+namespace {
+
+// A folder on another file system than the temporary folder, or empty.
+fs::path OtherFileSystemFolder(const fs::path& near) {
+    struct stat here, there;
+    if (::stat(near.c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 ||
+        here.st_dev == there.st_dev || ::access("/dev/shm", W_OK) != 0)
+        return {};
+    return fs::path("/dev/shm") / ("umbrascan-test-" + std::to_string(::getpid()));
+}
+
+}  // namespace
+
+TEST_F(TLX_FileOperations, AMoveToAnotherFileSystemCopiesWholeBeforeTheSourceGoes) {
+    const fs::path other = OtherFileSystemFolder(dir);
+    if (other.empty())
+        GTEST_SKIP() << "no second writable file system (/dev/shm) next to " << dir;
+    fs::create_directories(other);
+    struct Cleanup {
+        fs::path path;
+        ~Cleanup() { fs::remove_all(path); }
+    } cleanup{other};
+    std::string big(512 * 1024, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+
+    // Complete: the data arrives whole, the source is gone, no temporary name stays.
+    WriteFile(dir / "a" / "big.bin", big);
+    Entry(dir / "a", "big.bin")->Move(other.string());
+    EXPECT_FALSE(fs::exists(dir / "a" / "big.bin"));
+    EXPECT_EQ(Names(other), std::vector<std::string>{"big.bin"});
+    EXPECT_EQ(ReadFile(other / "big.bin"), big);
+
+    // A clash across file systems: nothing changes on either side.
+    WriteFile(dir / "b" / "big.bin", "older");
+    EXPECT_THROW(Entry(other, "big.bin")->Move((dir / "b").string()), tlx::IOError);
+    EXPECT_EQ(ReadFile(dir / "b" / "big.bin"), "older");
+    EXPECT_EQ(ReadFile(other / "big.bin"), big);
+    fs::remove(dir / "b" / "big.bin");
+
+    // A copy that fails half-way (a file-size limit, as a full disk would):
+    // the source stays whole and the target folder holds nothing.
+    EXPECT_TRUE(FailsWithIOErrorUnderAFileSizeLimit(
+        [&] { Entry(other, "big.bin")->Move((dir / "b").string()); }));
+    EXPECT_TRUE(fs::is_empty(dir / "b"));
+    EXPECT_EQ(ReadFile(other / "big.bin"), big);
 }
 
 TEST_F(TLX_FileOperations, FoldersMoveAndRenameWithTheirContents) {

@@ -116,9 +116,19 @@ TEST_F(ListingTest, PathsAreNormalisedBeforeLoading) {
     EXPECT_EQ(files.getCurPath(), "/storage/emulated/0");
     files.loadDir("/");
     EXPECT_EQ(files.getCurPath(), "/");
-    // A missing folder empties the listing; an empty path leaves it alone.
+    // A missing folder empties the listing; an empty path leaves it alone,
+    // folder included (a category without a folder).
     files.loadDir(root.string());
     files.DoActionType = TLX_ActionsStandart::Copy;
+    for (const char* empty : {"", "  \t", "file:", " file:"}) {
+        files.loadDir(empty);
+        EXPECT_EQ(files.getCurPath(), root.string()) << "'" << empty << "'";
+        EXPECT_EQ(files.Count(), 1) << "'" << empty << "'";
+        EXPECT_EQ(files.DoActionType, TLX_ActionsStandart::Copy) << "'" << empty << "'";
+    }
+    EXPECT_EQ(files.makeDir("here"), 0);
+    EXPECT_TRUE(fs::is_directory(root / "here")) << "a new folder lands in the shown folder";
+    fs::remove(root / "here");
     files.curPath.clear();
     files.loadCurDir();
     EXPECT_EQ(files.Count(), 1);
@@ -185,6 +195,23 @@ TEST_F(ListingTest, SortFollowsTheUserCollationNotTheBytes) {
         GTEST_SKIP() << "en_US.UTF-8 is not installed (scripts/setup generates it)";
     files.loadCurDir();
     EXPECT_EQ(Names(files), (std::vector<std::string>{"cherry.png", "Banana.png", "apple.png"}));
+
+    // Accents, case, blanks, punctuation and digits: every neighbour pair is
+    // in descending order by the collation's own comparison.
+    for (const char* name : {"\xC3\x89"
+                             "clair.png",
+                             "eclair.png", "Eclair.png",
+                             "\xC3\xA9"
+                             "clair2.png",
+                             "a-b.png", "ab.png", "a b.png", "Z.png", "z10.png", "z9.png",
+                             "\xC3\xB6l.png", "ol.png", "Umbrascan_2024_03_02.png"})
+        WriteFile(root / name, "x");
+    files.loadCurDir();
+    ASSERT_EQ(files.Count(), 16);
+    for (int i = 1; i < files.Count(); ++i)
+        EXPECT_GE(
+            platform::CollateCompare(files.getItem(i - 1)->FileName, files.getItem(i)->FileName), 0)
+            << files.getItem(i - 1)->FileName << " before " << files.getItem(i)->FileName;
 }
 
 TEST_F(ListingTest, UpwardNavigationStopsAtTheAppDataFolderLength) {
@@ -224,6 +251,15 @@ TEST_F(ListingTest, NextAndPreviousWrapAroundAndSkipTheOtherKind) {
         EXPECT_EQ(index, c.expected) << c.from << (c.next ? " next" : " prev");
         EXPECT_EQ(entry, files.getItem(c.expected));
     }
+    // A single file at position 0, folders elsewhere.
+    TLX_Files single = Made("fdd");
+    int at = 5;
+    EXPECT_EQ(single.getNextItem(0, false, at), nullptr);
+    EXPECT_EQ(at, -1);
+    EXPECT_EQ(single.getNextItem(-1, false, at), single.getItem(0));
+    EXPECT_EQ(at, 0);
+    EXPECT_EQ(single.getNextItem(0, true, at), single.getItem(1));
+    EXPECT_EQ(at, 1);
     TLX_Files lonely = Made("dfd");
     int index = 0;
     EXPECT_EQ(lonely.getNextItem(1, false, index), nullptr) << "never the entry itself";
@@ -292,10 +328,19 @@ TEST_F(ListingTest, FolderOperations) {
     EXPECT_EQ(files.makeDir("new"), 0) << "an existing folder is fine";
     EXPECT_EQ(files.makeDir("deep/er"), 0);
     EXPECT_TRUE(fs::is_directory(root / "deep" / "er"));
-    for (const std::string& bad : {std::string(), std::string("a\0b", 3), std::string("../out"),
-                                   std::string("/abs"), std::string("x/../../out")})
+    EXPECT_EQ(files.makeDir("./deep/./er2/"), 0);
+    EXPECT_TRUE(fs::is_directory(root / "deep" / "er2"));
+    // Names the file system cannot take at all.
+    for (const std::string& bad : {std::string(), std::string("a\0b", 3)})
         EXPECT_EQ(files.makeDir(bad), -1) << bad;
-    EXPECT_FALSE(fs::exists(temp_ / "out"));
+    // Names that would leave the shown folder are argument errors.
+    const fs::path outside = temp_ / "out";
+    for (const std::string& bad :
+         {std::string(".."), std::string("../out"), outside.string(), std::string("x/../../out"),
+          std::string("deep/.."), std::string("//out")})
+        EXPECT_THROW(files.makeDir(bad), std::invalid_argument) << bad;
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(root / "x"));
     WriteFile(root / "plain", "x");
     EXPECT_THROW(files.makeDir("plain"), tlx::IOError);
 
@@ -386,6 +431,96 @@ TEST_F(PreviewLoaderTest, MakesEveryPreviewAndPassesABadEntry) {
     EXPECT_EQ(log.Count(platform::LogLevel::Warning), 1);
     EXPECT_EQ(files->getNextNoLoadIcon(), nullptr);
     EXPECT_FALSE(files->isLoadIconInProgress());
+}
+
+TEST_F(PreviewLoaderTest, EveryNameGetsItsOwnPreview) {
+    // Characters that mean something in an address are plain characters of
+    // a file name; each picture has its own width, so a preview made from
+    // the wrong file shows. "100%25.png" would decode to "100%.png" and
+    // "x\\y.png" would turn into the picture inside the folder "x".
+    const std::pair<std::string, int> pictures[] = {
+        {"plain.png", 100}, {"hash#1.png", 150}, {"what?.png", 200}, {"100%25.png", 250},
+        {"100%.png", 300},  {"x\\y.png", 350},   {"a b.png", 450}};
+    for (const auto& [name, width] : pictures)
+        testing_support::WritePictureWithExif(root / name, {}, width, 100);
+    fs::create_directories(root / "x");
+    testing_support::WritePictureWithExif(root / "x" / "y.png", {}, 400, 100);
+    auto files = std::make_shared<TLX_Files>(Type({"*.png"}));
+    files->loadDir(root.string());
+    ASSERT_EQ(files->Count(), 8);
+
+    LogCapture log;
+    platform::Engine::Get().ActiveScene()->StartJob(files->loadIcons());
+    RunUntil([&] { return files->isEndLoadIcons; });
+    ASSERT_TRUE(files->isEndLoadIcons);
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning), 0);
+    for (const auto& [name, width] : pictures) {
+        auto entry = files->getItem(name);
+        ASSERT_NE(entry, nullptr) << name;
+        const auto icon = entry->PreviewIcon();
+        ASSERT_FALSE(icon.empty()) << name;
+        EXPECT_EQ(icon.texture->width(), width * 128 / 100) << name;
+    }
+}
+
+TEST_F(PreviewLoaderTest, ALargePhotoGetsTheSamePreviewAsFromItsFile) {
+    // The loader has the picture scaled down before it reaches the frame;
+    // the preview is the one that loadIcon() makes from the whole picture.
+    const std::pair<int, int> sizes[] = {{1000, 750}, {601, 1203}, {333, 333}, {100, 60}};
+    for (const auto& [w, h] : sizes)
+        testing_support::WritePictureWithExif(
+            root / (std::to_string(w) + "x" + std::to_string(h) + ".jpg"), {}, w, h);
+    auto files = std::make_shared<TLX_Files>(Type({"*.jpg"}));
+    files->loadDir(root.string());
+    platform::Engine::Get().ActiveScene()->StartJob(files->loadIcons());
+    RunUntil([&] { return files->isEndLoadIcons; });
+    ASSERT_TRUE(files->isEndLoadIcons);
+    for (const auto& entry : files->FileList) {
+        TLX_File direct;
+        direct.path = entry->path;
+        direct.FileName = entry->FileName;
+        direct.loadIcon();
+        const auto byJob = entry->PreviewIcon(), byFile = direct.PreviewIcon();
+        ASSERT_FALSE(byJob.empty()) << entry->FileName;
+        ASSERT_FALSE(byFile.empty()) << entry->FileName;
+        EXPECT_EQ(byJob.texture->width(), byFile.texture->width()) << entry->FileName;
+        EXPECT_EQ(byJob.texture->height(), byFile.texture->height()) << entry->FileName;
+        EXPECT_TRUE(byJob.texture->pixels() == byFile.texture->pixels()) << entry->FileName;
+    }
+}
+
+TEST_F(PreviewLoaderTest, AReloadWhileTheLoaderRunsGoesOnOverTheNewEntries) {
+    for (int i = 0; i < 4; ++i)
+        testing_support::WritePictureWithExif(root / ("p" + std::to_string(i) + ".jpg"), {},
+                                              200 + 50 * i, 100);
+    auto files = std::make_shared<TLX_Files>(Type({"*.jpg"}));
+    files->loadDir(root.string());
+    platform::Scene& scene = *platform::Engine::Get().ActiveScene();
+    scene.StartJob(files->loadIcons());
+    for (int i = 0; i < 3; ++i) platform::Engine::Get().RunFrame();
+    ASSERT_FALSE(files->isEndLoadIcons);
+
+    // The folder changes and is listed again; the screen starts a second
+    // job for the reload while the first one still runs.
+    fs::remove(root / "p0.jpg");
+    testing_support::WritePictureWithExif(root / "p9.jpg", {}, 600, 100);
+    const auto oldFirst = files->getItem(0);
+    files->loadCurDir();
+    ASSERT_EQ(files->Count(), 4);
+    EXPECT_FALSE(files->isStartLoadIcons) << "the reload clears the loader marks";
+    scene.StartJob(files->loadIcons());
+    RunUntil([&] { return scene.jobCount() == 0; });
+    ASSERT_EQ(scene.jobCount(), 0u) << "both jobs end";
+    EXPECT_TRUE(files->isEndLoadIcons);
+    EXPECT_FALSE(files->isStartLoadIcons);
+    for (const auto& entry : files->FileList) {
+        EXPECT_NE(entry, oldFirst);
+        ASSERT_TRUE(entry->isLoadIcon) << entry->FileName;
+        const auto icon = entry->PreviewIcon();
+        ASSERT_FALSE(icon.empty()) << entry->FileName;
+        const int width = entry->FileName == "p9.jpg" ? 600 : 200 + 50 * (entry->FileName[1] - '0');
+        EXPECT_EQ(icon.texture->width(), width * 128 / 100) << entry->FileName;
+    }
 }
 
 TEST_F(PreviewLoaderTest, TheJobEndsWithItsListingOrItsScene) {
