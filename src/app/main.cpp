@@ -12,16 +12,19 @@
 #include "platform/app_runner.h"
 #include "platform/language.h"
 #include "platform/models.h"
+#include "platform/native/native_activity.h"
 #include "platform/paths.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: umbrascan [--data-dir DIR] [--config-dir DIR] [--assets DIR] [COMMAND [ARGS]]\n"
+    "usage: umbrascan [--data-dir DIR] [--config-dir DIR] [--assets DIR] [COMMAND [ARGS] | FILE]\n"
     "\n"
     "Umbrascan scans pictures, videos and cameras for human and cat faces and marks them\n"
     "with 68 landmark points and a forehead arc. Without a command it opens the app's\n"
-    "window at the main menu.\n"
+    "window at the main menu. With a FILE (a picture or a video) the window opens it in\n"
+    "the photo viewer or the video screen; when the app's window is open already, FILE\n"
+    "goes to that window, which comes to the front.\n"
     "\n"
     "commands:\n"
     "  scan INPUT...   scan pictures, videos or camera:N and write marked copies\n"
@@ -136,6 +139,15 @@ int main(int argc, char** argv) {
     }
     if (command == "info") {
         return cli::InfoMain(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    if (args.size() == 1 && command.rfind('-', 0) != 0) {
+        std::optional<std::string> file = platform::native::AcceptMediaFile(command, error);
+        if (!file) {
+            std::fprintf(stderr, "umbrascan: %s\n", error.c_str());
+            return 2;
+        }
+        app.mediaFile = *file;
+        return platform::RunApp(app, app::RegisterScenes, app::kStartScene);
     }
     std::fprintf(stderr, "umbrascan: unknown command '%s'\n\n%s", command.c_str(), kUsage);
     return 2;

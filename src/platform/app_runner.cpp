@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
+#include "platform/native/native_activity.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace platform {
@@ -115,6 +116,59 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
     return true;
 }
 
+bool ReceiveHandedOverFile(native::ActivityServer& activity, Engine& engine) {
+    std::optional<std::string> path = activity.Poll();
+    if (!path)
+        return false;
+    LogInfo("a file was handed to the app: " + *path);
+    native::SetPendingMediaPath(*path);
+    engine.backend().RaiseWindow();
+    engine.SendFocusEvent(true);
+    return true;
+}
+
+namespace {
+
+// Starts listening for files handed to this window (a null server when it
+// cannot). Nullopt when this run is to end at once: its file went to the
+// window that already listens.
+std::optional<std::unique_ptr<native::ActivityServer>> StartActivity(const AppOptions& options,
+                                                                     bool retry = true) {
+    auto activity = std::make_unique<native::ActivityServer>();
+    const std::filesystem::path socket = native::ActivitySocketPath();
+    std::string error;
+    switch (activity->Listen(socket, error)) {
+        case native::ActivityServer::Start::Listening:
+            return activity;
+        case native::ActivityServer::Start::Failed:
+            LogWarning("files handed to the app cannot reach this window: " + error);
+            return std::unique_ptr<native::ActivityServer>();
+        case native::ActivityServer::Start::AnotherInstance:
+            break;
+    }
+    if (options.mediaFile.empty()) {
+        LogInfo("another window of the app listens at " + socket.string() +
+                "; files handed to the app go there");
+        return std::unique_ptr<native::ActivityServer>();
+    }
+    switch (native::HandOverToRunningInstance(socket, options.mediaFile, error)) {
+        case native::HandOver::Done:
+            LogInfo("handed " + options.mediaFile + " to the running window");
+            return std::nullopt;
+        case native::HandOver::NoInstance:
+            // It ended in between: this run becomes the instance.
+            if (retry)
+                return StartActivity(options, false);
+            break;
+        case native::HandOver::Failed:
+            break;
+    }
+    LogWarning("cannot hand the file to the running window, opening it here: " + error);
+    return std::unique_ptr<native::ActivityServer>();
+}
+
+}  // namespace
+
 int RunApp(const AppOptions& options, const std::function<void(Engine&)>& registerScenes,
            const std::string& defaultScene) {
     std::unique_ptr<ScriptRunner> runner;
@@ -134,6 +188,16 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
         }
         runner = std::make_unique<ScriptRunner>(std::move(*steps));
     }
+
+    std::unique_ptr<native::ActivityServer> activity;
+    if (!options.headless) {
+        auto started = StartActivity(options);
+        if (!started)
+            return 0;
+        activity = std::move(*started);
+    }
+    if (!options.mediaFile.empty())
+        native::SetPendingMediaPath(options.mediaFile);
 
     if (!options.cameraFile.empty())
         SetCameraFile(options.cameraFile);
@@ -169,6 +233,8 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
     std::vector<double> frameMs;
     for (;;) {
         auto begin = std::chrono::steady_clock::now();
+        if (activity)
+            ReceiveHandedOverFile(*activity, engine);
         bool more = engine.RunFrame();
         frameMs.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)

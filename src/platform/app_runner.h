@@ -2,7 +2,9 @@
 // Starting the engine from the command line: the window options
 // (--headless, --size WxH, --dpi N, --scene NAME, --script FILE, --frame-stats,
 // --camera FILE, --video KIND, --browser NAME), opening the real window or the headless twin,
-// registering the scenes, and running the frame loop with an optional script.
+// registering the scenes, and running the frame loop with an optional script. A window
+// run is also the desktop activity's receiving end (native/native_activity.h):
+// it listens for files that a later `umbrascan FILE` hands over.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,9 @@
 namespace platform {
 
 class Engine;
+namespace native {
+class ActivityServer;
+}
 
 struct AppOptions {
     bool headless = false;
@@ -22,6 +27,9 @@ struct AppOptions {
     std::string cameraFile;   // played as the camera (absolute); empty: the devices
     std::string video;        // "capture" or "player"; empty: the stored setting
     std::string browser;      // "imgui" or "list" for this run; empty: the stored setting
+    // A file handed to the app (as native::AcceptMediaFile gives it): the
+    // activity's pending file at start. Empty: none.
+    std::string mediaFile;
 };
 
 // The video screen the command line chose (--video capture or --video player);
@@ -36,8 +44,15 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
 // Runs the app until it quits; a camera file becomes the process's CameraFile() and a video
 // choice its VideoScreenOption(). Returns 0, or 1
 // when the window cannot open, the script cannot be read or parsed, a step of it fails, or the
-// start scene does not exist.
+// start scene does not exist. A run with a window first listens at the activity's socket; when
+// another window of this user already listens there, a mediaFile is handed to it and RunApp
+// returns 0 without opening a window (without a mediaFile this window runs on, not listening).
 int RunApp(const AppOptions& options, const std::function<void(Engine&)>& registerScenes,
            const std::string& defaultScene);
+
+// One frame's look at the activity's socket: a file handed over becomes the
+// activity's pending file, the window comes to the front and the live
+// components hear that the app gained the focus. True when a file came.
+bool ReceiveHandedOverFile(native::ActivityServer& activity, Engine& engine);
 
 }  // namespace platform

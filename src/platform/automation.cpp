@@ -23,7 +23,7 @@ const StepShape kShapes[] = {
     {"resize", 2, 2},        {"select", 2, 2},       {"set", 2, -1},
     {"type", 2, -1},         {"screenshot", 1, -1},  {"expect-visible", 1, 1},
     {"expect-hidden", 1, 1}, {"expect-scene", 1, 1}, {"expect-value", 2, -1},
-    {"quit", 0, 0},
+    {"wait-scene", 2, 2},    {"quit", 0, 0},
 };
 
 bool ParseNumber(const std::string& text, double& value) {
@@ -188,6 +188,17 @@ void ScriptRunner::AfterFrame() {
         --waitFrames_;
         return;
     }
+    if (!waitScene_.empty()) {
+        if (SceneManager::ActiveSceneName() != waitScene_) {
+            if (Time::time() >= waitUntil_)
+                Fail(steps_[waitSceneStep_], "the scene is still \"" +
+                                                 SceneManager::ActiveSceneName() + "\", not \"" +
+                                                 waitScene_ + "\"");
+            return;
+        }
+        waitScene_.clear();
+        waitUntil_ = -1;
+    }
     if (waitUntil_ >= 0) {
         if (Time::time() < waitUntil_)
             return;
@@ -204,9 +215,10 @@ bool ScriptRunner::RunStep(const ScriptStep& step) {
     const auto& a = step.args;
     double n[5] = {};
     for (size_t i = 0; i < a.size() && i < 5; ++i) {
-        if ((step.verb == "wait" || step.verb == "wait-seconds" || step.verb == "tap" ||
-             step.verb == "drag" || step.verb == "resize") &&
-            !ParseNumber(a[i], n[i])) {
+        const bool numbers = step.verb == "wait" || step.verb == "wait-seconds" ||
+                             step.verb == "tap" || step.verb == "drag" || step.verb == "resize" ||
+                             (step.verb == "wait-scene" && i == 1);
+        if (numbers && !ParseNumber(a[i], n[i])) {
             Fail(step, "\"" + a[i] + "\" is not a number");
             return false;
         }
@@ -217,6 +229,14 @@ bool ScriptRunner::RunStep(const ScriptStep& step) {
     }
     if (step.verb == "wait-seconds") {
         waitUntil_ = Time::time() + n[0];
+        return false;
+    }
+    if (step.verb == "wait-scene") {
+        if (SceneManager::ActiveSceneName() == a[0])
+            return true;
+        waitScene_ = a[0];
+        waitUntil_ = Time::time() + n[1];
+        waitSceneStep_ = static_cast<size_t>(&step - steps_.data());
         return false;
     }
     if (step.verb == "tap") {

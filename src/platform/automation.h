@@ -8,8 +8,11 @@
 // Steps: wait N | wait-seconds S | click NAME | tap X Y | drag X1 Y1 X2 Y2 FRAMES |
 // key back | resize W H | select NAME INDEX | set NAME VALUE | type NAME TEXT |
 // screenshot PATH | expect-visible NAME | expect-hidden NAME | expect-scene NAME |
-// expect-value NAME VALUE | quit. Coordinates are window pixels from the top-left
-// corner. Blank lines and lines starting with # are skipped.
+// wait-scene NAME S | expect-value NAME VALUE | quit. wait-scene waits, frame by frame,
+// until NAME is the active scene, and fails when S seconds of the engine's clock pass
+// first (something outside the app, such as a second process, switches the scene).
+// Coordinates are window pixels from the top-left corner. Blank lines and lines
+// starting with # are skipped.
 #include <deque>
 #include <functional>
 #include <optional>
@@ -43,7 +46,7 @@ class ScriptRunner {
 
     bool finished() const {
         return next_ >= steps_.size() && frameInputs_.empty() && waitFrames_ == 0 &&
-               waitUntil_ < 0 && !failed_;
+               waitUntil_ < 0 && waitScene_.empty() && !failed_;
     }
     bool failed() const { return failed_; }
     const std::string& failure() const { return failure_; }
@@ -60,6 +63,8 @@ class ScriptRunner {
     bool attached_ = false;
     int waitFrames_ = 0;
     double waitUntil_ = -1;
+    std::string waitScene_;  // wait-scene: the scene waited for, until waitUntil_
+    size_t waitSceneStep_ = 0;
     bool failed_ = false;
     std::string failure_;
     std::deque<std::function<void(InputState&)>> frameInputs_;

@@ -66,6 +66,10 @@ class Backend {
     // The font atlas changed: upload it again.
     virtual void RebuildFontTexture() = 0;
 
+    // Brings the window to the front and asks for the input focus (the window
+    // system may refuse the focus); nothing for a backend without a window.
+    virtual void RaiseWindow() = 0;
+
     // Writes the last presented frame as PNG; false with `error` set.
     virtual bool Screenshot(const std::filesystem::path& file, std::string& error) = 0;
 

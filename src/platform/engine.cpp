@@ -214,6 +214,11 @@ bool Engine::RunFrame() {
         active_->NotifyFocus(state.focused);
         active_->NotifyPause(!state.focused);
     }
+    if (sentFocus_) {
+        if (active_ && !(focusChanged && state.focused == *sentFocus_))
+            active_->NotifyFocus(*sentFocus_);
+        sentFocus_.reset();
+    }
 
     FeedImGui();
     backend_->NewImGuiFrame();

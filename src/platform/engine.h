@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/backend.h"
@@ -54,6 +55,13 @@ class Engine {
     float deltaTime() const { return deltaTime_; }
     long frameCount() const { return frameCount_; }
 
+    // The next frame tells the live components that the app gained (true) or
+    // lost (false) the input focus, as when the window system reports it; a
+    // report of the same change in that frame is not passed on twice. The
+    // desktop activity sends a gained focus when a file handed to the app
+    // has brought the window to the front.
+    void SendFocusEvent(bool hasFocus) { sentFocus_ = hasFocus; }
+
     // Engine-wide tasks: each runs once per frame, before the components'
     // Update, until it returns false. They outlive scene switches (a device
     // answer arriving after the screen that asked for it has gone) and end
@@ -78,6 +86,7 @@ class Engine {
     std::string pendingScene_;
     bool inFrame_ = false;
     bool quitting_ = false;
+    std::optional<bool> sentFocus_;
     std::vector<std::function<void(InputState&)>> inputHooks_;
     std::vector<std::function<bool()>> frameTasks_;
     std::function<void()> afterFrame_;

@@ -39,6 +39,23 @@ std::string UB_Activity::getAndroidDirPictures() {
     return CallActivity("getDirPictures");
 }
 
+std::string UB_Activity::getMediaUri() {
+    return getMediaUriAndroid();
+}
+
+void UB_Activity::clearMediaUri() {
+    clearMediaUriAndroid();
+}
+
+std::string UB_Activity::getMediaUriAndroid() {
+    return CallActivity("getMediaUri");
+}
+
+void UB_Activity::clearMediaUriAndroid() {
+    if (!platform::native::CallStaticVoid(ActivityClassName, "clearMediaUri"))
+        platform::LogError("Not create class: " + ActivityClassName);
+}
+
 int UB_Activity::getAndroidSDKInt() {
     return platform::native::GetStaticInt("android.os.Build$VERSION", "SDK_INT");
 }

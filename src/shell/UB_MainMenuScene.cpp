@@ -3,6 +3,7 @@
 #include "platform/scene.h"
 #include "platform/ui/widget.h"
 #include "shell/LnShare.h"
+#include "shell/UB_Activity.h"
 #include "shell/UB_DirectinalLight.h"
 #include "shell/UB_MainMenuUI.h"
 #include "shell/UB_ScreenRot.h"
@@ -17,4 +18,6 @@ void BuildMainMenuScene(platform::Scene& scene) {
     rotation.CanvasLandscape = &landscape;
     rotation.MainCamera = &scene.camera();
     rotation.chooseInitialLayout();
+    // Files that other programs send open from here too.
+    scene.AddComponent<UB_Activity>();
 }

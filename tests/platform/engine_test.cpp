@@ -270,3 +270,79 @@ TEST_F(EngineTest, NamedWidgetsAreFoundInTheShownCanvasFirst) {
     scene.canvases()[0]->SetActive(false);
     EXPECT_EQ(scene.FindWidget("Btn_Same"), hiddenOne);
 }
+
+namespace {
+
+// Notes the focus and pause changes it hears.
+class FocusListener : public Component {
+  public:
+    explicit FocusListener(std::vector<std::string>& journal) : journal_(journal) {}
+    void OnApplicationFocus(bool hasFocus) override {
+        journal_.push_back(hasFocus ? "focus" : "blur");
+    }
+    void OnApplicationPause(bool paused) override {
+        journal_.push_back(paused ? "pause" : "resume");
+    }
+
+  private:
+    std::vector<std::string>& journal_;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, ASentFocusReachesTheComponentsOnceInTheNextFrame) {
+    Engine& engine = Engine::Get();
+    bool focused = true;
+    engine.AddInputHook([&](InputState& state) { state.focused = focused; });
+    engine.RegisterScene("A", [&](Scene& s) { s.AddComponent<FocusListener>(journal); });
+    engine.LoadScene("A");
+    engine.RunFrame();
+    EXPECT_TRUE(journal.empty());
+
+    engine.SendFocusEvent(true);
+    EXPECT_TRUE(journal.empty()) << "not before the next frame";
+    engine.RunFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"focus"}));
+    engine.RunFrame();
+    EXPECT_EQ(journal.size(), 1u) << "sent once";
+
+    // The window system reports the same gain in that frame: heard once.
+    focused = false;
+    engine.RunFrame();
+    focused = true;
+    engine.SendFocusEvent(true);
+    engine.RunFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"focus", "blur", "pause", "focus", "resume"}));
+}
+
+TEST_F(EngineTest, WaitSceneWaitsForASwitchFromOutsideTheScriptOrFailsInTime) {
+    Engine& engine = Engine::Get();
+    engine.RegisterScene("A", [](Scene&) {});
+    engine.RegisterScene("B", [](Scene&) {});
+    engine.LoadScene("A");
+    std::string error;
+    auto steps = ParseScript("wait-scene B 2\nexpect-scene B\nwait-scene B 0\n", error);
+    ASSERT_TRUE(steps) << error;
+    ScriptRunner runner(std::move(*steps));
+    runner.Attach();
+    for (int i = 0; i < 30; ++i) engine.RunFrame();
+    EXPECT_FALSE(runner.finished()) << "still waiting after half a second";
+    engine.LoadScene("B");
+    engine.RunFrame();
+    engine.RunFrame();
+    EXPECT_TRUE(runner.finished()) << runner.failure();
+
+    Engine::Destroy();
+    Start();
+    Engine& again = Engine::Get();
+    again.RegisterScene("A", [](Scene&) {});
+    again.LoadScene("A");
+    steps = ParseScript("wait-scene B 1\n", error);
+    ASSERT_TRUE(steps) << error;
+    ScriptRunner late(std::move(*steps));
+    late.Attach();
+    testing_support::LogCapture log;
+    for (int i = 0; i < 90 && !late.failed(); ++i) again.RunFrame();
+    EXPECT_TRUE(late.failed());
+    EXPECT_EQ(late.failure(), "script line 1 (wait-scene): the scene is still \"A\", not \"B\"");
+}

@@ -32,6 +32,7 @@ class HeadlessBackend : public Backend {
     void UpdateTexture(void*, const uint8_t*, int) override {}
     void DestroyTexture(void* handle) override;
     void RebuildFontTexture() override;
+    void RaiseWindow() override {}
     bool Screenshot(const std::filesystem::path& file, std::string& error) override;
     bool isHeadless() const override { return true; }
 

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/native/native_activity.h"
+
 namespace platform::native {
 namespace fs = std::filesystem;
 namespace {
@@ -97,8 +99,10 @@ fs::path XdgUserDir(const std::string& key) {
 
 std::optional<std::string> CallStaticString(const std::string& className,
                                             const std::string& method) {
-    if (!Reachable() || className.empty())
+    if (!Reachable() || className != kActivityClassName)
         return std::nullopt;
+    if (method == "getMediaUri")
+        return PendingMediaPath();
     auto it = FolderMethods().find(method);
     if (it == FolderMethods().end())
         return std::nullopt;
@@ -107,6 +111,13 @@ std::optional<std::string> CallStaticString(const std::string& className,
     if (!fs::is_directory(folder, ec))
         return std::nullopt;
     return folder.string();
+}
+
+bool CallStaticVoid(const std::string& className, const std::string& method) {
+    if (!Reachable() || className != kActivityClassName || method != "clearMediaUri")
+        return false;
+    ClearPendingMediaPath();
+    return true;
 }
 
 int GetStaticInt(const std::string& className, const std::string& field) {

@@ -8,8 +8,12 @@
 // ($XDG_CONFIG_HOME/user-dirs.dirs, default ~/.config/user-dirs.dirs, with
 // the standard ~/Pictures, ~/Videos, ~/Documents, ~/Downloads, ~/Music
 // fallbacks; the camera folder is the pictures folder, the movies folder the
-// videos folder), and the system's API level "android.os.Build$VERSION"
-// SDK_INT, which is 0 on the desktop. Missing: every other class and method.
+// videos folder); the activity's hand-over methods getMediaUri and
+// clearMediaUri (native_activity.h keeps the pending file); and the system's
+// API level "android.os.Build$VERSION" SDK_INT, which is 0 on the desktop.
+// The activity's methods answer for its class name
+// ("com.tlxsoft.umbrascan.UmbraMainActivity") only.
+// Missing: every other class and method.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,9 +22,14 @@ namespace platform::native {
 
 // The String result of the static method `method` (no arguments) of the Java
 // class `className`. Nullopt when the class cannot be reached or gives no
-// answer; on the desktop a folder method answers only when its folder exists.
+// answer; on the desktop a folder method answers only when its folder exists,
+// and getMediaUri answers the pending file or "".
 std::optional<std::string> CallStaticString(const std::string& className,
                                             const std::string& method);
+
+// Calls the static method `method` (no arguments, no result) of the Java
+// class `className`; false when the class or the method cannot be reached.
+bool CallStaticVoid(const std::string& className, const std::string& method);
 
 // The static int field `field` of the Java class `className`. Throws
 // std::runtime_error when the class or the field cannot be reached.

@@ -373,6 +373,14 @@ void SdlBackend::RebuildFontTexture() {
     ImGui_ImplSDLRenderer_CreateFontsTexture();
 }
 
+void SdlBackend::RaiseWindow() {
+    if (!window_)
+        return;
+    // A minimised window comes back first; raising asks for the focus too.
+    SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
 bool SdlBackend::Screenshot(const std::filesystem::path& file, std::string& error) {
     // Draw the last frame again into the back buffer and read it there.
     Draw(lastImages_, ImGui::GetDrawData());

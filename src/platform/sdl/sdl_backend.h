@@ -11,7 +11,7 @@
 //
 // Implemented: a resizable window whose size is the screen size, the display's
 // density (or the one given), mouse, wheel, keyboard and text input, touch
-// events with their phases, focus changes, textures in RGBA32 and RGB24,
+// events with their phases, focus changes, raising the window, textures in RGBA32 and RGB24,
 // screenshots of the current frame.
 // Missing: the phone's back key arrives as Escape; there is no on-screen keyboard.
 #include <map>
@@ -47,6 +47,7 @@ class SdlBackend : public Backend {
     void UpdateTexture(void* handle, const uint8_t* pixels, int pitch) override;
     void DestroyTexture(void* handle) override;
     void RebuildFontTexture() override;
+    void RaiseWindow() override;
     bool Screenshot(const std::filesystem::path& file, std::string& error) override;
     bool isHeadless() const override { return false; }
 

@@ -13,6 +13,7 @@
 #include "screens/camera/UB_Permission.h"
 #include "screens/camera/UB_WebCam.h"
 #include "shell/LnShare.h"
+#include "shell/UB_Activity.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace WebCamLayout {
@@ -113,6 +114,8 @@ void RegisterScene(platform::Engine& engine) {
             &IconButton(bottom, "Btn_StopVideo", "stop", [s] { s->onBtnStopRecord(); });
         screen.Btn_VideoFiles = &IconButton(bottom, "Btn_VideoFiles", "file_video",
                                             [s] { s->onBtnVideoFileBrowser(); });
+        // Files that other programs send open from here too.
+        scene.AddComponent<UB_Activity>();
     });
 }
 

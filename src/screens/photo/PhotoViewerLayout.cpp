@@ -11,6 +11,7 @@
 #include "screens/photo/TLX_ImageReader.h"
 #include "screens/photo/UB_ImageViewerControl.h"
 #include "screens/photo/UB_PhotoVeiwer.h"
+#include "shell/UB_Activity.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace PhotoViewerLayout {
@@ -67,6 +68,8 @@ void RegisterScene(platform::Engine& engine) {
         scene.AddComponent<tlx::MsgBox::TLX_MsgBox>();
         auto& viewer = scene.AddComponent<UB_PhotoVeiwer>();
         scene.AddComponent<UB_ImageViewerControl>();
+        // A file that another program sends while a picture shows replaces it.
+        scene.AddComponent<UB_Activity>();
 
         UB_PhotoVeiwer* v = &viewer;
         auto& canvas = scene.AddCanvas("Canvas_Menu");

@@ -19,6 +19,7 @@
 #include "screens/video/UB_VideoPlayer.h"
 #include "screens/video/UB_VideoPlayerCV.h"
 #include "screens/video/UB_VideoPlayerControl.h"
+#include "shell/UB_Activity.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace VideoPlayerLayout {
@@ -167,6 +168,8 @@ void RegisterScene(platform::Engine& engine) {
         } else {
             BuildPlayerScene(scene);
         }
+        // A file that another program sends while a video plays replaces it.
+        scene.AddComponent<UB_Activity>();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/browser_choice.h"
 #include "platform/engine.h"
+#include "shell/UB_Activity.h"
 #include "tlx/FileBrowser/FileBrowserListLayout.h"
 #include "tlx/FileBrowser/TLX_FileBrowserControl.h"
 #include "tlx/FileBrowser/TLX_FileBrowserUI.h"
@@ -25,6 +26,8 @@ void RegisterScene(platform::Engine& engine) {
             BuildImmediateModeScene(scene);
         else
             FileBrowserListLayout::BuildScene(scene);
+        // Files that other programs send open from here too.
+        scene.AddComponent<UB_Activity>();
     });
 }
 

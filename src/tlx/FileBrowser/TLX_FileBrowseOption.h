@@ -63,6 +63,14 @@ class TLX_FileBrowseOption {
     // ("UB_VideoPlayer") with a listing of its folder, returning to the
     // screen active now.
     static void FilePickedCallback(const std::string& retPath);
+    // Opens `path`, a file from outside the browser (the picker's answer, or a
+    // file that another app sent), in the photo viewer or the video screen:
+    // playFileName, a listing of its folder with its position there (-1 when
+    // it is not listed), an empty returnPath, and the active screen as the
+    // viewer's return screen, unless a viewer is the active screen: back must
+    // never lead from a viewer to itself. Logs the warning
+    // "<AppName> receive URI: '<path>'".
+    static void OpenInViewer(const std::string& path);
 
     // Puts every field back to its value at start (tests).
     static void ResetToInitialValues();

@@ -1,5 +1,6 @@
-// The hand-over to the device's own file picker and its answer. It lives with
-// the browser screen, whose file types the answer builds.
+// The hand-over to the device's own file picker and its answer, and the
+// opening of a file from outside the browser that it shares with the files
+// other apps send. It lives with the browser screen, whose file types it builds.
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/native/file_picker.h"
@@ -20,18 +21,25 @@ void TLX_FileBrowseOption::FilePickedCallback(const std::string& retPath) {
     platform::LogWarning("TLX_FileBrowseOption.FilePickedCallback: '" + retPath + "'");
     if (retPath.empty())
         return;
-    playFileName = retPath;
-    platform::LogWarning(UB_Options::AppName + " receive URI: '" + retPath + "'");
+    OpenInViewer(retPath);
+}
+
+void TLX_FileBrowseOption::OpenInViewer(const std::string& path) {
+    static const std::string photoViewer = "UB_ImageViewer", videoScreen = "UB_VideoPlayer";
+    playFileName = path;
+    platform::LogWarning(UB_Options::AppName + " receive URI: '" + path + "'");
     curFiles.reset();
     iSelectFile = 0;
-    UB_Options::returnSceene = platform::SceneManager::ActiveSceneName();
+    const std::string active = platform::SceneManager::ActiveSceneName();
+    if (active != photoViewer && active != videoScreen)
+        UB_Options::returnSceene = active;
     returnPath = "";
     const bool picture = UB_Activity::isFileImage(playFileName);
     auto type =
         picture ? TLX_FileBrowserUI::initForPhotoFile() : TLX_FileBrowserUI::initForVideoFile();
     curFiles = std::make_shared<TLX_Files>(type, playFileName);
     iSelectFile = curFiles->getIndex(playFileName);
-    platform::SceneManager::LoadScene(picture ? "UB_ImageViewer" : "UB_VideoPlayer");
+    platform::SceneManager::LoadScene(picture ? photoViewer : videoScreen);
 }
 
 }  // namespace tlx::FileBrowser

@@ -1,0 +1,404 @@
+#include "platform/native/native_activity.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "platform/log.h"
+#include "platform/paths.h"
+
+namespace platform::native {
+namespace fs = std::filesystem;
+namespace {
+
+// How long a peer may take to send its whole message, and how many may wait at once.
+constexpr auto kPeerPatience = std::chrono::seconds(2);
+constexpr size_t kMaxPeers = 8;
+constexpr size_t kHeaderBytes = 4;
+
+std::string& Pending() {
+    static std::string path;
+    return path;
+}
+
+std::string SystemError(int error) {
+    return std::error_code(error, std::system_category()).message();
+}
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+};
+
+bool FillAddress(const fs::path& socketPath, sockaddr_un& address, std::string& error) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    const std::string text = socketPath.string();
+    if (text.empty() || text.size() >= sizeof(address.sun_path)) {
+        error = "the socket path '" + text + "' is too long (at most " +
+                std::to_string(sizeof(address.sun_path) - 1) + " bytes)";
+        return false;
+    }
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    return true;
+}
+
+// A connected stream socket to `socketPath`, or -1 with the connect error in `err`.
+int ConnectTo(const fs::path& socketPath, int& err, std::string& error) {
+    sockaddr_un address;
+    if (!FillAddress(socketPath, address, error)) {
+        err = ENAMETOOLONG;
+        return -1;
+    }
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.get() < 0) {
+        err = errno;
+        error = "cannot make a socket: " + SystemError(err);
+        return -1;
+    }
+    // A listener whose queue is full must not hold the caller for ever.
+    timeval patience{5, 0};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    int result;
+    do {
+        result = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        err = errno;
+        error = "cannot reach '" + socketPath.string() + "': " + SystemError(err);
+        return -1;
+    }
+    err = 0;
+    return fd.release();
+}
+
+// The user at the other end of a connected socket, or -1.
+long PeerUser(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return -1;
+    return static_cast<long>(credentials.uid);
+}
+
+bool SameUser(int fd) {
+    return PeerUser(fd) == static_cast<long>(::geteuid());
+}
+
+// Makes `dir` (and what is missing above it) and keeps it private: a real
+// folder, not a link, owned by this user, with no rights for anyone else.
+bool MakePrivateFolder(const fs::path& dir, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(dir.parent_path(), ec);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot make the folder '" + dir.string() + "': " + SystemError(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = "'" + dir.string() + "' is not a folder";
+        return false;
+    }
+    if (info.st_uid != ::geteuid()) {
+        error = "the folder '" + dir.string() + "' belongs to another user";
+        return false;
+    }
+    if ((info.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0) {
+        error = "cannot make the folder '" + dir.string() + "' private: " + SystemError(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetPendingMediaPath(const std::string& path) {
+    Pending() = path;
+}
+
+const std::string& PendingMediaPath() {
+    return Pending();
+}
+
+void ClearPendingMediaPath() {
+    Pending().clear();
+}
+
+std::optional<std::string> AcceptMediaFile(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "no file named";
+        return std::nullopt;
+    }
+    const std::string quoted = "'" + path + "'";
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    const fs::file_status status = ec ? fs::file_status() : fs::status(absolute, ec);
+    if (ec || !fs::exists(status)) {
+        error = quoted + ": no such file";
+        return std::nullopt;
+    }
+    if (fs::is_directory(status)) {
+        error = quoted + " is a folder, not a file";
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(status)) {
+        error = quoted + " is not a regular file (a device, a pipe or a socket)";
+        return std::nullopt;
+    }
+    const fs::path real = fs::canonical(absolute, ec);
+    if (ec) {
+        error = quoted + ": " + ec.message();
+        return std::nullopt;
+    }
+    // Opening tells what the permission bits alone do not (ACLs, root); the
+    // file is checked again through the open descriptor.
+    FileDescriptor fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) {
+        error = quoted + " cannot be read: " + SystemError(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = quoted + " is not a regular file (a device, a pipe or a socket)";
+        return std::nullopt;
+    }
+    return real.string();
+}
+
+fs::path ActivitySocketPath() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (runtime && *runtime && fs::path(runtime).is_absolute() && fs::is_directory(runtime, ec))
+        return fs::path(runtime) / "umbrascan" / "activity.sock";
+    return ConfigDir() / "run" / "activity.sock";
+}
+
+ActivityServer::~ActivityServer() {
+    Close();
+}
+
+void ActivityServer::Close() {
+    for (Peer& peer : peers_) ::close(peer.fd);
+    peers_.clear();
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+    }
+    // Only the socket file this server made: a later instance may own the path now.
+    struct stat info {};
+    if (socketInode_ != 0 && ::lstat(socketPath_.c_str(), &info) == 0 &&
+        static_cast<unsigned long>(info.st_ino) == socketInode_)
+        ::unlink(socketPath_.c_str());
+    socketInode_ = 0;
+}
+
+ActivityServer::Start ActivityServer::Listen(const fs::path& socketPath, std::string& error) {
+    Close();
+    sockaddr_un address;
+    if (!FillAddress(socketPath, address, error))
+        return Start::Failed;
+    const fs::path dir = socketPath.parent_path();
+    if (!MakePrivateFolder(dir, error))
+        return Start::Failed;
+
+    // Two instances starting together take turns at the probe and the bind.
+    const fs::path lockPath = dir / "activity.lock";
+    FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock.get() < 0) {
+        error = "cannot open '" + lockPath.string() + "': " + SystemError(errno);
+        return Start::Failed;
+    }
+    while (::flock(lock.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            error = "cannot lock '" + lockPath.string() + "': " + SystemError(errno);
+            return Start::Failed;
+        }
+    }
+
+    int err = 0;
+    std::string connectError;
+    FileDescriptor probe(ConnectTo(socketPath, err, connectError));
+    if (probe.get() >= 0) {
+        if (!SameUser(probe.get())) {
+            error = "'" + socketPath.string() + "' is answered by another user";
+            return Start::Failed;
+        }
+        return Start::AnotherInstance;
+    }
+    if (err == ECONNREFUSED) {
+        struct stat info {};
+        if (::lstat(socketPath.c_str(), &info) == 0 && !S_ISSOCK(info.st_mode)) {
+            error = "'" + socketPath.string() + "' is not a socket";
+            return Start::Failed;
+        }
+        ::unlink(socketPath.c_str());
+        LogInfo("replaced the socket of an instance that has ended: " + socketPath.string());
+    } else if (err != ENOENT) {
+        error = connectError;
+        return Start::Failed;
+    }
+
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (fd.get() < 0 ||
+        ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        error = "cannot make the socket '" + socketPath.string() + "': " + SystemError(errno);
+        return Start::Failed;
+    }
+    struct stat info {};
+    if (::chmod(socketPath.c_str(), 0600) != 0 || ::listen(fd.get(), 16) != 0 ||
+        ::lstat(socketPath.c_str(), &info) != 0) {
+        error = "cannot listen at '" + socketPath.string() + "': " + SystemError(errno);
+        ::unlink(socketPath.c_str());
+        return Start::Failed;
+    }
+    listenFd_ = fd.release();
+    socketPath_ = socketPath;
+    socketInode_ = static_cast<unsigned long>(info.st_ino);
+    return Start::Listening;
+}
+
+std::optional<std::string> ActivityServer::Poll() {
+    if (listenFd_ < 0)
+        return std::nullopt;
+    for (;;) {
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            break;  // nobody waiting (EAGAIN), or a passing failure: next frame
+        }
+        const long user = PeerUser(fd);
+        if (user != static_cast<long>(::geteuid())) {
+            LogWarning("activity socket: refused a peer of user " + std::to_string(user));
+            ::close(fd);
+            continue;
+        }
+        if (peers_.size() >= kMaxPeers) {
+            LogWarning("activity socket: too many peers at once, one refused");
+            ::close(fd);
+            continue;
+        }
+        peers_.push_back({fd, {}, std::chrono::steady_clock::now() + kPeerPatience});
+    }
+    std::optional<std::string> received;
+    for (size_t i = 0; i < peers_.size();) {
+        std::optional<std::string> path;
+        if (ReadPeer(peers_[i], path)) {
+            ::close(peers_[i].fd);
+            peers_.erase(peers_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (path)
+                received = std::move(path);
+        } else {
+            ++i;
+        }
+    }
+    return received;
+}
+
+bool ActivityServer::ReadPeer(Peer& peer, std::optional<std::string>& path) {
+    char buffer[512];
+    for (;;) {
+        size_t wanted = kHeaderBytes - std::min(peer.data.size(), kHeaderBytes);
+        if (wanted == 0) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(peer.data.data());
+            const uint32_t length = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
+                                    (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
+            if (length == 0 || length > kMaxHandOverBytes) {
+                LogWarning("activity socket: refused a message of " + std::to_string(length) +
+                           " bytes (at most " + std::to_string(kMaxHandOverBytes) + ")");
+                return true;
+            }
+            wanted = kHeaderBytes + length - peer.data.size();
+            if (wanted == 0) {
+                const std::string text(peer.data.begin() + kHeaderBytes, peer.data.end());
+                std::string error;
+                if (text.find('\0') != std::string::npos || !fs::path(text).is_absolute())
+                    LogWarning("activity socket: refused a path that is not absolute");
+                else if (auto accepted = AcceptMediaFile(text, error))
+                    path = std::move(accepted);
+                else
+                    LogWarning("activity socket: refused " + error);
+                return true;
+            }
+        }
+        const ssize_t n = ::recv(peer.fd, buffer, std::min(wanted, sizeof buffer), 0);
+        if (n > 0) {
+            peer.data.insert(peer.data.end(), buffer, buffer + n);
+            continue;
+        }
+        if (n == 0) {
+            // A probe of a starting instance connects and leaves without a word.
+            if (!peer.data.empty())
+                LogWarning("activity socket: a message ended early");
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (std::chrono::steady_clock::now() < peer.deadline)
+                return false;
+            LogWarning("activity socket: a peer took too long to send its message");
+            return true;
+        }
+        LogWarning("activity socket: reading a message failed: " + SystemError(errno));
+        return true;
+    }
+}
+
+HandOver HandOverToRunningInstance(const fs::path& socketPath, const std::string& path,
+                                   std::string& error) {
+    if (path.empty() || path.size() > kMaxHandOverBytes) {
+        error = "a path of " + std::to_string(path.size()) + " bytes cannot be handed over";
+        return HandOver::Failed;
+    }
+    int err = 0;
+    FileDescriptor fd(ConnectTo(socketPath, err, error));
+    if (fd.get() < 0)
+        return err == ENOENT || err == ECONNREFUSED ? HandOver::NoInstance : HandOver::Failed;
+    if (!SameUser(fd.get())) {
+        error = "'" + socketPath.string() + "' is answered by another user";
+        return HandOver::Failed;
+    }
+    const auto length = static_cast<uint32_t>(path.size());
+    std::string message = {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+                           static_cast<char>(length >> 8), static_cast<char>(length)};
+    message += path;
+    size_t sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n =
+            ::send(fd.get(), message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = "cannot send to '" + socketPath.string() + "': " + SystemError(errno);
+            return HandOver::Failed;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    return HandOver::Done;
+}
+
+}  // namespace platform::native

@@ -1,0 +1,114 @@
+#pragma once
+// The desktop's stand-in for the app's native main activity (the Java class
+// "com.tlxsoft.umbrascan.UmbraMainActivity" on a phone): it keeps the path of
+// a media file that another program handed to the app until the app clears
+// it, so the file is handed over once. The bridge (java_bridge.h) answers the
+// class's getMediaUri and clearMediaUri from it.
+//
+// Implemented:
+//  [X] `umbrascan PATH`: PATH is the pending file when the window opens.
+//  [X] A second `umbrascan PATH` while a window runs hands PATH to that window
+//      over a local socket (AF_UNIX stream) and exits 0; the window comes to
+//      the front and its screens hear that the app gained the focus. The
+//      socket lives in $XDG_RUNTIME_DIR/umbrascan, or in the config folder's
+//      "run" folder without a runtime folder; that folder is the user's alone
+//      (mode 0700, owned by the user, never a link).
+//  [X] A socket file left by an instance that died is found (nobody answers
+//      it) and replaced; a lock file keeps two starting instances apart.
+//  [X] Only an existing, readable regular file is taken, made absolute with
+//      its links resolved; folders, devices and missing or unreadable paths
+//      are refused with a message.
+//  [X] Only peers of the same user are heard (SO_PEERCRED); a message is a
+//      4-byte big-endian length and at most 4096 bytes of path.
+//  [X] The socket is polled from the main thread once per frame: accepting
+//      and reading never block (a message may arrive over several frames).
+// Missing:
+//  [ ] Content addresses (content://) and shares into the app (ACTION_SEND):
+//      the desktop hands over plain paths only.
+//  [ ] More than one pending file: a newer hand-over replaces the older one.
+//  [ ] Headless runs take no part: they neither listen nor hand over.
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::native {
+
+// The Java class whose static methods the activity answers.
+inline constexpr const char* kActivityClassName = "com.tlxsoft.umbrascan.UmbraMainActivity";
+// The longest path a hand-over message may carry, in bytes.
+inline constexpr size_t kMaxHandOverBytes = 4096;
+
+// The activity's pending file: what getMediaUri answers ("" when none) until
+// clearMediaUri.
+void SetPendingMediaPath(const std::string& path);
+const std::string& PendingMediaPath();
+void ClearPendingMediaPath();
+
+// Checks a path handed to the app. Ensures: the absolute path of an existing
+// regular file that this user can read, with every link resolved; a relative
+// path is taken from the current folder. Nullopt with `error` set (a sentence
+// naming the path) for a folder, a device or other special file, a missing
+// or unreadable path.
+std::optional<std::string> AcceptMediaFile(const std::string& path, std::string& error);
+
+// $XDG_RUNTIME_DIR/umbrascan/activity.sock when XDG_RUNTIME_DIR names an
+// absolute folder, else <config folder>/run/activity.sock.
+std::filesystem::path ActivitySocketPath();
+
+// The receiving end: the running window's socket.
+class ActivityServer {
+  public:
+    enum class Start { Listening, AnotherInstance, Failed };
+
+    ActivityServer() = default;
+    // Closes the socket and removes its file while it is still this one's.
+    ~ActivityServer();
+    ActivityServer(const ActivityServer&) = delete;
+    ActivityServer& operator=(const ActivityServer&) = delete;
+
+    // Makes the socket's folder private, then listens at `socketPath`.
+    // AnotherInstance when a live instance of this user answers there (this
+    // one then does not listen); a socket file nobody answers is replaced.
+    // Failed with `error` set when the folder is not private to this user,
+    // the path is too long for a socket, or a system call fails.
+    Start Listen(const std::filesystem::path& socketPath, std::string& error);
+    bool listening() const { return listenFd_ >= 0; }
+
+    // One look at the socket, without waiting: accepts the peers that
+    // connected, reads what they sent, and gives the path of the last message
+    // completed by this call that names an acceptable file (AcceptMediaFile).
+    // Peers of another user, over-long or unterminated messages and refused
+    // paths are dropped with a logged warning.
+    std::optional<std::string> Poll();
+    // Peers whose message is not complete yet (tests).
+    size_t pendingPeers() const { return peers_.size(); }
+
+  private:
+    struct Peer {
+        int fd = -1;
+        std::vector<char> data;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    void Close();
+    // Reads what `peer` has sent; true when it is finished with (message
+    // taken or peer dropped), with a path in `path` for an accepted message.
+    bool ReadPeer(Peer& peer, std::optional<std::string>& path);
+
+    int listenFd_ = -1;
+    std::filesystem::path socketPath_;
+    unsigned long socketInode_ = 0;
+    std::vector<Peer> peers_;
+};
+
+enum class HandOver { Done, NoInstance, Failed };
+
+// Sends `path` (already accepted by AcceptMediaFile) to the instance that
+// listens at `socketPath`. NoInstance when nobody listens there; Failed with
+// `error` set when the listener belongs to another user or sending fails.
+HandOver HandOverToRunningInstance(const std::filesystem::path& socketPath, const std::string& path,
+                                   std::string& error);
+
+}  // namespace platform::native

@@ -1,0 +1,379 @@
+// The desktop activity: the pending file as the bridge answers it, which
+// paths are taken, and the socket a second `umbrascan FILE` hands its file
+// over by (private folder, stale sockets, message bounds, peer checks, the
+// non-blocking poll, and the real binary handing over and exiting 0).
+#include "platform/native/native_activity.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/native/java_bridge.h"
+#include "platform/paths.h"
+#include "support/ScopedEnv.h"
+#include "support/TestSupport.h"
+
+using namespace platform::native;
+using testing_support::LogCapture;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+sockaddr_un Address(const fs::path& socketPath) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    return address;
+}
+
+// A raw client of the activity's socket: sends what a test tells it to.
+class RawClient {
+  public:
+    explicit RawClient(const fs::path& socketPath) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = Address(socketPath);
+        connected_ =
+            ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { Close(); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+    bool connected() const { return connected_; }
+    void Send(const std::string& bytes) {
+        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    void Close() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+std::string Header(uint32_t length) {
+    return {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+            static_cast<char>(length >> 8), static_cast<char>(length)};
+}
+
+class ActivitySocket : public testing_support::AppStateTest {
+  protected:
+    void SetUp() override {
+        AppStateTest::SetUp();
+        fs::create_directories(runtime_);
+        env_.Set("XDG_RUNTIME_DIR", runtime_.string());
+        picture_ = temp_ / "shots" / "astronaut.png";
+        fs::create_directories(picture_.parent_path());
+        fs::copy_file(testing_support::TestData("astronaut.png"), picture_);
+        socket_ = ActivitySocketPath();
+    }
+    void TearDown() override {
+        ClearPendingMediaPath();
+        SetBridgeReachable(true);
+        AppStateTest::TearDown();
+    }
+    fs::path runtime_ = temp_ / "runtime";
+    ScopedEnv env_;
+    fs::path picture_;
+    fs::path socket_;
+};
+
+mode_t Mode(const fs::path& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info.st_mode;
+}
+
+}  // namespace
+
+TEST(NativeActivity, PendingFileIsKeptUntilClearedAndAnsweredForTheActivityClassOnly) {
+    SetPendingMediaPath("/pictures/a.png");
+    EXPECT_EQ(CallStaticString(kActivityClassName, "getMediaUri"), "/pictures/a.png");
+    EXPECT_EQ(CallStaticString(kActivityClassName, "getMediaUri"), "/pictures/a.png")
+        << "asking does not take it";
+    EXPECT_EQ(CallStaticString("com.example.Other", "getMediaUri"), std::nullopt);
+    EXPECT_FALSE(CallStaticVoid("com.example.Other", "clearMediaUri"));
+    EXPECT_FALSE(CallStaticVoid(kActivityClassName, "noSuchMethod"));
+    EXPECT_EQ(PendingMediaPath(), "/pictures/a.png");
+
+    SetBridgeReachable(false);
+    EXPECT_EQ(CallStaticString(kActivityClassName, "getMediaUri"), std::nullopt);
+    EXPECT_FALSE(CallStaticVoid(kActivityClassName, "clearMediaUri"));
+    SetBridgeReachable(true);
+    EXPECT_EQ(PendingMediaPath(), "/pictures/a.png") << "an unreachable class clears nothing";
+
+    EXPECT_TRUE(CallStaticVoid(kActivityClassName, "clearMediaUri"));
+    EXPECT_EQ(CallStaticString(kActivityClassName, "getMediaUri"), "");
+}
+
+TEST(NativeActivity, OnlyAnExistingReadableRegularFileIsTakenWithItsLinksResolved) {
+    TempDir temp;
+    const fs::path real = fs::canonical(temp.path()) / "photo.png";
+    WriteFile(real, "png");
+    fs::create_symlink(real, temp / "link.png");
+    fs::create_directories(temp / "folder.png");
+    fs::create_symlink(temp / "gone.png", temp / "dangling.png");
+
+    std::string error;
+    EXPECT_EQ(AcceptMediaFile((temp / "link.png").string(), error), real.string()) << error;
+    EXPECT_EQ(AcceptMediaFile(fs::relative(real).string(), error), real.string())
+        << "a relative path is taken from the current folder";
+
+    const std::pair<fs::path, const char*> refused[] = {
+        {temp / "folder.png", "is a folder, not a file"},
+        {temp / "missing.png", ": no such file"},
+        {temp / "dangling.png", ": no such file"},
+        {"/dev/null", "is not a regular file"},
+        {"", "no file named"},
+    };
+    for (const auto& [path, message] : refused) {
+        error.clear();
+        EXPECT_EQ(AcceptMediaFile(path.string(), error), std::nullopt) << path;
+        EXPECT_NE(error.find(message), std::string::npos) << path << ": " << error;
+        EXPECT_NE(error.find(path.string()), std::string::npos) << "names the path: " << error;
+    }
+}
+
+TEST(NativeActivity, AnUnreadableFileIsRefused) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file whatever its mode";
+    TempDir temp;
+    WriteFile(temp / "secret.png", "png");
+    fs::permissions(temp / "secret.png", fs::perms::none);
+    std::string error;
+    EXPECT_EQ(AcceptMediaFile((temp / "secret.png").string(), error), std::nullopt);
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+}
+
+TEST_F(ActivitySocket, LivesInTheRuntimeFolderOrTheConfigFolderInAPrivateFolder) {
+    EXPECT_EQ(socket_, runtime_ / "umbrascan" / "activity.sock");
+    {
+        ScopedEnv none;
+        none.Set("XDG_RUNTIME_DIR", std::nullopt);
+        EXPECT_EQ(ActivitySocketPath(), platform::ConfigDir() / "run" / "activity.sock");
+        none.Set("XDG_RUNTIME_DIR", "relative/run");
+        EXPECT_EQ(ActivitySocketPath(), platform::ConfigDir() / "run" / "activity.sock");
+    }
+    // A folder left open to others is closed again.
+    fs::create_directories(socket_.parent_path());
+    fs::permissions(socket_.parent_path(), fs::perms::all);
+    ActivityServer server;
+    std::string error;
+    ASSERT_EQ(server.Listen(socket_, error), ActivityServer::Start::Listening) << error;
+    EXPECT_EQ(Mode(socket_.parent_path()) & 0777, 0700u);
+    EXPECT_TRUE(S_ISSOCK(Mode(socket_)));
+    EXPECT_EQ(Mode(socket_) & 0077, 0u);
+}
+
+TEST_F(ActivitySocket, AFolderThatIsALinkOrAnotherUsersIsNotUsed) {
+    fs::create_directories(temp_ / "elsewhere");
+    fs::create_directories(socket_.parent_path().parent_path());
+    fs::create_directory_symlink(temp_ / "elsewhere", socket_.parent_path());
+    ActivityServer server;
+    std::string error;
+    EXPECT_EQ(server.Listen(socket_, error), ActivityServer::Start::Failed);
+    EXPECT_NE(error.find("is not a folder"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(temp_ / "elsewhere" / "activity.sock"));
+
+    if (::geteuid() != 0)
+        return;  // only root can give a folder away
+    fs::remove(socket_.parent_path());
+    fs::create_directories(socket_.parent_path());
+    ASSERT_EQ(::chown(socket_.parent_path().c_str(), 65534, 65534), 0);
+    EXPECT_EQ(server.Listen(socket_, error), ActivityServer::Start::Failed);
+    EXPECT_NE(error.find("belongs to another user"), std::string::npos) << error;
+}
+
+TEST_F(ActivitySocket, ASecondListenerFindsTheFirstAndAStaleSocketIsReplaced) {
+    std::string error;
+    {
+        ActivityServer first, second;
+        ASSERT_EQ(first.Listen(socket_, error), ActivityServer::Start::Listening) << error;
+        EXPECT_EQ(second.Listen(socket_, error), ActivityServer::Start::AnotherInstance);
+        EXPECT_FALSE(second.listening());
+        // The probe leaves without a word: nothing arrives, nothing is logged.
+        LogCapture log;
+        EXPECT_EQ(first.Poll(), std::nullopt);
+        EXPECT_EQ(first.pendingPeers(), 0u);
+        EXPECT_EQ(log.Count(platform::LogLevel::Warning), 0);
+    }
+    EXPECT_FALSE(fs::exists(socket_)) << "a server takes its socket file with it";
+
+    // An instance that died leaves its socket file behind; nobody answers it.
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = Address(socket_);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(fs::exists(socket_));
+    EXPECT_EQ(HandOverToRunningInstance(socket_, picture_.string(), error), HandOver::NoInstance);
+    {
+        LogCapture log;
+        ActivityServer server;
+        ASSERT_EQ(server.Listen(socket_, error), ActivityServer::Start::Listening) << error;
+        EXPECT_TRUE(log.Contains("replaced the socket of an instance that has ended"));
+        EXPECT_EQ(HandOverToRunningInstance(socket_, picture_.string(), error), HandOver::Done)
+            << error;
+        EXPECT_EQ(server.Poll(), picture_.string());
+    }
+
+    // Something else at the socket's path is left alone.
+    WriteFile(socket_, "not a socket");
+    ActivityServer server;
+    EXPECT_EQ(server.Listen(socket_, error), ActivityServer::Start::Failed);
+    EXPECT_NE(error.find("is not a socket"), std::string::npos) << error;
+    EXPECT_EQ(testing_support::ReadFile(socket_), "not a socket");
+}
+
+TEST_F(ActivitySocket, AServerLeavesASocketFileThatIsNoLongerItsOwn) {
+    std::string error;
+    auto old = std::make_unique<ActivityServer>();
+    ASSERT_EQ(old->Listen(socket_, error), ActivityServer::Start::Listening) << error;
+    fs::remove(socket_);
+    ActivityServer current;
+    ASSERT_EQ(current.Listen(socket_, error), ActivityServer::Start::Listening) << error;
+    old.reset();
+    EXPECT_TRUE(fs::exists(socket_));
+    EXPECT_EQ(HandOverToRunningInstance(socket_, picture_.string(), error), HandOver::Done);
+    EXPECT_EQ(current.Poll(), picture_.string());
+}
+
+TEST_F(ActivitySocket, PollNeverWaitsAndPutsAMessageTogetherOverSeveralCalls) {
+    ActivityServer server;
+    std::string error;
+    ASSERT_EQ(server.Listen(socket_, error), ActivityServer::Start::Listening) << error;
+    EXPECT_EQ(server.Poll(), std::nullopt) << "nobody there";
+
+    const std::string path = picture_.string();
+    RawClient client(socket_);
+    ASSERT_TRUE(client.connected());
+    EXPECT_EQ(server.Poll(), std::nullopt);
+    EXPECT_EQ(server.pendingPeers(), 1u);
+    client.Send(Header(static_cast<uint32_t>(path.size())).substr(0, 2));
+    EXPECT_EQ(server.Poll(), std::nullopt);
+    client.Send(Header(static_cast<uint32_t>(path.size())).substr(2) + path.substr(0, 5));
+    EXPECT_EQ(server.Poll(), std::nullopt);
+    EXPECT_EQ(server.pendingPeers(), 1u);
+    client.Send(path.substr(5));
+    EXPECT_EQ(server.Poll(), path);
+    EXPECT_EQ(server.pendingPeers(), 0u);
+    EXPECT_EQ(server.Poll(), std::nullopt) << "handed over once";
+}
+
+TEST_F(ActivitySocket, BadMessagesAndRefusedPathsAreDroppedWithAWarning) {
+    ActivityServer server;
+    std::string error;
+    ASSERT_EQ(server.Listen(socket_, error), ActivityServer::Start::Listening) << error;
+    fs::create_directories(temp_ / "folder");
+    const std::string longest(kMaxHandOverBytes + 1, 'a');
+    const std::pair<std::string, const char*> cases[] = {
+        {Header(5000) + std::string(5000, '/'), "refused a message of 5000 bytes (at most 4096)"},
+        {Header(static_cast<uint32_t>(longest.size())) + longest, "refused a message of 4097"},
+        {Header(0), "refused a message of 0 bytes"},
+        {Header(9) + "shots/a.p", "refused a path that is not absolute"},
+        {Header(5) + std::string("/a\0bc", 5), "refused a path that is not absolute"},
+        {Header(9) + "/dev/null", "is not a regular file"},
+        {Header(static_cast<uint32_t>((temp_ / "folder").string().size())) +
+             (temp_ / "folder").string(),
+         "is a folder, not a file"},
+        {Header(40) + "/too/short", "a message ended early"},
+    };
+    for (const auto& [bytes, warning] : cases) {
+        LogCapture log;
+        {
+            RawClient client(socket_);
+            ASSERT_TRUE(client.connected());
+            client.Send(bytes);
+        }
+        EXPECT_EQ(server.Poll(), std::nullopt) << warning;
+        EXPECT_TRUE(log.Contains(warning)) << warning;
+        EXPECT_EQ(server.pendingPeers(), 0u) << warning;
+    }
+    std::string tooLong(kMaxHandOverBytes + 1, 'a');
+    EXPECT_EQ(HandOverToRunningInstance(socket_, tooLong, error), HandOver::Failed);
+}
+
+TEST_F(ActivitySocket, OnlyPeersOfTheSameUserAreHeard) {
+    ActivityServer server;
+    std::string error;
+    ASSERT_EQ(server.Listen(socket_, error), ActivityServer::Start::Listening) << error;
+    // The same user: heard (through the binary further down, and here).
+    ASSERT_EQ(HandOverToRunningInstance(socket_, picture_.string(), error), HandOver::Done);
+    EXPECT_EQ(server.Poll(), picture_.string());
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's peer needs root to make";
+    // Open the way for another user, as a careless folder mode would.
+    fs::permissions(runtime_, fs::perms::all);
+    fs::permissions(socket_.parent_path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(socket_, fs::perms::all);
+    const std::string message =
+        Header(static_cast<uint32_t>(picture_.string().size())) + picture_.string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = Address(socket_);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(4);
+        const ssize_t sent = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+        ::_exit(sent == static_cast<ssize_t>(message.size()) ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the other user's peer could not send";
+    LogCapture log;
+    EXPECT_EQ(server.Poll(), std::nullopt);
+    EXPECT_TRUE(log.Contains("refused a peer of user 65534"));
+}
+
+TEST_F(ActivitySocket, ASecondUmbrascanHandsItsFileToTheRunningWindowAndExitsZero) {
+    ActivityServer server;
+    std::string error;
+    ASSERT_EQ(server.Listen(socket_, error), ActivityServer::Start::Listening) << error;
+    // Were the hand-over to fail, the binary must not open a window of its own.
+    env_.Set("DISPLAY", std::nullopt);
+    env_.Set("WAYLAND_DISPLAY", std::nullopt);
+    env_.Set("SDL_VIDEODRIVER", "x11");
+    const fs::path link = temp_ / "link.png";
+    fs::create_symlink(picture_, link);
+    const auto result =
+        testing_support::RunUmbrascan({"--data-dir", (temp_ / "data").string(), "--config-dir",
+                                       (temp_ / "config").string(), link.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(server.Poll(), fs::canonical(picture_).string());
+}
+
+TEST_F(ActivitySocket, TheCommandLineRefusesWhatIsNotAFileWithExitCodeTwo) {
+    ActivityServer server;
+    std::string error;
+    ASSERT_EQ(server.Listen(socket_, error), ActivityServer::Start::Listening) << error;
+    const std::pair<std::string, const char*> cases[] = {
+        {(temp_ / "shots").string(), "is a folder, not a file"},
+        {(temp_ / "missing.png").string(), "no such file"},
+        {"/dev/null", "is not a regular file"},
+    };
+    for (const auto& [path, message] : cases) {
+        const auto result = testing_support::RunUmbrascan({path});
+        EXPECT_EQ(result.exitCode, 2) << path;
+        EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(server.Poll(), std::nullopt) << "nothing was handed over";
+}
