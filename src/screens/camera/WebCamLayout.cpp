@@ -9,6 +9,7 @@
 #include "platform/ui/icons.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/widget.h"
+#include "screens/ScreenControls.h"
 #include "screens/camera/KR_Control.h"
 #include "screens/camera/UB_Permission.h"
 #include "screens/camera/UB_WebCam.h"
@@ -20,22 +21,8 @@ namespace WebCamLayout {
 namespace {
 
 namespace ui = platform::ui;
-
-ui::Button& IconButton(ui::Widget& parent, const std::string& name, const std::string& icon,
-                       std::function<void()> onClick) {
-    auto& button = parent.Add<ui::Button>(name);
-    button.icon = ui::Sprite::Whole(ui::LoadIcon(icon));
-    button.onClick = std::move(onClick);
-    button.cornerRadius = 10;
-    button.padding = 6;
-    return button;
-}
-
-ui::Panel& Bar(ui::Widget& parent, const std::string& name) {
-    auto& bar = parent.Add<ui::Panel>(name, ui::Color{0.05f, 0.05f, 0.07f, 0.55f});
-    bar.blocksPointer = true;
-    return bar;
-}
+using ScreenControls::Bar;
+using ScreenControls::IconButton;
 
 void ArrangeBar(ui::Panel& bar, bool row) {
     std::vector<ui::Widget*> shown;

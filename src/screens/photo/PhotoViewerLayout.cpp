@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/icons.h"
+#include "screens/ScreenControls.h"
 #include "screens/photo/TLX_ImageReader.h"
 #include "screens/photo/UB_ImageViewerControl.h"
 #include "screens/photo/UB_PhotoVeiwer.h"
@@ -17,6 +18,11 @@
 namespace PhotoViewerLayout {
 
 namespace ui = platform::ui;
+
+ui::Button& IconButton(ui::Widget& parent, const std::string& name, const std::string& icon,
+                       std::function<void()> onClick) {
+    return ScreenControls::IconButton(parent, name, icon, std::move(onClick), 12, 8);
+}
 
 void GridPanel::Layout(const ui::ScreenRect& parentRect) {
     PlaceIn(parentRect);
@@ -46,19 +52,7 @@ void GridPanel::Layout(const ui::ScreenRect& parentRect) {
     for (const auto& child : children()) child->Layout(rect_);
 }
 
-namespace {
-
-ui::Button& IconButton(ui::Widget& parent, const std::string& name, const std::string& icon,
-                       std::function<void()> onClick) {
-    auto& button = parent.Add<ui::Button>(name);
-    button.icon = ui::Sprite::Whole(ui::LoadIcon(icon));
-    button.onClick = std::move(onClick);
-    button.cornerRadius = 12;
-    button.padding = 8;
-    return button;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void RegisterScene(platform::Engine& engine) {
     engine.RegisterScene(kScene, [](platform::Scene& scene) {

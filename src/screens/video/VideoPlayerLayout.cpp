@@ -14,6 +14,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/widget.h"
 #include "platform/video/video_player.h"
+#include "screens/ScreenControls.h"
 #include "screens/video/TLX_VideoPlayer.h"
 #include "screens/video/UB_ButtonBihaviour.h"
 #include "screens/video/UB_VideoPlayer.h"
@@ -26,24 +27,10 @@ namespace VideoPlayerLayout {
 namespace {
 
 namespace ui = platform::ui;
+using ScreenControls::Bar;
+using ScreenControls::IconButton;
 
 constexpr const char* kButtonRow = "Row_Buttons";
-
-ui::Button& IconButton(ui::Widget& parent, const std::string& name, const std::string& icon,
-                       std::function<void()> onClick) {
-    auto& button = parent.Add<ui::Button>(name);
-    button.icon = ui::Sprite::Whole(ui::LoadIcon(icon));
-    button.onClick = std::move(onClick);
-    button.cornerRadius = 10;
-    button.padding = 6;
-    return button;
-}
-
-ui::Panel& Bar(ui::Widget& parent, const std::string& name) {
-    auto& bar = parent.Add<ui::Panel>(name, ui::Color{0.05f, 0.05f, 0.07f, 0.55f});
-    bar.blocksPointer = true;
-    return bar;
-}
 
 // The shown children of `row` side by side, each an equal share of its width.
 void SpreadRow(ui::Widget& row) {
