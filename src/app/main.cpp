@@ -2,6 +2,7 @@
 // (--data-dir, --config-dir, --assets) are taken out first; the rest goes to
 // the command.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,15 @@ const char* kUsage =
     "                    one of the user's locale (LC_ALL, LC_MESSAGES, LANG)\n"
     "  --help, --version\n";
 
+// Folders given on the command line are made absolute once, so paths built
+// from them (file addresses, previews, listings) do not depend on the
+// working folder.
+std::string Absolute(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    return ec ? folder : absolute.lexically_normal().string();
+}
+
 // Takes the folder options out of `args`; false with `error` set when one lacks its value.
 bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
     std::vector<std::string> rest;
@@ -95,13 +105,14 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
             return false;
         }
         if (name == "--data-dir") {
-            platform::SetDataDir(value);
+            platform::SetDataDir(Absolute(value));
         } else if (name == "--config-dir") {
-            platform::SetConfigDir(value);
+            platform::SetConfigDir(Absolute(value));
         } else if (name == "--models") {
-            platform::SetModelDir(value);
+            platform::SetModelDir(Absolute(value));
         } else {
-            platform::SetAssetDir(value);
+            // An address ("file://...", "http://...") is kept as it is.
+            platform::SetAssetDir(value.find("://") == std::string::npos ? Absolute(value) : value);
         }
     }
     args = std::move(rest);

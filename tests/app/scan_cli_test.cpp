@@ -558,3 +558,17 @@ TEST(ScanCliInfo, HelpAndVersionPrintToStandardOutput) {
         }
     }
 }
+
+TEST_F(ScanCli, RelativeFoldersAreTakenFromTheWorkingFolder) {
+    // The command runs in work_; "rel/data" is the data folder below it.
+    const fs::path before = fs::current_path();
+    fs::current_path(work_);
+    CommandResult r = RunUmbrascan({"--data-dir", "rel/data", "--config-dir", "rel/config", "scan",
+                                    "--demo"});
+    fs::current_path(before);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(work_ / "rel" / "data" / "demo" / "astronaut.umbrascan.png"));
+    // Where it says it wrote is a full path.
+    EXPECT_NE((r.out + r.err).find((work_ / "rel" / "data" / "demo").string()), std::string::npos)
+        << r.out << r.err;
+}
