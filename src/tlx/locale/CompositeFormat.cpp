@@ -72,14 +72,14 @@ bool ParseNumber(std::string_view text, int& value) {
 }
 
 // Applies a format string such as "F1", "D4" or "" to one argument.
-bool ApplyFormat(const FormatArg& arg, std::string_view spec, std::string& out) {
-    if (spec.empty()) {
+bool ApplyFormat(const FormatArg& arg, std::string_view formatPart, std::string& out) {
+    if (formatPart.empty()) {
         out = ToText(arg);
         return true;
     }
-    char kind = spec[0];
+    char kind = formatPart[0];
     int precision = -1;
-    if (spec.size() > 1 && !ParseNumber(spec.substr(1), precision))
+    if (formatPart.size() > 1 && !ParseNumber(formatPart.substr(1), precision))
         return false;
     const auto& value = arg.value();
     switch (kind) {
@@ -151,9 +151,9 @@ bool TryFormat(std::string_view pattern, const FormatArgs& args, std::string& ou
         if (close == std::string_view::npos)
             return false;
         std::string_view item = pattern.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view formatPart;
         if (size_t colon = item.find(':'); colon != std::string_view::npos) {
-            spec = item.substr(colon + 1);
+            formatPart = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         int width = 0;
@@ -174,7 +174,7 @@ bool TryFormat(std::string_view pattern, const FormatArgs& args, std::string& ou
         if (!ParseNumber(item, index) || index >= static_cast<int>(args.size()))
             return false;
         std::string text;
-        if (!ApplyFormat(args[static_cast<size_t>(index)], spec, text))
+        if (!ApplyFormat(args[static_cast<size_t>(index)], formatPart, text))
             return false;
         if (static_cast<int>(text.size()) < width) {
             std::string fill(static_cast<size_t>(width) - text.size(), ' ');
