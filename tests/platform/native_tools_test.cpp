@@ -1,6 +1,11 @@
 // The desktop tools behind the share executor and the file picker, run for
 // real: stand-in scripts named like the tools on PATH record their
 // arguments, so what the app starts (and that no shell is in between) shows.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,12 +34,41 @@ class NativeToolsTest : public ::testing::Test {
         const char* path = std::getenv("PATH");
         savedPath_ = path ? path : "";
         fs::create_directories(bin_);
-        setenv("PATH", bin_.c_str(), 1);
+        // The stand-ins need the shell's own tools, but no desktop tool of the
+        // machine may answer in their place: only these are linked in.
+        fs::create_directories(shellTools_);
+        for (const char* tool : {"sleep", "cat", "rm", "test"}) {
+            for (const auto& dir : {"/usr/bin", "/bin"}) {
+                const fs::path real = fs::path(dir) / tool;
+                if (fs::exists(real) && !fs::exists(shellTools_ / tool)) {
+                    fs::create_symlink(real, shellTools_ / tool);
+                }
+            }
+        }
+        setenv("PATH", (bin_.string() + ":" + shellTools_.string()).c_str(), 1);
     }
     void TearDown() override {
         setenv("PATH", savedPath_.c_str(), 1);
         if (Engine::HasBackend())
             Engine::Destroy();
+        EndStandIns();
+    }
+    // Stand-ins that wait record their process id in `<name>.pid`; whatever
+    // a test left running ends here.
+    void EndStandIns() {
+        for (const auto& entry : fs::directory_iterator(temp_.path())) {
+            if (entry.path().extension() != ".pid")
+                continue;
+            const pid_t pid = static_cast<pid_t>(std::atoi(ReadFile(entry.path()).c_str()));
+            if (pid > 0 && kill(pid, SIGKILL) == 0)
+                waitpid(pid, nullptr, 0);  // reaps it when it is our child
+        }
+    }
+    // Runs engine frames until `done` or 20 s of wall-clock time pass.
+    template <typename Done>
+    void RunFramesUntil(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) Engine::Get().RunFrame();
     }
     // A stand-in tool: writes each argument on a line of its own to
     // `<name>.args`, prints `output` and exits with `status`.
@@ -56,6 +90,7 @@ class NativeToolsTest : public ::testing::Test {
 
     TempDir temp_;
     fs::path bin_ = temp_ / "bin";
+    fs::path shellTools_ = temp_ / "shell-tools";
     std::string savedPath_;
 };
 
@@ -116,7 +151,8 @@ TEST_F(NativeToolsTest, PickerFiltersFromMimeTypes) {
 TEST_F(NativeToolsTest, PickerAnswersFromALaterFrameWithoutBlocking) {
     // The dialog stays open until a file appears; the frames go on meanwhile.
     const fs::path go = temp_ / "go";
-    std::ofstream(bin_ / "zenity") << "#!/bin/sh\nwhile [ ! -e '" << go.string()
+    std::ofstream(bin_ / "zenity") << "#!/bin/sh\necho $$ > '" << (temp_ / "zenity.pid").string()
+                                   << "'\nwhile [ ! -e '" << go.string()
                                    << "' ]; do sleep 0.01; done\nprintf '/pics/p.png\\n'\n";
     fs::permissions(bin_ / "zenity", fs::perms::owner_all);
     OpenEngine();
@@ -129,7 +165,7 @@ TEST_F(NativeToolsTest, PickerAnswersFromALaterFrameWithoutBlocking) {
     for (int i = 0; i < 5; ++i) Engine::Get().RunFrame();
     EXPECT_EQ(answers, 0);
     std::ofstream(go) << "";
-    for (int i = 0; i < 2000 && answers == 0; ++i) Engine::Get().RunFrame();
+    RunFramesUntil([&] { return answers != 0; });
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(answer, "/pics/p.png");
 }
@@ -139,7 +175,7 @@ TEST_F(NativeToolsTest, PickerFallsBackToKdialogAndCancelsWithNeither) {
     Tool("kdialog", "", 1);  // the user cancelled
     std::string answer = "unset";
     PickFile({"video/*"}, [&](const std::string& p) { answer = p; });
-    for (int i = 0; i < 2000 && answer == "unset"; ++i) Engine::Get().RunFrame();
+    RunFramesUntil([&] { return answer != "unset"; });
     EXPECT_EQ(answer, "");
     EXPECT_EQ(Args("kdialog"), "--getopenfilename\n.\n*.mp4 *.avi *.mjpeg *.mov|video/*\n");
 
