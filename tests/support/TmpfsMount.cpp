@@ -5,21 +5,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace testing_support {
 namespace fs = std::filesystem;
 
-TmpfsMount::TmpfsMount(long size) : options_("size=" + std::to_string(size)) {
-    std::string pattern = (fs::temp_directory_path() / "umbrascan-tmpfs-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!::mkdtemp(name.data())) {
-        refusal_ = std::strerror(errno);
-        return;
+TmpfsMount::TmpfsMount(long size, fs::path at) : options_("size=" + std::to_string(size)) {
+    if (at.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "umbrascan-tmpfs-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!::mkdtemp(name.data())) {
+            refusal_ = std::strerror(errno);
+            return;
+        }
+        path_ = name.data();
+        ownFolder_ = true;
+    } else {
+        std::error_code ec;
+        fs::create_directories(at, ec);
+        path_ = at;
     }
-    path_ = name.data();
     if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options_.c_str()) != 0) {
         refusal_ = std::strerror(errno);
         return;
@@ -30,7 +38,7 @@ TmpfsMount::TmpfsMount(long size) : options_("size=" + std::to_string(size)) {
 TmpfsMount::~TmpfsMount() {
     if (mounted_)
         ::umount2(path_.c_str(), MNT_DETACH);
-    if (!path_.empty()) {
+    if (ownFolder_) {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
@@ -56,6 +64,25 @@ void TmpfsMount::Fill(long spare) {
 bool TmpfsMount::SetReadOnly(bool readOnly) {
     unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
     return ::mount("tmpfs", path_.c_str(), "tmpfs", flags, options_.c_str()) == 0;
+}
+
+ssize_t TakeFinalNameThenWrite(int fd, const void* data, size_t size) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    std::error_code ec;
+    fs::path temporary = fs::read_symlink(link, ec);
+    std::string name = temporary.filename().string();
+    size_t marker = name.rfind(".partial-");
+    if (!ec && marker != std::string::npos && marker > 1) {
+        // O_EXCL: made once, before the first write; later writes find it there.
+        int other = ::open((temporary.parent_path() / name.substr(1, marker - 1)).c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (other >= 0) {
+            [[maybe_unused]] ssize_t written = ::write(other, "theirs", 6);
+            ::close(other);
+        }
+    }
+    return ::write(fd, data, size);
 }
 
 }  // namespace testing_support

@@ -9,8 +9,9 @@ namespace testing_support {
 
 class TmpfsMount {
   public:
-    // Mounts a tmpfs of `size` bytes at a new temporary folder.
-    explicit TmpfsMount(long size);
+    // Mounts a tmpfs of `size` bytes at `at` (an empty folder, made when
+    // missing), or at a new temporary folder.
+    explicit TmpfsMount(long size, std::filesystem::path at = {});
     // Unmounts it and removes the folder.
     ~TmpfsMount();
     TmpfsMount(const TmpfsMount&) = delete;
@@ -33,7 +34,14 @@ class TmpfsMount {
     std::string options_;
     bool mounted_ = false;
     std::string refusal_;
+    bool ownFolder_ = false;
 };
+
+// A write call for platform::whole_file_testing::SetWriteCall: unless there
+// is one, it makes a file with the final name of the file being written,
+// holding "theirs", as another program could between a check and the commit;
+// then it writes.
+ssize_t TakeFinalNameThenWrite(int fd, const void* data, size_t size);
 
 }  // namespace testing_support
 
