@@ -97,19 +97,6 @@ fs::path TemporaryName(const fs::path& target, const std::string& suffix) {
     return target.parent_path() / ("." + name + tail);
 }
 
-// Renames without replacing: renameat2 where the file system has it, else a
-// hard link (which never replaces either) and the removal of the old name.
-int RenameNoReplace(const char* from, const char* to) {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return -1;
-    if (::link(from, to) != 0)
-        return -1;
-    ::unlink(from);
-    return 0;
-}
-
 void SyncFolder(const fs::path& file) {
     fs::path folder = file.parent_path();
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -280,7 +267,7 @@ bool WholeFile::Commit(const Check& check, bool allowEmpty) {
         synced_ = true;
     }
     int renamed = existing_ == Existing::Replace ? ::rename(temp_.c_str(), target_.c_str())
-                                                 : RenameNoReplace(temp_.c_str(), target_.c_str());
+                                                 : RenameWithoutReplacing(temp_, target_);
     if (renamed != 0) {
         if (errno == EEXIST && existing_ == Existing::Keep) {
             errorNumber_ = EEXIST;
@@ -322,6 +309,19 @@ bool WriteWholeFile(const fs::path& target, std::string_view bytes, Existing exi
         return true;
     failure = {file.errorNumber(), file.error()};
     return false;
+}
+
+// Where renameat2 cannot refuse to replace, a hard link (which never replaces
+// either) and the removal of the old name do.
+int RenameWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return -1;
+    ::unlink(from.c_str());
+    return 0;
 }
 
 bool IsTemporaryName(const std::string& name) {

@@ -121,6 +121,11 @@ struct WriteFailure {
 bool WriteWholeFile(const std::filesystem::path& target, std::string_view bytes, Existing existing,
                     WriteFailure& failure, mode_t mode = 0666);
 
+// Renames `from` to `to` unless `to` exists (then EEXIST): renameat2 with
+// RENAME_NOREPLACE, or a hard link and the removal of `from` where the file
+// system lacks it. 0, or -1 with errno set.
+int RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Whether `name` is a temporary file name made by WholeFile.
 bool IsTemporaryName(const std::string& name);
 
