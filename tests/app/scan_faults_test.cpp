@@ -76,6 +76,7 @@ TEST_F(ScanFaults, FullDiskKeepsTheOldVideoAndSaysSo) {
         EXPECT_EQ(full.exitCode, 1) << full.err;
         EXPECT_NE(Lower(full.err).find("no space left on device"), std::string::npos) << full.err;
         EXPECT_EQ(full.err.find(" -> "), std::string::npos) << full.err;
+        EXPECT_EQ(full.err.find("truncated"), std::string::npos) << "the input is not to blame";
         EXPECT_TRUE(ReadFile(video) == before) << "the good video was replaced";
         EXPECT_EQ(Temporaries(disk.path()), std::vector<std::string>{});
     }

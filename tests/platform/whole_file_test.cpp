@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -19,19 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Existing;
 using platform::WholeFile;
+using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::TmpfsMount;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing_support::WriteFile;
 
 // The names in `folder`, sorted.
 std::vector<std::string> Names(const fs::path& folder) {
@@ -63,7 +52,7 @@ TEST(WholeFile, WritesUnderALockedHiddenNameWithHostAndProcessThenCommits) {
 
     ASSERT_TRUE(file.Write("hello")) << file.error();
     ASSERT_TRUE(file.Commit()) << file.error();
-    EXPECT_EQ(ReadAll(dir / "a.txt"), "hello");
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "hello");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.txt"});
 }
 
@@ -76,7 +65,7 @@ TEST(WholeFile, CommitsWithOrWithoutReplacingAFileThatAppearedMeanwhile) {
         WholeFile file;
         ASSERT_TRUE(file.Begin(dir / "a.png", existing));
         ASSERT_TRUE(file.Write("new"));
-        WriteText(dir / "a.png", "theirs");
+        WriteFile(dir / "a.png", "theirs");
         if (existing == Existing::Keep) {
             EXPECT_FALSE(file.Commit());
             EXPECT_EQ(file.errorNumber(), EEXIST);
@@ -84,9 +73,9 @@ TEST(WholeFile, CommitsWithOrWithoutReplacingAFileThatAppearedMeanwhile) {
             file.Retarget(dir / "a-2.png");
         }
         ASSERT_TRUE(file.Commit()) << file.error();
-        EXPECT_EQ(ReadAll(dir / "a.png"), existing == Existing::Keep ? "theirs" : "new");
+        EXPECT_EQ(ReadFile(dir / "a.png"), existing == Existing::Keep ? "theirs" : "new");
         if (existing == Existing::Keep) {
-            EXPECT_EQ(ReadAll(dir / "a-2.png"), "new");
+            EXPECT_EQ(ReadFile(dir / "a-2.png"), "new");
         }
         for (const std::string& name : Names(dir.path()))
             EXPECT_FALSE(platform::IsTemporaryName(name)) << name;
@@ -95,13 +84,13 @@ TEST(WholeFile, CommitsWithOrWithoutReplacingAFileThatAppearedMeanwhile) {
 
 TEST(WholeFile, ReplacingALinkReplacesItsTargetAndKeepsTheLink) {
     TempDir dir;
-    WriteText(dir / "real.json", "old");
+    WriteFile(dir / "real.json", "old");
     fs::create_symlink("real.json", dir / "link.json");
     platform::WriteFailure failure;
     ASSERT_TRUE(platform::WriteWholeFile(dir / "link.json", "new", Existing::Replace, failure))
         << failure.reason;
     EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
-    EXPECT_EQ(ReadAll(dir / "real.json"), "new");
+    EXPECT_EQ(ReadFile(dir / "real.json"), "new");
 }
 
 // Failures of the real file system: the old file stays, no temporary remains
@@ -115,7 +104,7 @@ TEST(WholeFile, FullOrReadOnlyDiskKeepsTheOldFileAndSaysWhy) {
         SCOPED_TRACE(c.fault);
         TmpfsMount disk(64 << 10);
         SKIP_UNLESS_MOUNTED(disk);
-        WriteText(disk / "a.bin", "good old file");
+        WriteFile(disk / "a.bin", "good old file");
         if (c.errorNumber == ENOSPC)
             disk.Fill();
         else
@@ -125,7 +114,7 @@ TEST(WholeFile, FullOrReadOnlyDiskKeepsTheOldFileAndSaysWhy) {
                                               Existing::Replace, failure));
         EXPECT_EQ(failure.errorNumber, c.errorNumber);
         EXPECT_EQ(failure.reason, std::strerror(c.errorNumber));
-        EXPECT_EQ(ReadAll(disk / "a.bin"), "good old file");
+        EXPECT_EQ(ReadFile(disk / "a.bin"), "good old file");
         for (const std::string& name : Names(disk.path()))
             EXPECT_FALSE(platform::IsTemporaryName(name)) << name;
     }
@@ -171,7 +160,7 @@ TEST(WholeFile, ChecksEveryWriteAndContinuesShortOnes) {
         EXPECT_EQ(Names(dir.path()),
                   c.written ? std::vector<std::string>{"a.txt"} : std::vector<std::string>{});
         if (c.written) {
-            EXPECT_EQ(ReadAll(dir / "a.txt"), "twelve bytes");
+            EXPECT_EQ(ReadFile(dir / "a.txt"), "twelve bytes");
         }
     }
 }
@@ -189,17 +178,17 @@ TEST(WholeFile, WriterByPathIsCheckedBeforeTheCommit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         TempDir dir;
-        WriteText(dir / "v.avi", "old");
+        WriteFile(dir / "v.avi", "old");
         WholeFile file;
         ASSERT_TRUE(file.Begin(dir / "v.avi", Existing::Replace, ".avi"));
         EXPECT_EQ(file.TemporaryPath().extension(), ".avi");
-        WriteText(file.TemporaryPath(), c.written);
+        WriteFile(file.TemporaryPath(), c.written);
         EXPECT_EQ(file.Size(), static_cast<long long>(std::strlen(c.written)));
         EXPECT_TRUE(file.CanGrow());
         bool committed = file.Commit([&](const fs::path&) { return c.checkSays; }, false);
         EXPECT_EQ(committed, c.committed);
         EXPECT_EQ(file.error(), c.reason);
-        EXPECT_EQ(ReadAll(dir / "v.avi"), c.committed ? c.written : "old");
+        EXPECT_EQ(ReadFile(dir / "v.avi"), c.committed ? c.written : "old");
         EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"v.avi"});
     }
 }
@@ -220,9 +209,9 @@ TEST(WholeFile, StaleTemporariesGoAndLockedOnesStay) {
     TempDir dir;
     WholeFile busy;
     ASSERT_TRUE(busy.Begin(dir / "busy.avi", Existing::Keep));
-    WriteText(dir / ".old.avi.partial-elsewhere-12.AbCdEf", "left by a killed scan");
-    WriteText(dir / ".hidden", "not ours");
-    WriteText(dir / "old.avi", "a result");
+    WriteFile(dir / ".old.avi.partial-elsewhere-12.AbCdEf", "left by a killed scan");
+    WriteFile(dir / ".hidden", "not ours");
+    WriteFile(dir / "old.avi", "a result");
     EXPECT_EQ(platform::RemoveStaleTemporaries(dir.path()), 1);
     EXPECT_TRUE(fs::exists(busy.TemporaryPath()));
     EXPECT_EQ(Names(dir.path()).size(), 3u);

@@ -420,7 +420,8 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     long expected = source.EstimatedFrames();
     if (limit > 0)
         expected = std::min(expected, limit);
-    if (kind == MediaKind::Video && !source.isCamera() && !g_interrupted && expected > index) {
+    if (ok && kind == MediaKind::Video && !source.isCamera() && !g_interrupted &&
+        expected > index) {
         platform::LogWarning(input + ": the video ended after " + std::to_string(index) + " of " +
                              std::to_string(expected) + " frames (damaged or truncated file?)");
     }
