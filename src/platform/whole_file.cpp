@@ -153,25 +153,30 @@ bool WholeFile::Begin(const fs::path& target, Existing existing, const std::stri
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path candidate = TemporaryName(target_, suffix);
+        // Listed before it exists, so a signal at any moment removes it.
+        slot_ = ClaimSlot(candidate);
         int fd =
             ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
-            if (errno == EEXIST)
+            const int error = errno;
+            ReleaseSlot(slot_);
+            if (error == EEXIST)
                 continue;
-            return FailErrno(errno);
+            return FailErrno(error);
         }
-        // The lock tells a cleaner this file is being written. A cleaner that
+        // The lock tells a cleaner this file is being written (where the file
+        // system has no locks, no cleaner can take it either). A cleaner that
         // took the file between open and lock has removed it: start again.
+        ::flock(fd, LOCK_EX);
         struct stat opened, named;
-        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &opened) != 0 ||
-            ::lstat(candidate.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
-            opened.st_dev != named.st_dev) {
+        if (::fstat(fd, &opened) != 0 || ::lstat(candidate.c_str(), &named) != 0 ||
+            opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
             ::close(fd);
+            ReleaseSlot(slot_);
             continue;
         }
         fd_ = fd;
         temp_ = candidate;
-        slot_ = ClaimSlot(temp_);
         return true;
     }
     return Fail(EEXIST, "no free temporary name");
