@@ -388,7 +388,7 @@ const char* ScanUsage() {
     return "usage: umbrascan scan INPUT... [-o OUT] [--detector haar|dlib|cat] [--threshold X]\n"
            "                      [--color 0-6|red|green|blue|cyan|yellow|magenta|pink] "
            "[--contour]\n"
-           "                      [--rects] [--json] [--frames N] [--demo]\n"
+           "                      [--rects] [--json] [--frames N] [--demo] [-v]\n"
            "\n"
            "Scans pictures, videos and cameras (camera:N) for faces and writes marked copies:\n"
            "pictures as PNG, videos as Motion-JPEG AVI. Without -o, x.jpg gives x.umbrascan.png\n"
@@ -404,6 +404,7 @@ const char* ScanUsage() {
            "written\n"
            "  --frames N      scan at most N frames of each video or camera\n"
            "  --demo          scan the bundled demo photo\n"
+           "  -v, --verbose   every log line on standard error, not only warnings and errors\n"
            "  --data-dir D, --config-dir D, --assets D   use these folders instead of the user's\n";
 }
 
