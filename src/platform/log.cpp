@@ -17,8 +17,8 @@ namespace platform {
 namespace fs = std::filesystem;
 namespace {
 
-// Lines kept for the log file before it opens; a run that never opens one
-// (the scanner) stops keeping them here.
+// Lines kept while no log file is open, for the next one; a run that never
+// opens one (the scanner) stops keeping them here.
 constexpr size_t kMaxEarlyLines = 1000;
 
 struct LogState {
@@ -27,7 +27,6 @@ struct LogState {
     LogLevel terminal = LogLevel::Error;
     int fd = -1;
     fs::path path;
-    bool opened = false;  // a file was opened once: no more early lines
     std::vector<std::string> early;
 };
 
@@ -115,7 +114,7 @@ void Log(LogLevel level, std::string_view message) {
     }
     if (state.fd >= 0) {
         WriteAll(state.fd, FileLine(level, message));
-    } else if (!state.opened && state.early.size() < kMaxEarlyLines) {
+    } else if (state.early.size() < kMaxEarlyLines) {
         state.early.push_back(FileLine(level, message));
     }
 }
@@ -165,7 +164,6 @@ bool OpenLogFile(const fs::path& folder, std::string& error) {
     }
     state.fd = fd;
     state.path = path;
-    state.opened = true;
     for (const std::string& line : state.early) WriteAll(fd, line);
     state.early.clear();
     state.early.shrink_to_fit();

@@ -2,9 +2,9 @@
 // The engine's log: information, warning and error lines. Every line goes to
 // the session's log file once one is open (OpenLogFile); the terminal
 // (standard error) gets the lines at its level and above, errors only unless
-// the command line asks for more (--verbose). Lines logged before the file
-// opens are kept and written to it when it opens, so the file holds the whole
-// session. Tests and tools can route the lines elsewhere with SetLogSink.
+// the command line asks for more (--verbose). Lines logged while no file is
+// open (the first thousand) are kept and written to the next file that opens,
+// so the file holds the whole session. Tests and tools can route the lines elsewhere with SetLogSink.
 // Any thread may log; each line is written whole.
 #include <filesystem>
 #include <functional>
