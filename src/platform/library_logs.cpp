@@ -21,9 +21,13 @@ bool IsSet(const char* variable) {
 
 void SetLibraryLogs(bool verbose, bool recordsOnStdout) {
     Verbose() = verbose;
+    // OpenCV writes its information lines to standard output, its warnings
+    // and errors to standard error.
+    using namespace cv::utils::logging;
     if (!IsSet("OPENCV_LOG_LEVEL")) {
-        cv::utils::logging::setLogLevel(verbose ? cv::utils::logging::LOG_LEVEL_INFO
-                                                : cv::utils::logging::LOG_LEVEL_ERROR);
+        setLogLevel(!verbose          ? LOG_LEVEL_ERROR
+                    : recordsOnStdout ? LOG_LEVEL_WARNING
+                                      : LOG_LEVEL_INFO);
     }
     // Without either variable OpenCV's backend keeps FFmpeg at its error level;
     // with one it also prints FFmpeg's lines, on standard output.

@@ -9,8 +9,8 @@ namespace platform {
 
 // Call once at start, before the first picture or video is opened (FFmpeg's
 // level is read when OpenCV first opens a video). `recordsOnStdout`: standard
-// output carries records (the scanner), so FFmpeg's extra lines, which OpenCV
-// writes there, stay off even when verbose.
+// output carries records (the scanner), so the lines OpenCV writes there
+// (its information lines and FFmpeg's) stay off even when verbose.
 void SetLibraryLogs(bool verbose, bool recordsOnStdout);
 
 // Whether libpng's warnings (such as "iCCP: known incorrect sRGB profile")

@@ -1,5 +1,6 @@
 // The log: the session file in the state folder and its rotation, the
-// terminal's level, and the command line's --verbose for every command.
+// terminal's level, the command line's --verbose for every command, and the
+// libraries kept quiet without it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <opencv2/core/utils/logger.hpp>
+
+#include "platform/library_logs.h"
 #include "platform/log.h"
+#include "platform/picture_file.h"
 #include "platform/paths.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
@@ -183,4 +191,62 @@ TEST_F(LogTest, EveryCommandTakesVerbose) {
             EXPECT_TRUE(Contains(ReadFile(log), " info: isReciveActivity\n")) << ReadFile(log);
         }
     }
+}
+
+// A PNG with a colour profile that libpng calls incorrect reads as it does
+// through cv::imread, pixel for pixel, without libpng's warning on the
+// terminal; -v lets the warning through. Other pictures read as before.
+TEST_F(LogTest, PictureReadsKeepLibpngQuietUnlessVerbose) {
+    const std::string data = UMBRASCAN_TEST_DATA;
+    for (const std::string name : {"srgb_profile.png", "coffee.png"}) {
+        for (int flags : {int(cv::IMREAD_COLOR), cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION,
+                          int(cv::IMREAD_UNCHANGED)}) {
+            SCOPED_TRACE(name + " " + std::to_string(flags));
+            StderrCapture imreadsOwn(temp / "imread-stderr");
+            const cv::Mat expected = cv::imread(data + "/" + name, flags);
+            imreadsOwn.Take();
+            ASSERT_FALSE(expected.empty());
+            StderrCapture capture(temp / "stderr");
+            const cv::Mat read = platform::ReadPicture(data + "/" + name, flags);
+            EXPECT_EQ(capture.Take(), "");
+            ASSERT_EQ(read.size(), expected.size());
+            ASSERT_EQ(read.type(), expected.type());
+            EXPECT_EQ(cv::norm(read, expected, cv::NORM_INF), 0);
+        }
+    }
+    for (bool verbose : {false, true}) {
+        std::vector<std::string> args = {"--data-dir", (temp / "data").string(), "--config-dir",
+                                         (temp / "config").string(), "scan", "--json",
+                                         data + "/srgb_profile.png"};
+        if (verbose)
+            args.push_back("-v");
+        CommandResult r = RunUmbrascan(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(Contains(r.err, "libpng warning"), verbose) << r.err;
+        EXPECT_TRUE(Contains(r.out, "\"width\":16")) << r.out;
+    }
+}
+
+// OpenCV's own log: errors only unless verbose; verbose with records on
+// standard output, its warnings (its information lines would go there).
+TEST_F(LogTest, OpenCvLogsAtErrorLevelUnlessVerbose) {
+    namespace cvlog = cv::utils::logging;
+    ScopedEnv env;
+    env.Set("OPENCV_LOG_LEVEL", std::nullopt);
+    env.Set("OPENCV_FFMPEG_LOGLEVEL", std::nullopt);
+    struct Case {
+        bool verbose, recordsOnStdout;
+        cvlog::LogLevel opencv;
+        bool ffmpegVariable;
+    };
+    for (const Case& c : {Case{false, false, cvlog::LOG_LEVEL_ERROR, false},
+                          Case{false, true, cvlog::LOG_LEVEL_ERROR, false},
+                          Case{true, true, cvlog::LOG_LEVEL_WARNING, false},
+                          Case{true, false, cvlog::LOG_LEVEL_INFO, true}}) {
+        platform::SetLibraryLogs(c.verbose, c.recordsOnStdout);
+        EXPECT_EQ(cvlog::getLogLevel(), c.opencv) << c.verbose << c.recordsOnStdout;
+        EXPECT_EQ(platform::LibraryWarningsShown(), c.verbose);
+        EXPECT_EQ(std::getenv("OPENCV_FFMPEG_LOGLEVEL") != nullptr, c.ffmpegVariable);
+    }
+    platform::SetLibraryLogs(false, false);
 }

@@ -19,6 +19,7 @@
 #include "detection/UB_FaceDetector.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/picture_file.h"
 
 namespace cli {
 namespace fs = std::filesystem;
@@ -149,7 +150,7 @@ bool OpenInput(const std::string& input, FrameSource& source, std::string& error
     if (looksLikePicture) {
         cv::Mat picture;
         try {
-            picture = cv::imread(input, cv::IMREAD_COLOR);
+            picture = platform::ReadPicture(input, cv::IMREAD_COLOR);
         } catch (const cv::Exception&) {
         }
         if (picture.empty()) {
