@@ -30,9 +30,10 @@ struct LogState {
     std::vector<std::string> early;
 };
 
+// Never destroyed, so that a line logged while the process ends still has a home.
 LogState& State() {
-    static LogState state;
-    return state;
+    static LogState* state = new LogState;
+    return *state;
 }
 
 const char* Prefix(LogLevel level) {
