@@ -4,8 +4,8 @@
 // (standard error) gets the lines at its level and above, errors only unless
 // the command line asks for more (--verbose). Lines logged while no file is
 // open (the first thousand) are kept and written to the next file that opens,
-// so the file holds the whole session. Tests and tools can route the lines elsewhere with SetLogSink.
-// Any thread may log; each line is written whole.
+// so the file holds the whole session. Tests and tools can route the lines elsewhere with
+// SetLogSink. Any thread may log; each line is written whole.
 #include <filesystem>
 #include <functional>
 #include <string>

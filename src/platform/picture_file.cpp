@@ -21,7 +21,8 @@ bool IsPng(const std::vector<uchar>& bytes) {
 bool StartsAsPng(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uchar> head(sizeof kPngSignature);
-    return in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size())) &&
+    return in.read(reinterpret_cast<char*>(head.data()),
+                   static_cast<std::streamsize>(head.size())) &&
            IsPng(head);
 }
 
@@ -58,7 +59,8 @@ cv::Mat ReadPicture(const std::string& path, int flags) {
     if (LibraryWarningsShown() || !StartsAsPng(path))
         return cv::imread(path, flags);
     std::ifstream in(path, std::ios::binary);
-    std::vector<uchar> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uchar> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     if (in.bad() || bytes.empty())
         return cv::Mat();
     DropColourProfile(bytes);

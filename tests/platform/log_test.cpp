@@ -17,8 +17,8 @@
 
 #include "platform/library_logs.h"
 #include "platform/log.h"
-#include "platform/picture_file.h"
 #include "platform/paths.h"
+#include "platform/picture_file.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
@@ -112,9 +112,9 @@ TEST_F(LogTest, EachSessionStartsAFileAndTheLastFiveAreKept) {
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"umbrascan.log", "umbrascan.log.1",
-                                                "umbrascan.log.2", "umbrascan.log.3",
-                                                "umbrascan.log.4"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"umbrascan.log", "umbrascan.log.1", "umbrascan.log.2",
+                                        "umbrascan.log.3", "umbrascan.log.4"}));
     for (int age = 0; age < platform::kLogSessionsKept; ++age) {
         const std::string file =
             ReadFile(folder / ("umbrascan.log" + (age ? "." + std::to_string(age) : "")));
@@ -129,9 +129,8 @@ TEST_F(LogTest, EachSessionStartsAFileAndTheLastFiveAreKept) {
 TEST_F(LogTest, TerminalShowsItsLevelAndAboveAndTheFileEverything) {
     std::string error;
     ASSERT_TRUE(platform::OpenLogFile(temp / "state", error)) << error;
-    const std::vector<std::string> lines = {"umbrascan: info: routine\n",
-                                            "umbrascan: warning: odd\n",
-                                            "umbrascan: error: broken\n"};
+    const std::vector<std::string> lines = {
+        "umbrascan: info: routine\n", "umbrascan: warning: odd\n", "umbrascan: error: broken\n"};
     const std::vector<std::pair<LogLevel, size_t>> cases = {
         {LogLevel::Error, 2}, {LogLevel::Warning, 1}, {LogLevel::Info, 0}};
     for (const auto& [terminal, firstShown] : cases) {
@@ -215,8 +214,12 @@ TEST_F(LogTest, PictureReadsKeepLibpngQuietUnlessVerbose) {
         }
     }
     for (bool verbose : {false, true}) {
-        std::vector<std::string> args = {"--data-dir", (temp / "data").string(), "--config-dir",
-                                         (temp / "config").string(), "scan", "--json",
+        std::vector<std::string> args = {"--data-dir",
+                                         (temp / "data").string(),
+                                         "--config-dir",
+                                         (temp / "config").string(),
+                                         "scan",
+                                         "--json",
                                          data + "/srgb_profile.png"};
         if (verbose)
             args.push_back("-v");
