@@ -1,6 +1,6 @@
 // umbrascan: the command-line entry point. The options every command accepts
-// (--data-dir, --config-dir, --assets) are taken out first; the rest goes to
-// the command.
+// (--data-dir, --config-dir, --assets, --verbose) are taken out first; the
+// rest goes to the command.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -12,6 +12,8 @@
 #include "app/scenes.h"
 #include "platform/app_runner.h"
 #include "platform/language.h"
+#include "platform/library_logs.h"
+#include "platform/log.h"
 #include "platform/models.h"
 #include "platform/native/native_activity.h"
 #include "platform/paths.h"
@@ -19,7 +21,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: umbrascan [--data-dir DIR] [--config-dir DIR] [--assets DIR] [COMMAND [ARGS] | FILE]\n"
+    "usage: umbrascan [-v] [--data-dir DIR] [--config-dir DIR] [--assets DIR]\n"
+    "                 [COMMAND [ARGS] | FILE]\n"
     "\n"
     "Umbrascan scans pictures, videos and cameras for human and cat faces and marks them\n"
     "with 68 landmark points and a forehead arc. Without a command it opens the app's\n"
@@ -55,6 +58,12 @@ const char* kUsage =
     "  --models DIR      read model files from DIR only\n"
     "  --language NAME   texts in that language (English, Russian, ...) instead of the\n"
     "                    one of the user's locale (LC_ALL, LC_MESSAGES, LANG)\n"
+    "  -v, --verbose     every log line on standard error, and the libraries' own\n"
+    "                    notes; without it the terminal gets errors only (the scanner:\n"
+    "                    warnings and errors). A window session's whole log is kept in\n"
+    "                    $XDG_STATE_HOME/umbrascan/umbrascan.log (default\n"
+    "                    ~/.local/state/umbrascan), with the four sessions before it\n"
+    "                    as umbrascan.log.1 to .4\n"
     "  --help, --version\n";
 
 // Folders given on the command line are made absolute once, so paths built
@@ -64,6 +73,34 @@ std::string Absolute(const std::string& folder) {
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
     return ec ? folder : absolute.lexically_normal().string();
+}
+
+// Takes -v / --verbose out of `args` (up to a "--"); true when it was there.
+bool TakeVerbose(std::vector<std::string>& args) {
+    bool verbose = false;
+    std::vector<std::string> rest;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        optionsEnded = optionsEnded || arg == "--";
+        if (!optionsEnded && (arg == "-v" || arg == "--verbose")) {
+            verbose = true;
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    args = std::move(rest);
+    return verbose;
+}
+
+// Sets how much reaches the terminal: everything when verbose; otherwise
+// errors, and for the scanner and info, whose terminal is their interface,
+// warnings too (a video that ended early, a damaged settings file).
+void SetUpLogs(bool verbose, const std::vector<std::string>& args) {
+    const bool tool = !args.empty() && (args.front() == "scan" || args.front() == "info");
+    platform::SetTerminalLevel(verbose ? platform::LogLevel::Info
+                               : tool  ? platform::LogLevel::Warning
+                                       : platform::LogLevel::Error);
+    platform::SetLibraryLogs(verbose, tool);
 }
 
 // Takes the folder options out of `args`; false with `error` set when one lacks its value.
@@ -123,11 +160,13 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    const bool verbose = TakeVerbose(args);
     std::string error;
     if (!TakeFolderOptions(args, error)) {
         std::fprintf(stderr, "umbrascan: %s\n\n%s", error.c_str(), kUsage);
         return 2;
     }
+    SetUpLogs(verbose, args);
     platform::AppOptions app;
     if (!platform::TakeAppOptions(args, app, error)) {
         std::fprintf(stderr, "umbrascan: %s\n\n%s", error.c_str(), kUsage);

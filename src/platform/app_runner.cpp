@@ -14,6 +14,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
 #include "platform/native/native_activity.h"
+#include "platform/paths.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace platform {
@@ -196,6 +197,11 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
             return 0;
         activity = std::move(*started);
     }
+    // This run is a session of its own (not a hand-over to another window):
+    // its log file starts here, with the lines logged so far.
+    std::string logError;
+    if (!OpenLogFile(StateDir(), logError))
+        LogError("the session's log is not kept: " + logError);
     if (!options.mediaFile.empty())
         native::SetPendingMediaPath(options.mediaFile);
 
@@ -257,6 +263,7 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
     }
     const bool failed = runner && runner->failed();
     Engine::Destroy();
+    CloseLogFile();
     return failed ? 1 : 0;
 }
 

@@ -47,6 +47,7 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
 // start scene does not exist. A run with a window first listens at the activity's socket; when
 // another window of this user already listens there, a mediaFile is handed to it and RunApp
 // returns 0 without opening a window (without a mediaFile this window runs on, not listening).
+// A run that goes on keeps its log in StateDir()'s log file (OpenLogFile).
 int RunApp(const AppOptions& options, const std::function<void(Engine&)>& registerScenes,
            const std::string& defaultScene);
 

@@ -49,6 +49,10 @@ fs::path ConfigDir() {
     return XdgDir("XDG_CONFIG_HOME", Home() / ".config") / "umbrascan";
 }
 
+fs::path StateDir() {
+    return XdgDir("XDG_STATE_HOME", Home() / ".local" / "state") / "umbrascan";
+}
+
 fs::path ExecutableDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);

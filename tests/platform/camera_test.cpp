@@ -307,7 +307,8 @@ TEST_F(CameraSourceTest, MissingOrUnreadableCamerasAreReportedFromTheNextUpdate)
         EXPECT_EQ(events, std::vector<std::string>{c.expected});
         EXPECT_FALSE(source->IsInitialized());
         EXPECT_TRUE(source->GetMat().empty());
-        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+        // At error level: the screen stays dark, so the terminal says why.
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
         Frame();
         EXPECT_EQ(events.size(), 1u);
     }

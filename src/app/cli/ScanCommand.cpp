@@ -22,6 +22,7 @@
 #include "detection/UB_FaceDetector.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/picture_file.h"
 #include "platform/whole_file.h"
 
 namespace cli {
@@ -161,7 +162,7 @@ bool OpenInput(const std::string& input, FrameSource& source, std::string& error
     if (looksLikePicture) {
         cv::Mat picture;
         try {
-            picture = cv::imread(input, cv::IMREAD_COLOR);
+            picture = platform::ReadPicture(input, cv::IMREAD_COLOR);
         } catch (const cv::Exception&) {
         }
         if (picture.empty()) {
@@ -456,7 +457,7 @@ const char* ScanUsage() {
     return "usage: umbrascan scan INPUT... [-o OUT] [--detector haar|dlib|cat] [--threshold X]\n"
            "                      [--color 0-6|red|green|blue|cyan|yellow|magenta|pink] "
            "[--contour]\n"
-           "                      [--rects] [--json] [--frames N] [--demo]\n"
+           "                      [--rects] [--json] [--frames N] [--demo] [-v]\n"
            "\n"
            "Scans pictures, videos and cameras (camera:N) for faces and writes marked copies:\n"
            "pictures as PNG, videos as Motion-JPEG AVI. Without -o, x.jpg gives x.umbrascan.png\n"
@@ -472,6 +473,7 @@ const char* ScanUsage() {
            "written\n"
            "  --frames N      scan at most N frames of each video or camera\n"
            "  --demo          scan the bundled demo photo\n"
+           "  -v, --verbose   every log line on standard error, not only warnings and errors\n"
            "  --data-dir D, --config-dir D, --assets D   use these folders instead of the user's\n";
 }
 

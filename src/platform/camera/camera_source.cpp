@@ -107,7 +107,8 @@ void CameraSource::StartFile(const fs::path& file, Kind kind) {
 }
 
 void CameraSource::FailToStart(CameraErrorCode code, const std::string& message) {
-    LogWarning(message);
+    // The screen stays dark: the terminal says why.
+    LogError(message);
     Release();
     pendingError_ = code;
 }
@@ -231,7 +232,7 @@ void CameraSource::UpdateRunning() {
 }
 
 void CameraSource::FailRunning(CameraErrorCode code, const std::string& message) {
-    LogWarning(message);
+    LogError(message);
     Release();
     if (onDisposed)
         onDisposed();

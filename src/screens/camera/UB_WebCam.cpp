@@ -307,7 +307,7 @@ void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
             ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, "Error Save Photo");
         return;
     }
-    platform::LogWarning("Zozov photo save: '" + pSavePath + "'");
+    platform::LogInfo("Zozov photo save: '" + pSavePath + "'");
 }
 
 void UB_WebCam::StartRecording(const std::string& path) {

@@ -63,7 +63,7 @@ void TLX_VideoPlayer::Awake() {
 }
 
 void TLX_VideoPlayer::open(const std::string& fileName) {
-    platform::LogWarning("Open video file: " + fileName);
+    platform::LogInfo("Open video file: " + fileName);
     std::string name = fileName;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     Awake();

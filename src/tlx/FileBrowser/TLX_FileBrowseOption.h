@@ -68,7 +68,7 @@ class TLX_FileBrowseOption {
     // playFileName, a listing of its folder with its position there (-1 when
     // it is not listed), an empty returnPath, and the active screen as the
     // viewer's return screen, unless a viewer is the active screen: back must
-    // never lead from a viewer to itself. Logs the warning
+    // never lead from a viewer to itself. Logs the information line
     // "<AppName> receive URI: '<path>'".
     static void OpenInViewer(const std::string& path);
 

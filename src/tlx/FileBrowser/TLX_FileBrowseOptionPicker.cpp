@@ -18,7 +18,7 @@ void TLX_FileBrowseOption::PickFile() {
 }
 
 void TLX_FileBrowseOption::FilePickedCallback(const std::string& retPath) {
-    platform::LogWarning("TLX_FileBrowseOption.FilePickedCallback: '" + retPath + "'");
+    platform::LogInfo("TLX_FileBrowseOption.FilePickedCallback: '" + retPath + "'");
     if (retPath.empty())
         return;
     OpenInViewer(retPath);
@@ -27,7 +27,7 @@ void TLX_FileBrowseOption::FilePickedCallback(const std::string& retPath) {
 void TLX_FileBrowseOption::OpenInViewer(const std::string& path) {
     static const std::string photoViewer = "UB_ImageViewer", videoScreen = "UB_VideoPlayer";
     playFileName = path;
-    platform::LogWarning(UB_Options::AppName + " receive URI: '" + path + "'");
+    platform::LogInfo(UB_Options::AppName + " receive URI: '" + path + "'");
     curFiles.reset();
     iSelectFile = 0;
     const std::string active = platform::SceneManager::ActiveSceneName();

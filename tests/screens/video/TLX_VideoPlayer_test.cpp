@@ -414,8 +414,9 @@ TEST_F(TLX_VideoPlayerTest, FilesThatCannotOpenFailCleanly) {
         player->StepPlaySlow();
         player->setFrame(4);
         player->Stop();
-        // The opening line and one line on the failure.
-        EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+        // The routine opening line, and one warning on the failure.
+        EXPECT_EQ(log.Count(LogLevel::Info), 1);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     }
 }
 
