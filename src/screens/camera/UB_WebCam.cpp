@@ -17,6 +17,7 @@
 #include "platform/ui/panel.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
+#include "shell/MediaBrowserLaunch.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/FileBrowser/TLX_PathCategoris.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
@@ -189,9 +190,11 @@ void UB_WebCam::Update() {
 
 void UB_WebCam::MeasureCameraRate() {
     // Like the frame-rate meter, over new camera frames and playing time only.
-    if (!cameraSource->IsPlaying()) return;
+    if (!cameraSource->IsPlaying())
+        return;
     cameraSeconds_ += platform::Time::deltaTime();
-    if (cameraSource->DidUpdateThisFrame()) ++cameraFrames_;
+    if (cameraSource->DidUpdateThisFrame())
+        ++cameraFrames_;
     if (cameraSeconds_ >= 1.0) {
         cameraFps_ = static_cast<float>(cameraFrames_ / cameraSeconds_);
         cameraFrames_ = 0;
@@ -234,15 +237,11 @@ void UB_WebCam::OnBackButtonClick() {
 }
 
 void UB_WebCam::onBtnPhotoFileBrowser() {
-    using tlx::FileBrowser::TLX_FileBrowseOption;
-    TLX_FileBrowseOption::openCatName = "Save";
-    TLX_FileBrowseOption::LoadBrowser(tlx::FileBrowser::TLX_FileStandartType::Photo);
+    OpenMediaBrowser(MediaBrowserKind::Photo);
 }
 
 void UB_WebCam::onBtnVideoFileBrowser() {
-    using tlx::FileBrowser::TLX_FileBrowseOption;
-    TLX_FileBrowseOption::openCatName = "Save";
-    TLX_FileBrowseOption::LoadBrowser(tlx::FileBrowser::TLX_FileStandartType::Video);
+    OpenMediaBrowser(MediaBrowserKind::Video);
 }
 
 void UB_WebCam::setUIPlayPause() {

@@ -17,7 +17,11 @@ namespace tlx::FileBrowser {
 namespace {
 
 [[noreturn]] void ThrowIO(const std::string& what, int error) {
-    throw IOError(what + ": " + std::strerror(error));
+    throw IOError(what + ": " + std::strerror(error), {error, std::generic_category()});
+}
+
+[[noreturn]] void ThrowExists(const std::string& target) {
+    throw IOError("'" + target + "' exists already", {EEXIST, std::generic_category()});
 }
 
 bool Exists(const std::string& path) {
@@ -27,7 +31,7 @@ bool Exists(const std::string& path) {
 
 void RequireAbsent(const std::string& target) {
     if (Exists(target))
-        throw IOError("'" + target + "' exists already");
+        ThrowExists(target);
 }
 
 // Closes a descriptor once.
@@ -155,7 +159,7 @@ void CopyFileNoOverwrite(const std::string& source, const std::string& target) {
             ThrowIO(what, errno);
         if (RenameNoReplace(tempName, target) != 0) {
             if (errno == EEXIST)
-                throw IOError("'" + target + "' exists already");
+                ThrowExists(target);
             ThrowIO(what, errno);
         }
     } catch (...) {
@@ -182,7 +186,7 @@ static bool MoveWithin(const std::string& source, const std::string& target, boo
     if (RenameNoReplace(source, target) == 0)
         return true;
     if (errno == EEXIST)
-        throw IOError("'" + target + "' exists already");
+        ThrowExists(target);
     if (errno != EXDEV)
         ThrowIO(what, errno);
     return false;
