@@ -174,7 +174,7 @@ void UB_MainMenuUI::onDDDecodeTypeChg() {
 
 void UB_MainMenuUI::onBtnAskRateOKCancel(bool isOk) {
     if (isOk)
-        Application::OpenURL(UB_Options::UrlShopGooglPlay);
+        OpenPage(UB_Options::UrlShopGooglPlay);
     UB_Options::isShowAskNext = TG_isShowAskNextLabel->isOn();
     UB_Options::SaveOption();
     showPreviosPanel(true);
@@ -186,16 +186,20 @@ void UB_MainMenuUI::onBtnQuit() {
 }
 
 void UB_MainMenuUI::onBthGoHome() {
+    OpenPage(UB_Options::UrlShopHome);
+}
+
+void UB_MainMenuUI::OpenPage(const std::string& url) {
     const std::string missing = platform::MissingUrlOpener();
     if (missing.empty()) {
-        Application::OpenURL(UB_Options::UrlShopHome);
+        Application::OpenURL(url);
         return;
     }
-    LogWarning("home page: '" + missing + "' is not installed");
+    LogWarning("web page: '" + missing + "' is not installed");
     auto* box = scene() ? scene()->FindComponent<tlx::MsgBox::TLX_MsgBox>() : nullptr;
     if (box && UB_Options::curLocale)
         box->Error(tlx::MsgBox::TLX_MsgButtonType::OK, UB_Options::curLocale->Error_OpenUrlNoTool,
-                   {missing, UB_Options::UrlShopHome});
+                   {missing, url});
 }
 
 void UB_MainMenuUI::showPanel(ShowPanelTypeInMain showPnl, bool isSavePev) {

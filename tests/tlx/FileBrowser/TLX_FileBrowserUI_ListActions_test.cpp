@@ -1,6 +1,7 @@
 // The scroll-list browser's file actions on real files, through its menu
 // buttons and its retained message box: the exact texts, the buttons each
 // box offers, and the answers that go on, stop or reload.
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include "platform/ui/input_field.h"
 #include "support/TestSupport.h"
 #include "tlx/FileBrowser/ExifFixture.h"
+#include "tlx/FileBrowser/FileActionSteps.h"
+#include "tlx/FileBrowser/IOError.h"
 #include "tlx/FileBrowser/ListBrowserFixture.h"
 #include "tlx/FileBrowser/TLX_File.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
@@ -347,4 +350,37 @@ TEST_F(ListActionsTest, EmptyTableTextsFallBackToTheBuiltInOnes) {
     EXPECT_EQ(Message(), "Error delete file:'a.png'.\n\tContinue?");
     Cancel();
     ExpectIdle();
+}
+
+TEST(FileActionReasons, EachKindOfFailureHasItsWords) {
+    using tlx::IOError;
+    const auto io = [](int error) {
+        return IOError("cannot write 'x': " + std::generic_category().message(error),
+                       {error, std::generic_category()});
+    };
+    const TLX_FileBrowseLocaleDft texts;
+    const struct {
+        std::string name;
+        const std::exception& failure;
+        const char* reason;
+    } cases[] = {
+        {"", std::invalid_argument("the name is empty"), "the name is empty."},
+        {"a\\b", std::invalid_argument("separator"), "a name cannot hold '/' or '\\'."},
+        {".", std::invalid_argument("dot"), "'.' and '..' cannot be names."},
+        {"b", io(EEXIST), "a file or folder of that name exists already."},
+        {"b", io(ENOSPC), "there is no space left on the device."},
+        {"b", io(EDQUOT), "there is no space left on the device."},
+        {"b", io(EACCES), "permission denied."},
+        {"b", io(EPERM), "permission denied."},
+        {"b", io(EIO), "cannot write 'x': Input/output error"},
+        {"b", IOError("no code at all"), "no code at all"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(FileActionSteps::Reason(&texts, &c.name, c.failure), c.reason);
+    }
+    // Without a typed name only the failure counts.
+    const std::string empty;
+    EXPECT_EQ(FileActionSteps::Reason(&texts, nullptr, io(EACCES)), "permission denied.");
+    EXPECT_EQ(FileActionSteps::Reason(nullptr, &empty, IOError("x")), "the name is empty.");
 }
