@@ -25,6 +25,9 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Label_isDrawOnlyCountor", &T::Label_isDrawOnlyCountor},
         {"Label_DetectorSensitivity", &T::Label_DetectorSensitivity},
         {"Label_isUseExternalFileManager", &T::Label_isUseExternalFileManager},
+        {"Error_ShareNoTool", &T::Error_ShareNoTool},
+        {"Error_ShareFailed", &T::Error_ShareFailed},
+        {"Error_OpenUrlNoTool", &T::Error_OpenUrlNoTool},
     };
     return fields;
 }
@@ -55,4 +58,11 @@ UB_LocaleDft::UB_LocaleDft() {
     Label_isDrawOnlyCountor = "Display only face contour";
     Label_DetectorSensitivity = "Detector sensitivity";
     Label_isUseExternalFileManager = "Use an external file manager";
+    Error_ShareNoTool =
+        "Sharing needs the program '{0}', which is not installed.\nInstall xdg-utils (for example: "
+        "sudo apt install xdg-utils).";
+    Error_ShareFailed = "The picture could not be shared: {0}";
+    Error_OpenUrlNoTool =
+        "Opening the web page {1} needs the program '{0}', which is not installed.\nInstall "
+        "xdg-utils (for example: sudo apt install xdg-utils).";
 }

@@ -35,6 +35,9 @@ class UB_Locale {
     std::string Label_isDrawOnlyCountor;
     std::string Label_DetectorSensitivity;
     std::string Label_isUseExternalFileManager;
+    std::string Error_ShareNoTool;
+    std::string Error_ShareFailed;
+    std::string Error_OpenUrlNoTool;
 
     static const tlx::LocaleFieldList<UB_Locale>& Fields();
 };

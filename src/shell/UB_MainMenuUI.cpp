@@ -5,6 +5,8 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/native/open_url.h"
+#include "platform/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/panel.h"
@@ -14,6 +16,7 @@
 #include "settings/UB_Options.h"
 #include "shell/MediaBrowserLaunch.h"
 #include "shell/UB_MainMenuLayout.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
 #include "tlx/locale/CompositeFormat.h"
 
 using namespace platform;
@@ -171,7 +174,7 @@ void UB_MainMenuUI::onDDDecodeTypeChg() {
 
 void UB_MainMenuUI::onBtnAskRateOKCancel(bool isOk) {
     if (isOk)
-        Application::OpenURL(UB_Options::UrlShopGooglPlay);
+        OpenPage(UB_Options::UrlShopGooglPlay);
     UB_Options::isShowAskNext = TG_isShowAskNextLabel->isOn();
     UB_Options::SaveOption();
     showPreviosPanel(true);
@@ -183,7 +186,20 @@ void UB_MainMenuUI::onBtnQuit() {
 }
 
 void UB_MainMenuUI::onBthGoHome() {
-    Application::OpenURL(UB_Options::UrlShopHome);
+    OpenPage(UB_Options::UrlShopHome);
+}
+
+void UB_MainMenuUI::OpenPage(const std::string& url) {
+    const std::string missing = platform::MissingUrlOpener();
+    if (missing.empty()) {
+        Application::OpenURL(url);
+        return;
+    }
+    LogWarning("web page: '" + missing + "' is not installed");
+    auto* box = scene() ? scene()->FindComponent<tlx::MsgBox::TLX_MsgBox>() : nullptr;
+    if (box && UB_Options::curLocale)
+        box->Error(tlx::MsgBox::TLX_MsgButtonType::OK, UB_Options::curLocale->Error_OpenUrlNoTool,
+                   {missing, url});
 }
 
 void UB_MainMenuUI::showPanel(ShowPanelTypeInMain showPnl, bool isSavePev) {

@@ -131,6 +131,9 @@ class UB_MainMenuUI : public platform::Component {
 
   private:
     void StartMenu();
+    // Opens `url` in the web browser, or says in the scene's message box
+    // which program is missing and how to get it.
+    void OpenPage(const std::string& url);
     void ScaleFonts();
 
     platform::ui::Canvas* canvas_;

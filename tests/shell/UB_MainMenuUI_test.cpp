@@ -2,7 +2,9 @@
 // panel against the settings file, the sensitivity slider per detector type,
 // the two layouts, the rate prompt, the home page and quitting, a short
 // detector list in a locale file, and the media folders made from its frames.
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include "shell/UB_MainMenuUI.h"
 #include "support/TestSupport.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
 
 using namespace platform;
 using testing_support::LogCapture;
@@ -457,4 +460,71 @@ TEST_F(MainMenuTest, TheLightTurnsWithFrameTimeAndItsBandSweepsAcross) {
     Engine::Get().RunFrame();
     EXPECT_LT(leftOverRight(), 1 / 1.5);
     EXPECT_GT(light->columnLight(0.5f), light->columnLight(0.0f));
+}
+
+TEST_F(MainMenuTest, HomeWithoutTheOpenerSaysWhatToInstall) {
+    SetUrlOpener({});
+    testing_support::ShellOnlyPath path;
+    OpenMenu();
+    EXPECT_EQ(Run("click Btn_Home\nwait 2\n"), "");
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+    EXPECT_EQ(box->msgText, std::string("Opening the web page ") + UMBRASCAN_URL_HOME +
+                                " needs the program 'xdg-open', which is not installed.\n"
+                                "Install xdg-utils (for example: sudo apt install xdg-utils).");
+}
+
+TEST_F(MainMenuTest, TheExternalFileManagerOptionTurnsTheGalleriesIntoTheDesktopDialog) {
+    using tlx::FileBrowser::TLX_FileBrowseOption;
+    const std::string notice =
+        "The external file manager is on, but no desktop file dialog (zenity or kdialog) is "
+        "installed, so the built-in browser opens.\nInstall zenity or kdialog (for example: sudo "
+        "apt install zenity).";
+    const fs::path chosen = DataDir() / "photo" / "chosen.png";
+    const struct {
+        bool external;
+        bool picker;
+        const char* button;
+        const char* scene;   // where the press leads
+        std::string folder;  // the folder the dialog opened in
+        std::string notice;
+    } cases[] = {
+        {false, true, "Btn_PhotoFiles", "UB_FileBrowser", "", ""},
+        {true, true, "Btn_PhotoFiles", "UB_ImageViewer", (DataDir() / "photo/").string(), ""},
+        {true, true, "Btn_VideoFiles", "UB_ImageViewer", (DataDir() / "video/").string(), ""},
+        {true, false, "Btn_PhotoFiles", "UB_FileBrowser", "", notice},
+        {true, false, "Btn_VideoFiles", "UB_FileBrowser", "", ""},  // told once only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.external ? " external" : " built-in") +
+                     (c.picker ? "" : ", no picker"));
+        testing_support::ShellOnlyPath path;
+        const fs::path args = path.bin() / "zenity.args";
+        if (c.picker) {
+            std::ofstream(path.bin() / "zenity")
+                << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args.string()
+                << "'\nprintf '%s\\n' '" << chosen.string() << "'\n";
+            fs::permissions(path.bin() / "zenity", fs::perms::owner_all);
+        }
+        UB_Options::isUseExternalFileManager = c.external;
+        TLX_FileBrowseOption::noticeOnOpen.clear();
+        OpenMenu();
+        Engine::Get().RegisterScene("UB_ImageViewer", [](Scene&) {});
+        EXPECT_EQ(Run(std::string("click ") + c.button + "\nwait 1\n"), "");
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (SceneManager::ActiveSceneName() == kMainMenuSceneName &&
+               std::chrono::steady_clock::now() < limit)
+            Engine::Get().RunFrame();
+        EXPECT_EQ(SceneManager::ActiveSceneName(), c.scene);
+        EXPECT_EQ(TLX_FileBrowseOption::noticeOnOpen, c.notice);
+        if (!c.folder.empty()) {
+            EXPECT_NE(testing_support::ReadFile(args).find("--filename=" + c.folder + "\n"),
+                      std::string::npos);
+            EXPECT_EQ(TLX_FileBrowseOption::playFileName, chosen.string());
+            EXPECT_EQ(UB_Options::returnSceene, kMainMenuSceneName);
+        }
+        runner_.reset();
+        Engine::Destroy();
+    }
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -16,7 +17,6 @@
 #include "platform/automation.h"
 #include "platform/engine.h"
 #include "platform/language.h"
-#include "platform/engine.h"
 #include "platform/models.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
@@ -42,6 +42,26 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
+}
+
+ShellOnlyPath::ShellOnlyPath() : bin_(temp_ / "bin") {
+    const char* path = std::getenv("PATH");
+    saved_ = path ? path : "";
+    const fs::path shellTools = temp_ / "shell-tools";
+    fs::create_directories(bin_);
+    fs::create_directories(shellTools);
+    for (const char* tool : {"sleep", "cat", "rm", "test"}) {
+        for (const char* dir : {"/usr/bin", "/bin"}) {
+            const fs::path real = fs::path(dir) / tool;
+            if (fs::exists(real) && !fs::exists(shellTools / tool))
+                fs::create_symlink(real, shellTools / tool);
+        }
+    }
+    ::setenv("PATH", (bin_.string() + ":" + shellTools.string()).c_str(), 1);
+}
+
+ShellOnlyPath::~ShellOnlyPath() {
+    ::setenv("PATH", saved_.c_str(), 1);
 }
 
 LogCapture::LogCapture() {

@@ -34,6 +34,24 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// A PATH without any desktop tool while alive: a folder for stand-in tools
+// first, then one holding links to the shell's own tools (sleep, cat, rm,
+// test) and nothing else. The old PATH comes back at the end.
+class ShellOnlyPath {
+  public:
+    ShellOnlyPath();
+    ~ShellOnlyPath();
+    ShellOnlyPath(const ShellOnlyPath&) = delete;
+    ShellOnlyPath& operator=(const ShellOnlyPath&) = delete;
+    // The folder for stand-ins, searched first.
+    const std::filesystem::path& bin() const { return bin_; }
+
+  private:
+    TempDir temp_;
+    std::filesystem::path bin_;
+    std::string saved_;
+};
+
 // Collects log lines while alive.
 class LogCapture {
   public:

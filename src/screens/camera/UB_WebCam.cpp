@@ -18,6 +18,7 @@
 #include "platform/whole_file.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
+#include "shell/MediaBrowserLaunch.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/FileBrowser/TLX_PathCategoris.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
@@ -226,15 +227,11 @@ void UB_WebCam::OnBackButtonClick() {
 }
 
 void UB_WebCam::onBtnPhotoFileBrowser() {
-    using tlx::FileBrowser::TLX_FileBrowseOption;
-    TLX_FileBrowseOption::openCatName = "Save";
-    TLX_FileBrowseOption::LoadBrowser(tlx::FileBrowser::TLX_FileStandartType::Photo);
+    OpenMediaBrowser(MediaBrowserKind::Photo);
 }
 
 void UB_WebCam::onBtnVideoFileBrowser() {
-    using tlx::FileBrowser::TLX_FileBrowseOption;
-    TLX_FileBrowseOption::openCatName = "Save";
-    TLX_FileBrowseOption::LoadBrowser(tlx::FileBrowser::TLX_FileStandartType::Video);
+    OpenMediaBrowser(MediaBrowserKind::Video);
 }
 
 void UB_WebCam::setUIPlayPause() {

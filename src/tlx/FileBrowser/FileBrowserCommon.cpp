@@ -10,6 +10,7 @@
 #include "tlx/FileBrowser/TLX_Files.h"
 #include "tlx/FileBrowser/TLX_FilesType.h"
 #include "tlx/FileBrowser/TLX_PathCategoris.h"
+#include "tlx/MsgBox/TLX_MsgTypes.h"
 
 namespace tlx::FileBrowser::FileBrowserCommon {
 
@@ -69,6 +70,13 @@ void LeaveBrowser() {
         platform::Application::Quit();
     else
         platform::SceneManager::LoadScene(TLX_FileBrowseOption::returnSceene);
+}
+
+void ShowNoticeOnOpen(tlx::MsgBox::TLX_MsgState* box) {
+    if (!box || TLX_FileBrowseOption::noticeOnOpen.empty())
+        return;
+    box->Info(tlx::MsgBox::TLX_MsgButtonType::OK, TLX_FileBrowseOption::noticeOnOpen);
+    TLX_FileBrowseOption::noticeOnOpen.clear();
 }
 
 }  // namespace tlx::FileBrowser::FileBrowserCommon

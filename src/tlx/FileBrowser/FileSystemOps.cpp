@@ -16,7 +16,11 @@ namespace tlx::FileBrowser {
 namespace {
 
 [[noreturn]] void ThrowIO(const std::string& what, int error) {
-    throw IOError(what + ": " + std::strerror(error));
+    throw IOError(what + ": " + std::strerror(error), {error, std::generic_category()});
+}
+
+[[noreturn]] void ThrowExists(const std::string& target) {
+    throw IOError("'" + target + "' exists already", {EEXIST, std::generic_category()});
 }
 
 bool Exists(const std::string& path) {
@@ -26,7 +30,7 @@ bool Exists(const std::string& path) {
 
 void RequireAbsent(const std::string& target) {
     if (Exists(target))
-        throw IOError("'" + target + "' exists already");
+        ThrowExists(target);
 }
 
 // Closes a descriptor once.
@@ -48,8 +52,8 @@ class Descriptor {
 [[noreturn]] void ThrowCommitFailure(const std::string& what, const std::string& target,
                                      const platform::WholeFile& file) {
     if (file.errorNumber() == EEXIST)
-        throw IOError("'" + target + "' exists already");
-    throw IOError(what + ": " + file.error());
+        ThrowExists(target);
+    throw IOError(what + ": " + file.error(), {file.errorNumber(), std::generic_category()});
 }
 
 }  // namespace
@@ -142,7 +146,7 @@ static bool MoveWithin(const std::string& source, const std::string& target, boo
     if (platform::RenameWithoutReplacing(source, target) == 0)
         return true;
     if (errno == EEXIST)
-        throw IOError("'" + target + "' exists already");
+        ThrowExists(target);
     if (errno != EXDEV)
         ThrowIO(what, errno);
     return false;

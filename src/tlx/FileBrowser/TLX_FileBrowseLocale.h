@@ -48,6 +48,20 @@ class TLX_FileBrowseLocale {
     std::string Categories_MyPhoto;
     std::string Categories_MyDocuments;
     std::string Categories_Downloads;
+    std::string Error_ShareNoTool;
+    std::string Error_ShareFiles;
+    std::string Error_NoFilePicker;
+    std::string Info_NoFilePickerBrowser;
+    std::string Error_CopyFileReason;
+    std::string Error_MoveFileReason;
+    std::string Error_RenameReason;
+    std::string Error_CreateFolderReason;
+    std::string Reason_EmptyName;
+    std::string Reason_Separator;
+    std::string Reason_DotName;
+    std::string Reason_NameExists;
+    std::string Reason_NoSpace;
+    std::string Reason_NoPermission;
 
     static const LocaleFieldList<TLX_FileBrowseLocale>& Fields();
 };

@@ -55,6 +55,8 @@ void TLX_FileBrowseOption::ResetToInitialValues() {
     mainActionScene.clear();
     UseScrol = TLX_FileBrowserUseScrol::ifNoTouch;
     isUseScrol = true;
+    noticeOnOpen.clear();
+    isNoPickerNoticeGiven = false;
 }
 
 }  // namespace tlx::FileBrowser

@@ -121,6 +121,7 @@ void TLX_FileBrowserUI::Awake() {
     GuiCntBackSceen = Picture("Button_BackSceen");
     GuiCntButtonActions = Picture("Button_Ations");
     TLX_FileBrowseOption::setDftUseScrol();
+    FileBrowserCommon::ShowNoticeOnOpen(ErrHelper);
 }
 
 void TLX_FileBrowserUI::init() {

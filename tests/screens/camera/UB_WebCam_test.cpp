@@ -2,7 +2,9 @@
 // shows, scanning, pausing, switching, the layout, photos and recordings.
 #include "screens/camera/UB_WebCam.h"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -298,6 +300,25 @@ TEST_F(WebCamTest, TheGalleriesOpenTheBrowserInTheSaveFolderOfTheirKind) {
         EXPECT_EQ(TLX_FileBrowseOption::FileTypes, std::vector<std::string>{c.mime});
         EXPECT_EQ(TLX_FileBrowseOption::LoadType, c.loadType);
     }
+}
+
+TEST_F(WebCamTest, WithTheExternalFileManagerTheGalleryIsTheDesktopDialog) {
+    testing_support::ShellOnlyPath path;
+    const fs::path chosen = DataDir() / "video" / "clip.avi";
+    std::ofstream(path.bin() / "zenity")
+        << "#!/bin/sh\nprintf '%s\\n' '" << chosen.string() << "'\n";
+    fs::permissions(path.bin() / "zenity", fs::perms::owner_all);
+    UB_Options::isUseExternalFileManager = true;
+    Open();
+    Engine::Get().RegisterScene("UB_VideoPlayer", [](Scene&) {});
+    EXPECT_EQ(Run("click Btn_VideoFiles\nwait 1\n"), "");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (SceneManager::ActiveSceneName() == "UB_WebCam" &&
+           std::chrono::steady_clock::now() < limit)
+        Frames(1);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "UB_VideoPlayer");
+    EXPECT_EQ(tlx::FileBrowser::TLX_FileBrowseOption::playFileName, chosen.string());
+    EXPECT_EQ(UB_Options::returnSceene, "UB_WebCam");
 }
 
 TEST_F(WebCamTest, APhotoThatCannotBeWrittenIsReported) {
