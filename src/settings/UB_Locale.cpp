@@ -25,6 +25,8 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Label_isDrawOnlyCountor", &T::Label_isDrawOnlyCountor},
         {"Label_DetectorSensitivity", &T::Label_DetectorSensitivity},
         {"Label_isUseExternalFileManager", &T::Label_isUseExternalFileManager},
+        {"Error_SaveSettings", &T::Error_SaveSettings},
+        {"Error_ReadSettings", &T::Error_ReadSettings},
     };
     return fields;
 }
@@ -55,4 +57,8 @@ UB_LocaleDft::UB_LocaleDft() {
     Label_isDrawOnlyCountor = "Display only face contour";
     Label_DetectorSensitivity = "Detector sensitivity";
     Label_isUseExternalFileManager = "Use an external file manager";
+    Error_SaveSettings = "The settings were not saved: {0}";
+    Error_ReadSettings =
+        "The settings file '{0}' cannot be read ({1}). The default settings are used; the file is "
+        "kept as it is.";
 }

@@ -35,6 +35,8 @@ class UB_Locale {
     std::string Label_isDrawOnlyCountor;
     std::string Label_DetectorSensitivity;
     std::string Label_isUseExternalFileManager;
+    std::string Error_SaveSettings;
+    std::string Error_ReadSettings;
 
     static const tlx::LocaleFieldList<UB_Locale>& Fields();
 };

@@ -7,6 +7,7 @@
 #include "shell/UB_DirectinalLight.h"
 #include "shell/UB_MainMenuUI.h"
 #include "shell/UB_ScreenRot.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
 
 void BuildMainMenuScene(platform::Scene& scene) {
     scene.AddComponent<UB_DirectinalLight>();
@@ -20,4 +21,6 @@ void BuildMainMenuScene(platform::Scene& scene) {
     rotation.chooseInitialLayout();
     // Files that other programs send open from here too.
     scene.AddComponent<UB_Activity>();
+    // Settings that cannot be read or saved are reported here.
+    scene.AddComponent<tlx::MsgBox::TLX_MsgBox>();
 }

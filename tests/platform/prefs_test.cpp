@@ -1,5 +1,13 @@
 #include "platform/prefs.h"
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
@@ -97,4 +105,145 @@ TEST(Prefs, SaveIntoAFolderThatCannotBeMadeReportsIt) {
     EXPECT_NE(prefs.LastError().find("cannot create folder"), std::string::npos)
         << prefs.LastError();
     EXPECT_EQ(ReadFile(dir / "blocker"), "a file, not a folder");
+}
+
+namespace {
+
+// `levels` arrays around a number, in a member of a settings object.
+std::string Nested(int levels) {
+    return R"({"deep": )" + std::string(static_cast<size_t>(levels), '[') + "1" +
+           std::string(static_cast<size_t>(levels), ']') + "}";
+}
+
+// A small tmpfs mounted over a temporary folder for the test's life; mounted()
+// is false where the machine does not allow it.
+class SmallDisk {
+  public:
+    explicit SmallDisk(const char* size) {
+        const std::string options = std::string("size=") + size;
+        mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            ::umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    fs::path operator/(const std::string& name) const { return dir_ / name; }
+    // Fills the disk up with `name` until no byte more fits.
+    void Fill(const std::string& name) {
+        int fd = ::open((dir_ / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        while (::write(fd, block.data(), 1) > 0) {
+        }
+        ::close(fd);
+    }
+
+  private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+TEST(Prefs, FilesOverTheLimitsAreSetAside) {
+    const std::string big = R"({"s": ")" + std::string(platform::Prefs::kMaxFileBytes, 'a') + "\"}";
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"100,000 levels", Nested(100000)},
+        {"one level over", Nested(platform::Prefs::kMaxDepth)},
+        {"over 1 MB", big},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::path file = dir / "settings.json";
+        WriteFile(file, c.content);
+        LogCapture log;
+        platform::Prefs prefs(file);
+        EXPECT_FALSE(prefs.HasKey("deep")) << c.name;
+        EXPECT_FALSE(prefs.HasKey("s")) << c.name;
+        EXPECT_EQ(log.Count(platform::LogLevel::Warning), 1) << c.name;
+        EXPECT_EQ(prefs.SetAsidePath(), dir / "settings.json.damaged") << c.name;
+        EXPECT_EQ(ReadFile(dir / "settings.json.damaged").size(), c.content.size()) << c.name;
+        EXPECT_TRUE(prefs.ReadError().empty()) << c.name;
+    }
+    // Nesting within the limit, and brackets inside strings, load as they are.
+    TempDir dir;
+    WriteFile(dir / "settings.json", Nested(platform::Prefs::kMaxDepth - 1)
+                                         .insert(1, R"("b": ")" + std::string(40, '[') + "\", "));
+    platform::Prefs prefs(dir / "settings.json");
+    EXPECT_TRUE(prefs.HasKey("deep"));
+    EXPECT_TRUE(prefs.HasKey("b"));
+}
+
+TEST(Prefs, SavedFileIsIndentedOneLevelWhateverTheNesting) {
+    TempDir dir;
+    fs::path file = dir / "settings.json";
+    const std::string nested = Nested(platform::Prefs::kMaxDepth - 1);
+    WriteFile(file, nested);
+    {
+        platform::Prefs prefs(file);
+        prefs.SetInt("count", 3);
+        ASSERT_TRUE(prefs.Save()) << prefs.LastError();
+    }
+    const std::string saved = ReadFile(file);
+    std::istringstream lines(saved);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("   ", 0), std::string::npos) << line;
+    EXPECT_LT(saved.size(), nested.size() + 64);
+    platform::Prefs reloaded(file);
+    EXPECT_EQ(reloaded.GetInt("count", 0), 3);
+    EXPECT_TRUE(reloaded.HasKey("deep"));
+}
+
+TEST(Prefs, SaveWritesThroughALinkToItsTarget) {
+    TempDir dir;
+    fs::create_directories(dir / "dotfiles");
+    fs::create_directories(dir / "config");
+    WriteFile(dir / "dotfiles" / "settings.json", R"({"kept": 1})");
+    fs::create_symlink("../dotfiles/settings.json", dir / "config" / "settings.json");
+    platform::Prefs prefs(dir / "config" / "settings.json");
+    EXPECT_EQ(prefs.GetInt("kept", 0), 1);
+    prefs.SetInt("kept", 2);
+    ASSERT_TRUE(prefs.Save()) << prefs.LastError();
+    EXPECT_TRUE(fs::is_symlink(dir / "config" / "settings.json"));
+    EXPECT_EQ(platform::Prefs(dir / "dotfiles" / "settings.json").GetInt("kept", 0), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "dotfiles"), fs::directory_iterator()), 1);
+}
+
+TEST(Prefs, UnreadableFileIsKeptInPlaceAndNotReplaced) {
+    TempDir dir;
+    fs::path file = dir / "settings.json";
+    // A folder in its place cannot be read, whoever runs the test.
+    fs::create_directories(file / "inside");
+    LogCapture log;
+    platform::Prefs prefs(file);
+    EXPECT_EQ(prefs.ReadError(), std::strerror(EISDIR));
+    EXPECT_TRUE(prefs.SetAsidePath().empty());
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains("cannot be read"));
+    prefs.SetInt("x", 1);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_NE(prefs.LastError().find("not replaced"), std::string::npos) << prefs.LastError();
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+    EXPECT_FALSE(fs::exists(dir / "settings.json.damaged"));
+}
+
+TEST(Prefs, SaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
+    SmallDisk disk("64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    WriteFile(disk / "settings.json", R"({"kept": 1})");
+    disk.Fill("filler");
+    platform::Prefs prefs(disk / "settings.json");
+    prefs.SetString("long", std::string(8192, 'v'));
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_NE(prefs.LastError().find(std::strerror(ENOSPC)), std::string::npos)
+        << prefs.LastError();
+    EXPECT_EQ(ReadFile(disk / "settings.json"), R"({"kept": 1})");
+    EXPECT_FALSE(fs::exists(disk / ("settings.json.tmp-" + std::to_string(::getpid()))));
 }
