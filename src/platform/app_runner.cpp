@@ -129,42 +129,48 @@ bool ReceiveHandedOverFile(native::ActivityServer& activity, Engine& engine) {
 
 namespace {
 
-// Starts listening for files handed to this window (a null server when it
-// cannot). Nullopt when this run is to end at once: its file went to the
-// window that already listens.
-std::optional<std::unique_ptr<native::ActivityServer>> StartActivity(const AppOptions& options,
-                                                                     bool retry = true) {
+// What starting the activity came to: the server listening for files handed
+// to this window (null when it cannot listen), or the exit code of a run that
+// is to end at once because its file was offered to the window that already
+// listens: 0 when that window took it, 2 when it did not.
+struct ActivityStart {
+    std::unique_ptr<native::ActivityServer> server;
+    std::optional<int> exitCode;
+};
+
+ActivityStart StartActivity(const AppOptions& options, bool retry = true) {
     auto activity = std::make_unique<native::ActivityServer>();
     const std::filesystem::path socket = native::ActivitySocketPath();
     std::string error;
     switch (activity->Listen(socket, error)) {
         case native::ActivityServer::Start::Listening:
-            return activity;
+            return {std::move(activity), std::nullopt};
         case native::ActivityServer::Start::Failed:
             LogWarning("files handed to the app cannot reach this window: " + error);
-            return std::unique_ptr<native::ActivityServer>();
+            return {};
         case native::ActivityServer::Start::AnotherInstance:
             break;
     }
     if (options.mediaFile.empty()) {
         LogInfo("another window of the app listens at " + socket.string() +
                 "; files handed to the app go there");
-        return std::unique_ptr<native::ActivityServer>();
+        return {};
     }
     switch (native::HandOverToRunningInstance(socket, options.mediaFile, error)) {
         case native::HandOver::Done:
             LogInfo("handed " + options.mediaFile + " to the running window");
-            return std::nullopt;
+            return {nullptr, 0};
         case native::HandOver::NoInstance:
             // It ended in between: this run becomes the instance.
             if (retry)
                 return StartActivity(options, false);
-            break;
+            LogWarning("cannot hand the file to the running window, opening it here: " + error);
+            return {};
         case native::HandOver::Failed:
             break;
     }
-    LogWarning("cannot hand the file to the running window, opening it here: " + error);
-    return std::unique_ptr<native::ActivityServer>();
+    LogError("cannot hand " + options.mediaFile + " to the running window: " + error);
+    return {nullptr, 2};
 }
 
 }  // namespace
@@ -191,10 +197,10 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
 
     std::unique_ptr<native::ActivityServer> activity;
     if (!options.headless) {
-        auto started = StartActivity(options);
-        if (!started)
-            return 0;
-        activity = std::move(*started);
+        ActivityStart started = StartActivity(options);
+        if (started.exitCode)
+            return *started.exitCode;
+        activity = std::move(started.server);
     }
     if (!options.mediaFile.empty())
         native::SetPendingMediaPath(options.mediaFile);
