@@ -1,7 +1,10 @@
 #include "platform/app_runner.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +132,37 @@ bool ReceiveHandedOverFile(native::ActivityServer& activity, Engine& engine) {
 
 namespace {
 
+// Set by SIGTERM or SIGINT; the frame loop then ends the window the normal way.
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnStopSignal(int) {
+    stopRequested = 1;
+}
+
+// Catches SIGTERM and SIGINT while alive, restoring the previous handlers.
+// Installed before SDL starts, so that SDL keeps its own handlers out.
+class StopSignals {
+  public:
+    StopSignals() {
+        stopRequested = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, &previousTerm_);
+        ::sigaction(SIGINT, &action, &previousInt_);
+    }
+    ~StopSignals() {
+        ::sigaction(SIGTERM, &previousTerm_, nullptr);
+        ::sigaction(SIGINT, &previousInt_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    struct sigaction previousTerm_ {};
+    struct sigaction previousInt_ {};
+};
+
 // What starting the activity came to: the server listening for files handed
 // to this window (null when it cannot listen), or the exit code of a run that
 // is to end at once because its file was offered to the window that already
@@ -210,6 +244,7 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
     if (!options.video.empty())
         SetVideoScreenOption(options.video);
     SetBrowserOption(options.browser);
+    const StopSignals stopSignals;
     WindowConfig config;
     config.width = options.width;
     config.height = options.height;
@@ -239,6 +274,10 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
     std::vector<double> frameMs;
     for (;;) {
         auto begin = std::chrono::steady_clock::now();
+        if (stopRequested && !engine.quitting()) {
+            LogInfo("asked to end: closing the window");
+            engine.Quit();
+        }
         if (activity)
             ReceiveHandedOverFile(*activity, engine);
         bool more = engine.RunFrame();
