@@ -11,6 +11,7 @@
 
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -19,32 +20,6 @@ namespace {
 std::unique_ptr<Prefs>& AppStore() {
     static std::unique_ptr<Prefs> store;
     return store;
-}
-
-// Writes `data` to `path` and flushes it to the disk; false with `error` set on failure.
-bool WriteAndSync(const fs::path& path, const std::string& data, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    size_t written = 0;
-    while (written < data.size()) {
-        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 // Reads up to `limit` bytes of `path`; false with `error` set when it cannot be read.
@@ -252,34 +227,17 @@ bool Prefs::Save() {
     fs::path dir = file_.parent_path();
     if (!dir.empty() && !fs::is_symlink(file_, ec)) {
         fs::create_directories(dir, ec);
-        if (ec) {
+        if (ec)
             lastError_ = "cannot create folder " + dir.string() + ": " + ec.message();
-        }
     }
-    if (!readError_.empty())
+    if (lastError_.empty() && !readError_.empty())
         lastError_ = file_.string() + " could not be read (" + readError_ +
                      "), so it is not replaced";
-    // A link is kept: the file it points to is the one replaced.
-    fs::path target = file_;
-    if (fs::is_symlink(file_, ec)) {
-        target = fs::weakly_canonical(file_, ec);
-        if (ec)
-            lastError_ = "cannot follow the link " + file_.string() + ": " + ec.message();
-    }
-    fs::path temp = target;
-    temp += ".tmp-" + std::to_string(::getpid());
-    std::string error;
     if (lastError_.empty()) {
-        const std::string data = SerializePrefs(values_);
-        if (!WriteAndSync(temp, data, error)) {
-            lastError_ = "cannot write " + temp.string() + ": " + error;
-        } else {
-            fs::rename(temp, target, ec);
-            if (ec)
-                lastError_ = "cannot replace " + target.string() + ": " + ec.message();
-        }
-        if (!lastError_.empty())
-            fs::remove(temp, ec);
+        // Replacing follows a link at the file's name: its target is written.
+        WriteFailure failure;
+        if (!WriteWholeFile(file_, SerializePrefs(values_), Existing::Replace, failure, 0644))
+            lastError_ = "cannot write " + file_.string() + ": " + failure.reason;
     }
     if (!lastError_.empty()) {
         LogError("settings not saved, the old file is kept: " + lastError_);

@@ -1,9 +1,8 @@
 #pragma once
 // The key-value settings store: integers, 32-bit floats and strings by key,
 // with defaults for missing keys, kept as one JSON object in a file and
-// written to disk only by Save(). Save writes a temporary file next to the
-// real one, flushes it and renames it over, so the file on disk is always
-// either the old or the new one, whole.
+// written to disk only by Save(). Save writes the file whole (whole_file.h),
+// so the file on disk is always either the old or the new one, whole.
 //
 // A file that cannot be parsed, is larger than kMaxFileBytes or nests deeper
 // than kMaxDepth is set aside under a new name (never deleted), one warning is

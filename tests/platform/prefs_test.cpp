@@ -1,16 +1,14 @@
 #include "platform/prefs.h"
 
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "platform/whole_file.h"
 #include "support/TestSupport.h"
+#include "support/TmpfsMount.h"
 
 namespace fs = std::filesystem;
 using testing_support::LogCapture;
@@ -86,11 +84,16 @@ TEST(Prefs, FailedSaveKeepsTheOldFile) {
     WriteFile(file, R"({"kept": 1})");
     platform::Prefs prefs(file);
     prefs.SetInt("kept", 2);
-    // A folder in the way of the temporary file makes the write fail.
-    fs::create_directories(fs::path(file.string() + ".tmp-" + std::to_string(::getpid())));
+    // Every write of the file fails.
+    platform::whole_file_testing::SetWriteCall([](int, const void*, size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    });
     LogCapture log;
     EXPECT_FALSE(prefs.Save());
+    platform::whole_file_testing::SetWriteCall(nullptr);
     EXPECT_NE(prefs.LastError().find("cannot write"), std::string::npos) << prefs.LastError();
+    EXPECT_NE(prefs.LastError().find(std::strerror(EIO)), std::string::npos) << prefs.LastError();
     EXPECT_EQ(log.Count(platform::LogLevel::Error), 1);
     EXPECT_EQ(ReadFile(file), R"({"kept": 1})");
 }
@@ -114,37 +117,6 @@ std::string Nested(int levels) {
     return R"({"deep": )" + std::string(static_cast<size_t>(levels), '[') + "1" +
            std::string(static_cast<size_t>(levels), ']') + "}";
 }
-
-// A small tmpfs mounted over a temporary folder for the test's life; mounted()
-// is false where the machine does not allow it.
-class SmallDisk {
-  public:
-    explicit SmallDisk(const char* size) {
-        const std::string options = std::string("size=") + size;
-        mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_)
-            ::umount2(dir_.path().c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    fs::path operator/(const std::string& name) const { return dir_ / name; }
-    // Fills the disk up with `name` until no byte more fits.
-    void Fill(const std::string& name) {
-        int fd = ::open((dir_ / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        const std::string block(4096, 'x');
-        while (::write(fd, block.data(), block.size()) > 0) {
-        }
-        while (::write(fd, block.data(), 1) > 0) {
-        }
-        ::close(fd);
-    }
-
-  private:
-    TempDir dir_;
-    bool mounted_ = false;
-};
 
 }  // namespace
 
@@ -234,16 +206,16 @@ TEST(Prefs, UnreadableFileIsKeptInPlaceAndNotReplaced) {
 }
 
 TEST(Prefs, SaveOnAFullDiskKeepsTheOldFileAndSaysWhy) {
-    SmallDisk disk("64k");
-    if (!disk.mounted())
-        GTEST_SKIP() << "no tmpfs can be mounted here";
+    testing_support::TmpfsMount disk(64 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
     WriteFile(disk / "settings.json", R"({"kept": 1})");
-    disk.Fill("filler");
+    disk.Fill();
     platform::Prefs prefs(disk / "settings.json");
     prefs.SetString("long", std::string(8192, 'v'));
     EXPECT_FALSE(prefs.Save());
     EXPECT_NE(prefs.LastError().find(std::strerror(ENOSPC)), std::string::npos)
         << prefs.LastError();
     EXPECT_EQ(ReadFile(disk / "settings.json"), R"({"kept": 1})");
-    EXPECT_FALSE(fs::exists(disk / ("settings.json.tmp-" + std::to_string(::getpid()))));
+    for (const auto& entry : fs::directory_iterator(disk.path()))
+        EXPECT_FALSE(platform::IsTemporaryName(entry.path().filename().string())) << entry.path();
 }

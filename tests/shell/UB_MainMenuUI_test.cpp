@@ -2,8 +2,6 @@
 // panel against the settings file, the sensitivity slider per detector type,
 // the two layouts, the rate prompt, the home page and quitting, a short
 // detector list in a locale file, and the media folders made from its frames.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "platform/texture.h"
+#include "platform/whole_file.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/slider.h"
@@ -182,10 +181,16 @@ TEST_F(MainMenuTest, OkTakesEveryControlIntoTheRecordAndTheSettingsFile) {
 TEST_F(MainMenuTest, FailedSaveKeepsTheOptionsPanelOpenAndShowsTheReason) {
     fs::create_directories(SettingsFile().parent_path());
     WriteFile(SettingsFile(), R"({"FaceTracerColor": 2})");
-    // A folder in the way of the temporary file makes the write fail.
-    fs::create_directories(SettingsFile().string() + ".tmp-" + std::to_string(::getpid()));
     OpenMenu();
-    EXPECT_EQ(Run("click Btn_Options\nselect DD_FaceColor 6\nclick Btn_OptionOK\nwait 2\n"), "");
+    // The disk is full.
+    platform::whole_file_testing::SetWriteCall([](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    const std::string ran =
+        Run("click Btn_Options\nselect DD_FaceColor 6\nclick Btn_OptionOK\nwait 2\n");
+    platform::whole_file_testing::SetWriteCall(nullptr);
+    EXPECT_EQ(ran, "");
     EXPECT_TRUE(Shown("Pnl_Option"));
     EXPECT_EQ(UB_MainMenuUI::curShowPanel, Panel::Options);
     auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
@@ -194,7 +199,7 @@ TEST_F(MainMenuTest, FailedSaveKeepsTheOptionsPanelOpenAndShowsTheReason) {
     EXPECT_EQ(box->ErrLevel, tlx::MsgBox::TLX_MsgErrLevel::Error);
     EXPECT_NE(box->msgText.find("The settings were not saved: cannot write"), std::string::npos)
         << box->msgText;
-    EXPECT_NE(box->msgText.find(std::strerror(EISDIR)), std::string::npos) << box->msgText;
+    EXPECT_NE(box->msgText.find(std::strerror(ENOSPC)), std::string::npos) << box->msgText;
     EXPECT_EQ(Stored().GetInt("FaceTracerColor", -1), 2);
 }
 
