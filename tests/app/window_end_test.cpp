@@ -141,8 +141,9 @@ class WindowEnd : public testing_support::AppStateTest {
         AppStateTest::TearDown();
     }
 
-    // Starts the app on the test's display with `script`, at `scene`.
-    void StartApp(const std::string& script, std::vector<std::string> extra = {}) {
+    // Starts the app on the test's display with `script` and `extra` arguments.
+    void StartApp(const std::string& script, std::vector<std::string> extra = {},
+                  std::vector<std::string> env = {}) {
         WriteFile(work_ / "run.script", script);
         std::vector<std::string> argv = {UMBRASCAN_BINARY,
                                          "--data-dir",
@@ -154,12 +155,10 @@ class WindowEnd : public testing_support::AppStateTest {
                                          "--size",
                                          "540x960"};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        app_ = std::make_unique<Child>(
-            argv,
-            std::vector<std::string>{"DISPLAY=" + display_, "SDL_RENDER_DRIVER=software",
-                                     "SDL_VIDEODRIVER=x11",
-                                     "XDG_RUNTIME_DIR=" + (work_ / "runtime").string()},
-            work_ / "app.err");
+        env.insert(env.end(), {"DISPLAY=" + display_, "SDL_RENDER_DRIVER=software",
+                               "SDL_VIDEODRIVER=x11",
+                               "XDG_RUNTIME_DIR=" + (work_ / "runtime").string()});
+        app_ = std::make_unique<Child>(argv, env, work_ / "app.err");
         ASSERT_TRUE(app_->started());
     }
     // Waits until the app's script has taken its marker picture.
@@ -204,7 +203,9 @@ TEST_F(WindowEnd, SigtermEndsTheWindowCleanlyAndClosesTheRecordingWhole) {
              "expect-visible Btn_StopVideo\nwait-seconds 1\n" +
                  Marker() + "wait 100000000\n",
              {"--camera", testing_support::TestData("astronaut_320x240.avi").string(), "--scene",
-              "UB_WebCam"});
+              "UB_WebCam"},
+             // The app's own handling, not SDL's (which this turns off).
+             {"SDL_NO_SIGNAL_HANDLERS=1"});
     WaitUntilUp();
     ::kill(app_->pid(), SIGTERM);
     const auto status = app_->Wait(std::chrono::seconds(30));
