@@ -1,7 +1,10 @@
 #include "platform/app_runner.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,42 +133,79 @@ bool ReceiveHandedOverFile(native::ActivityServer& activity, Engine& engine) {
 
 namespace {
 
-// Starts listening for files handed to this window (a null server when it
-// cannot). Nullopt when this run is to end at once: its file went to the
-// window that already listens.
-std::optional<std::unique_ptr<native::ActivityServer>> StartActivity(const AppOptions& options,
-                                                                     bool retry = true) {
+// Set by SIGTERM or SIGINT; the frame loop then ends the window the normal way.
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnStopSignal(int) {
+    stopRequested = 1;
+}
+
+// Catches SIGTERM and SIGINT while alive, restoring the previous handlers.
+// Installed before SDL starts, so that SDL keeps its own handlers out.
+class StopSignals {
+  public:
+    StopSignals() {
+        stopRequested = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, &previousTerm_);
+        ::sigaction(SIGINT, &action, &previousInt_);
+    }
+    ~StopSignals() {
+        ::sigaction(SIGTERM, &previousTerm_, nullptr);
+        ::sigaction(SIGINT, &previousInt_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    struct sigaction previousTerm_ {};
+    struct sigaction previousInt_ {};
+};
+
+// What starting the activity came to: the server listening for files handed
+// to this window (null when it cannot listen), or the exit code of a run that
+// is to end at once because its file was offered to the window that already
+// listens: 0 when that window took it, 2 when it did not.
+struct ActivityStart {
+    std::unique_ptr<native::ActivityServer> server;
+    std::optional<int> exitCode;
+};
+
+ActivityStart StartActivity(const AppOptions& options, bool retry = true) {
     auto activity = std::make_unique<native::ActivityServer>();
     const std::filesystem::path socket = native::ActivitySocketPath();
     std::string error;
     switch (activity->Listen(socket, error)) {
         case native::ActivityServer::Start::Listening:
-            return activity;
+            return {std::move(activity), std::nullopt};
         case native::ActivityServer::Start::Failed:
             LogWarning("files handed to the app cannot reach this window: " + error);
-            return std::unique_ptr<native::ActivityServer>();
+            return {};
         case native::ActivityServer::Start::AnotherInstance:
             break;
     }
     if (options.mediaFile.empty()) {
         LogInfo("another window of the app listens at " + socket.string() +
                 "; files handed to the app go there");
-        return std::unique_ptr<native::ActivityServer>();
+        return {};
     }
     switch (native::HandOverToRunningInstance(socket, options.mediaFile, error)) {
         case native::HandOver::Done:
             LogInfo("handed " + options.mediaFile + " to the running window");
-            return std::nullopt;
+            return {nullptr, 0};
         case native::HandOver::NoInstance:
             // It ended in between: this run becomes the instance.
             if (retry)
                 return StartActivity(options, false);
-            break;
+            LogWarning("cannot hand the file to the running window, opening it here: " + error);
+            return {};
         case native::HandOver::Failed:
             break;
     }
-    LogWarning("cannot hand the file to the running window, opening it here: " + error);
-    return std::unique_ptr<native::ActivityServer>();
+    LogError("cannot hand " + options.mediaFile + " to the running window: " + error);
+    return {nullptr, 2};
 }
 
 }  // namespace
@@ -192,10 +232,10 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
 
     std::unique_ptr<native::ActivityServer> activity;
     if (!options.headless) {
-        auto started = StartActivity(options);
-        if (!started)
-            return 0;
-        activity = std::move(*started);
+        ActivityStart started = StartActivity(options);
+        if (started.exitCode)
+            return *started.exitCode;
+        activity = std::move(started.server);
     }
     // This run is a session of its own (not a hand-over to another window):
     // its log file starts here, with the lines logged so far.
@@ -210,6 +250,7 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
     if (!options.video.empty())
         SetVideoScreenOption(options.video);
     SetBrowserOption(options.browser);
+    const StopSignals stopSignals;
     WindowConfig config;
     config.width = options.width;
     config.height = options.height;
@@ -239,6 +280,10 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
     std::vector<double> frameMs;
     for (;;) {
         auto begin = std::chrono::steady_clock::now();
+        if (stopRequested && !engine.quitting()) {
+            LogInfo("asked to end: closing the window");
+            engine.Quit();
+        }
         if (activity)
             ReceiveHandedOverFile(*activity, engine);
         bool more = engine.RunFrame();

@@ -28,6 +28,8 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Error_ShareNoTool", &T::Error_ShareNoTool},
         {"Error_ShareFailed", &T::Error_ShareFailed},
         {"Error_OpenUrlNoTool", &T::Error_OpenUrlNoTool},
+        {"Error_SaveSettings", &T::Error_SaveSettings},
+        {"Error_ReadSettings", &T::Error_ReadSettings},
     };
     return fields;
 }
@@ -65,4 +67,8 @@ UB_LocaleDft::UB_LocaleDft() {
     Error_OpenUrlNoTool =
         "Opening the web page {1} needs the program '{0}', which is not installed.\nInstall "
         "xdg-utils (for example: sudo apt install xdg-utils).";
+    Error_SaveSettings = "The settings were not saved: {0}";
+    Error_ReadSettings =
+        "The settings file '{0}' cannot be read ({1}). The default settings are used; the file is "
+        "kept as it is.";
 }

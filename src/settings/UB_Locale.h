@@ -38,6 +38,8 @@ class UB_Locale {
     std::string Error_ShareNoTool;
     std::string Error_ShareFailed;
     std::string Error_OpenUrlNoTool;
+    std::string Error_SaveSettings;
+    std::string Error_ReadSettings;
 
     static const tlx::LocaleFieldList<UB_Locale>& Fields();
 };

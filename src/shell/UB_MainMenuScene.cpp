@@ -23,4 +23,6 @@ void BuildMainMenuScene(platform::Scene& scene) {
     rotation.chooseInitialLayout();
     // Files that other programs send open from here too.
     scene.AddComponent<UB_Activity>();
+    // Settings that cannot be read or saved are reported here.
+    scene.AddComponent<tlx::MsgBox::TLX_MsgBox>();
 }

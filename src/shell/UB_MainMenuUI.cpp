@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/native/open_url.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
@@ -18,6 +19,7 @@
 #include "shell/UB_MainMenuLayout.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 #include "tlx/locale/CompositeFormat.h"
+#include "tlx/locale/TLX_Locale.h"
 
 using namespace platform;
 
@@ -46,6 +48,14 @@ void MakeMediaFolders() {
     }
 }
 
+// The string table's text, or the built-in English one when the table lacks it.
+const std::string& TableText(std::string UB_Locale::*field) {
+    static const UB_LocaleDft builtIn;
+    static const std::string none;
+    const auto& table = UB_Options::curLocale;
+    return tlx::TextOrBuiltIn(table ? (*table).*field : none, builtIn.*field);
+}
+
 void SetText(ui::Text* text, const std::string& value) {
     if (text)
         text->text = value;
@@ -59,6 +69,21 @@ UB_MainMenuUI::UB_MainMenuUI(ui::Canvas& canvas, bool portrait)
 void UB_MainMenuUI::ResetPanels() {
     curShowPanel = ShowPanelTypeInMain::MainMenu;
     retPanels = {};
+    readErrorShown_ = false;
+}
+
+tlx::MsgBox::TLX_MsgBox* UB_MainMenuUI::MsgBox() {
+    return scene() ? scene()->FindComponent<tlx::MsgBox::TLX_MsgBox>() : nullptr;
+}
+
+void UB_MainMenuUI::ReportUnreadableSettings() {
+    const Prefs& store = Prefs::Instance();
+    if (readErrorShown_ || store.ReadError().empty())
+        return;
+    readErrorShown_ = true;
+    if (auto* box = MsgBox())
+        box->Error(tlx::MsgBox::TLX_MsgButtonType::OK, TableText(&UB_Locale::Error_ReadSettings),
+                   {store.File().string(), store.ReadError()});
 }
 
 std::vector<std::string> UB_MainMenuUI::DetectorTypeNames() {
@@ -100,6 +125,7 @@ void UB_MainMenuUI::StartMenu() {
     UB_Options::init();
     UB_Options::AskRateTimeStart = static_cast<float>(Time::time());
     showCurrentPanel();
+    ReportUnreadableSettings();
 }
 
 void UB_MainMenuUI::Update() {
@@ -162,7 +188,13 @@ void UB_MainMenuUI::onBtnOptionOKCancel(bool isOk) {
             TG_isShowNextPrevButtonInImageViewer->isOn();
         UB_Options::isDrawOnlyCountor = TG_isDrawOnlyCountor->isOn();
         UB_Options::isUseExternalFileManager = TG_isUseExternalFileManager->isOn();
-        UB_Options::SaveOption();
+        if (!UB_Options::SaveOption()) {
+            if (auto* box = MsgBox())
+                box->Error(tlx::MsgBox::TLX_MsgButtonType::OK,
+                           TableText(&UB_Locale::Error_SaveSettings),
+                           {Prefs::Instance().LastError()});
+            return;
+        }
     }
     showPreviosPanel(true);
     setOptionsUI();

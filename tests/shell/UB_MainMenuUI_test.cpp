@@ -2,7 +2,9 @@
 // panel against the settings file, the sensitivity slider per detector type,
 // the two layouts, the rate prompt, the home page and quitting, a short
 // detector list in a locale file, and the media folders made from its frames.
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "platform/texture.h"
+#include "platform/whole_file.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/slider.h"
@@ -175,6 +178,46 @@ TEST_F(MainMenuTest, OkTakesEveryControlIntoTheRecordAndTheSettingsFile) {
     EXPECT_EQ(stored.GetInt("isShowNextPrevButtonInImageViewer", -1), 0);
     EXPECT_EQ(stored.GetInt("isDrawOnlyCountor", -1), 1);
     EXPECT_EQ(stored.GetInt("isUseExternalFileManager", -1), 1);
+}
+
+TEST_F(MainMenuTest, FailedSaveKeepsTheOptionsPanelOpenAndShowsTheReason) {
+    fs::create_directories(SettingsFile().parent_path());
+    WriteFile(SettingsFile(), R"({"FaceTracerColor": 2})");
+    OpenMenu();
+    // The disk is full.
+    platform::whole_file_testing::SetWriteCall([](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    const std::string ran =
+        Run("click Btn_Options\nselect DD_FaceColor 6\nclick Btn_OptionOK\nwait 2\n");
+    platform::whole_file_testing::SetWriteCall(nullptr);
+    EXPECT_EQ(ran, "");
+    EXPECT_TRUE(Shown("Pnl_Option"));
+    EXPECT_EQ(UB_MainMenuUI::curShowPanel, Panel::Options);
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+    EXPECT_EQ(box->ErrLevel, tlx::MsgBox::TLX_MsgErrLevel::Error);
+    EXPECT_NE(box->msgText.find("The settings were not saved: cannot write"), std::string::npos)
+        << box->msgText;
+    EXPECT_NE(box->msgText.find(std::strerror(ENOSPC)), std::string::npos) << box->msgText;
+    EXPECT_EQ(Stored().GetInt("FaceTracerColor", -1), 2);
+}
+
+TEST_F(MainMenuTest, UnreadableSettingsAreReportedOnceAndKept) {
+    fs::create_directories(SettingsFile() / "inside");
+    OpenMenu();
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+    EXPECT_NE(box->msgText.find("cannot be read (" + std::string(std::strerror(EISDIR)) + ")"),
+              std::string::npos)
+        << box->msgText;
+    box->onBtnOk();
+    EXPECT_EQ(Run("click Btn_Options\nclick Btn_OptionCancel\nwait 2\n"), "");
+    EXPECT_NE(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+    EXPECT_TRUE(fs::is_directory(SettingsFile() / "inside"));
 }
 
 TEST_F(MainMenuTest, CancelKeepsTheRecordAndTheFileButNotTheDetectorChoice) {

@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "platform/sdl/draw_data_renderer.h"
 #include "platform/whole_file.h"
+#include "platform/sdl/x11_display.h"
 
 namespace platform {
 namespace {
@@ -87,6 +88,9 @@ bool SdlBackend::Open(const WindowConfig& config, std::string& error) {
         SDL_Quit();
         return false;
     }
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (video && std::strcmp(video, "x11") == 0)
+        EndOnDisplayLoss();
     // SDL's software renderer shows its frames faster through the X server's
     // shared memory than through an OpenGL window surface emulated on the CPU.
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);

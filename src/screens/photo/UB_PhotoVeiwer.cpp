@@ -55,6 +55,7 @@ void UB_PhotoVeiwer::Awake() {
 
 void UB_PhotoVeiwer::Start() {
     UB_Options::init();
+    handOverCount_ = TLX_FileBrowseOption::handOverCount;
     cameraSartPosition = scene()->camera().position;
     const std::string& handedFile = TLX_FileBrowseOption::playFileName;
     if (const auto& files = TLX_FileBrowseOption::curFiles) {
@@ -234,7 +235,7 @@ void UB_PhotoVeiwer::OnBackButtonClick() {
 }
 
 void UB_PhotoVeiwer::OnDestroy() {
-    TLX_FileBrowseOption::playFileName = "";
+    TLX_FileBrowseOption::ForgetHandedFile(handOverCount_);
     if (UBFaceDetector) {
         UBFaceDetector->Dispose();
         UBFaceDetector->Destroy();

@@ -112,6 +112,8 @@ class UB_PhotoVeiwer : public platform::Component {
     void OnDestroy() override;
 
   private:
+    // TLX_FileBrowseOption::handOverCount when this screen started.
+    uint64_t handOverCount_ = 0;
     void ShowOpenError(const std::string& fileName);
     void Page(bool next);
 };

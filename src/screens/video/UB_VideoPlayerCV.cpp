@@ -30,6 +30,7 @@ void UB_VideoPlayerCV::Awake() {
 
 void UB_VideoPlayerCV::Start() {
     UB_Options::init();
+    handOverCount_ = TLX_FileBrowseOption::handOverCount;
     capture = cv::VideoCapture();
     const std::string& handed = TLX_FileBrowseOption::playFileName;
     if (handed.empty()) {
@@ -149,7 +150,7 @@ void UB_VideoPlayerCV::ReachEnd() {
 }
 
 void UB_VideoPlayerCV::OnDestroy() {
-    TLX_FileBrowseOption::playFileName = "";
+    TLX_FileBrowseOption::ForgetHandedFile(handOverCount_);
     capture.release();
     if (UBFaceDetector) {
         UBFaceDetector->Dispose();

@@ -91,6 +91,8 @@ class UB_VideoPlayerCV : public platform::Component {
     void OnDestroy() override;
 
   private:
+    // TLX_FileBrowseOption::handOverCount when this screen started.
+    uint64_t handOverCount_ = 0;
     void Run();
     void setUIProgresBar();
     void setUIPlayPause();

@@ -58,6 +58,7 @@ void OpenInViewer(const std::shared_ptr<TLX_Files>& files, const TLX_File& entry
     if (!files || !files->type || files->type->mainActionScene.empty())
         return;
     TLX_FileBrowseOption::playFileName = entry.getFullOsName();
+    ++TLX_FileBrowseOption::handOverCount;
     TLX_FileBrowseOption::iSelectFile = iNum;
     TLX_FileBrowseOption::curFiles = files;
     UB_Options::returnSceene = platform::SceneManager::ActiveSceneName();

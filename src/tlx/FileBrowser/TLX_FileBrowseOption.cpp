@@ -41,8 +41,14 @@ void TLX_FileBrowseOption::setDftUseScrol() {
     }
 }
 
+void TLX_FileBrowseOption::ForgetHandedFile(uint64_t count) {
+    if (handOverCount == count)
+        playFileName.clear();
+}
+
 void TLX_FileBrowseOption::ResetToInitialValues() {
     playFileName.clear();
+    handOverCount = 0;
     StartPath.clear();
     FileTypes.clear();
     LoadType = 1;

@@ -23,6 +23,12 @@ class TLX_FileBrowseOption {
 
     // Absolute path of the file to open in a viewer.
     static inline std::string playFileName;
+    // Counts the files handed to a viewer. A viewer that ends forgets
+    // playFileName only when no newer file was handed over meanwhile (the one
+    // for the screen that replaces it).
+    static inline uint64_t handOverCount = 0;
+    // Forgets playFileName unless a file was handed over after `count`.
+    static void ForgetHandedFile(uint64_t count);
     // "photo" or "video" after a launch.
     static inline std::string StartPath;
     // The MIME filter for the device picker ("image/*" or "video/*").

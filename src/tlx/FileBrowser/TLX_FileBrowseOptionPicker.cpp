@@ -52,6 +52,7 @@ void TLX_FileBrowseOption::FilePickedCallback(const std::string& retPath) {
 void TLX_FileBrowseOption::OpenInViewer(const std::string& path) {
     static const std::string photoViewer = "UB_ImageViewer", videoScreen = "UB_VideoPlayer";
     playFileName = path;
+    ++handOverCount;
     platform::LogInfo(UB_Options::AppName + " receive URI: '" + path + "'");
     curFiles.reset();
     iSelectFile = 0;

@@ -2,6 +2,12 @@
 // table fallback, and the device language.
 #include "tlx/locale/TLX_Locale.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -11,6 +17,8 @@
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"
+#include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+#include "tlx/locale/AssetText.h"
 #include "tlx/locale/TLX_LocaleHelper.h"
 
 using namespace testing_support;
@@ -135,6 +143,66 @@ TEST_F(LocaleTest, ALanguageFileCanBeReadThroughAnAddress) {
     // Only file and web addresses are read.
     platform::SetAssetDir("gopher://" + assets_.path().string());
     EXPECT_EQ(loader_.GetLocale("Russian").get(), builtIn_.get());
+}
+
+namespace {
+
+// A TCP port on 127.0.0.1 that takes connections (the kernel completes them)
+// and never answers; closed when the object ends.
+class SilentServer {
+  public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace
+
+TEST_F(LocaleTest, AServerThatNeverAnswersGivesTheBuiltInTablesOnce) {
+    EXPECT_EQ(tlx::CurrentFetchLimits().connectSeconds, 3);
+    EXPECT_EQ(tlx::CurrentFetchLimits().totalSeconds, 10);
+    SilentServer server;
+    ASSERT_NE(server.port(), 0);
+    const tlx::FetchLimits kept = tlx::CurrentFetchLimits();
+    tlx::CurrentFetchLimits().totalSeconds = 1;
+    platform::SetSystemLanguage(30);
+    platform::SetAssetDir("http://127.0.0.1:" + std::to_string(server.port()) + "/assets");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(loader_.GetLocale().get(), builtIn_.get());
+    const auto firstTook = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(TLX_Locale<UB_Locale>::ErrorMsg.find("timed out"), std::string::npos)
+        << TLX_Locale<UB_Locale>::ErrorMsg;
+    // The browser's table asks the same server, which is not waited for again.
+    auto browser = tlx::TLX_LocaleHelper::getFileBrowseLocale();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->Btn_Copy, tlx::FileBrowser::TLX_FileBrowseLocaleDft().Btn_Copy);
+    const tlx::FetchResult again = tlx::FetchAddress(
+        "http://127.0.0.1:" + std::to_string(server.port()) + "/assets/Dadid_Russian.json");
+    EXPECT_EQ(again.status, tlx::FetchResult::Status::TransferFailed);
+    EXPECT_NE(again.message.find("not asked again"), std::string::npos) << again.message;
+    // Correctness bounds, far above the time limits, not a measure of speed.
+    EXPECT_LT(firstTook, std::chrono::seconds(8));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, firstTook + std::chrono::seconds(5));
+    tlx::CurrentFetchLimits() = kept;
+    tlx::ForgetSilentServers();
 }
 
 TEST_F(LocaleTest, TheBrowserTableIsLoadedOnce) {
