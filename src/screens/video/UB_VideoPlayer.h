@@ -19,6 +19,7 @@
 
 #include "platform/component.h"
 #include "platform/texture.h"
+#include "screens/video/VideoScreenParts.h"
 
 class UB_FaceDetector;
 class UB_ButtonBihaviour;
@@ -95,6 +96,11 @@ class UB_VideoPlayer : public platform::Component {
     void Pause();
     // Seeks to the bar's value; the one-frame step then stops on that frame.
     void setFrameNum();
+    // Shows the frame `delta` frames from the one on screen (kept inside the
+    // video) and pauses there: the keyboard's one-frame steps.
+    void StepFrame(int delta);
+    // Index of the frame on screen (-1 before the first).
+    int64_t ShownFrame() const;
 
     void Awake() override;
     void Start() override;
@@ -110,6 +116,12 @@ class UB_VideoPlayer : public platform::Component {
     void setUIPlayLoop();
     void ReportOpenFailure();
     bool SeekShown(bool frameYielded) const;
+    // Seeks to `target`; the faces are followed on from the frame shown only
+    // when `followsShown` (the target is the next frame).
+    void SeekTo(int64_t target, bool followsShown);
+    void ScanAndShow();
 
     bool openFailureShown_ = false;
+    // A seek, a loop or a step back starts the face tracking afresh.
+    VideoScreenParts::FrameTracking tracking_;
 };

@@ -114,6 +114,7 @@ void UB_VideoPlayerCV::Update() {
                     grabbed = false;
                 }
                 if (grabbed) {
+                    tracking_.Before(UBFaceDetector.get(), Position() - 1);
                     if (displayFacePoints)
                         parts::ScanFrame(UBFaceDetector.get(), rgbMat);
                     parts::ShowFrame(rgbMat, texture.get());
@@ -221,6 +222,9 @@ void UB_VideoPlayerCV::OnBtnPlayLoop(bool IsLoop) {
 }
 
 void UB_VideoPlayerCV::OnBtnScaneFace(bool isdisplayFacePoints) {
+    // Faces followed before scanning was switched off are not on screen any more.
+    if (isdisplayFacePoints && !displayFacePoints)
+        tracking_.Restart();
     displayFacePoints = isdisplayFacePoints;
     setUIScaneFace();
 }

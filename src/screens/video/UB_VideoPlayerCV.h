@@ -20,6 +20,7 @@
 
 #include "platform/component.h"
 #include "platform/texture.h"
+#include "screens/video/VideoScreenParts.h"
 
 class UB_FaceDetector;
 
@@ -103,4 +104,6 @@ class UB_VideoPlayerCV : public platform::Component {
     void ReachEnd();
 
     uint64_t frameCount_ = 0;
+    // A loop or a restart from the first frame starts the face tracking afresh.
+    VideoScreenParts::FrameTracking tracking_;
 };

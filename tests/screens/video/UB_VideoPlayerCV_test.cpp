@@ -207,3 +207,22 @@ TEST_F(CaptureScreenTest, AScanThatThrowsIsLoggedAndTheFrameStillShows) {
     EXPECT_TRUE(log.Contains("video scan: "));
     EXPECT_EQ(MaxDifference(Shown(*s.texture), reference.at(Position() - 1)), 0);
 }
+
+TEST_F(CaptureScreenTest, AfterALoopTheMarksAreAFreshScanOfTheFrameShown) {
+    const auto reference = ReadFramesRgb(kMp4);
+    Open(kMp4);
+    UB_VideoPlayerCV& s = Screen();
+    // A face followed up to the last frames.
+    for (int i = 0; i < 60 && Position() < 25; ++i) Frames(1);
+    ASSERT_NE(s.UBFaceDetector, nullptr);
+    ASSERT_FALSE(s.UBFaceDetector->trackedRects.empty());
+    int64_t last = Position();
+    bool wrapped = false;
+    for (int i = 0; i < 300 && !wrapped; ++i) {
+        Frames(1);
+        wrapped = Position() < last;
+        last = Position();
+    }
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(MaxDifference(Shown(*s.texture), FreshScan(reference.at(Position() - 1))), 0);
+}

@@ -216,14 +216,17 @@ TEST_F(VideoScanScreenTest, HoldingTheProgressBarPausesAndReleasingShowsThatFram
 
 TEST_F(VideoScanScreenTest, TheEndStopsWithoutLoopingAndPlayStartsAgainFromTheFirstFrame) {
     testing_support::TempDir temp;
-    // An AVI cut short still claims 90 frames.
+    // An AVI cut short still claims 90 frames; its end gives the frames it has.
     testing_support::WriteTruncatedCopy(kAvi, temp / "cut.avi", fs::file_size(kAvi) / 2);
+    const size_t cutFrames = ReadFramesRgb(temp / "cut.avi").size();
+    ASSERT_LT(cutFrames, 90u);
+    const std::string cutCount = "(" + std::to_string(cutFrames) + ")";
     struct Case {
         fs::path file;
-        const char* count;  // what the progress line shows at the end
+        std::string count;  // what the progress line shows at the end
     };
     const Case cases[] = {
-        {kAvi, "(90)"}, {kMp4, "(30)"}, {kWrongCount, "(30)"}, {temp / "cut.avi", "(90)"}};
+        {kAvi, "(90)"}, {kMp4, "(30)"}, {kWrongCount, "(30)"}, {temp / "cut.avi", cutCount}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
         Open(c.file);
@@ -256,6 +259,10 @@ TEST_F(VideoScanScreenTest, TheEndStopsWithoutLoopingAndPlayStartsAgainFromTheFi
         EXPECT_TRUE(wrapped);
         EXPECT_TRUE(looping.isPlaying);
         EXPECT_FALSE(looping.isEnd);
+        // The loop goes on with the count the end gave, in the line and on the bar.
+        EXPECT_NE(Info().find(c.count), std::string::npos) << Info();
+        EXPECT_EQ(looping.Slider_ProgresBar->maxValue(),
+                  static_cast<float>(looping.curPlayer->frameCount()));
         Engine::Destroy();
     }
 }
@@ -429,5 +436,64 @@ TEST(VideoOptionTest, TheCommandLineTakesCaptureOrPlayer) {
         } else {
             EXPECT_NE(error.find("--video"), std::string::npos) << error;
         }
+    }
+}
+
+TEST_F(VideoScanScreenTest, AfterASeekALoopOrAStepBackTheMarksAreAFreshScanOfTheFrameShown) {
+    enum class Jump { Bar, StepBack, Loop };
+    struct Case {
+        fs::path file;
+        Jump jump;
+        const char* name;
+    };
+    const Case cases[] = {{kAvi, Jump::Bar, "bar"},       {kMp4, Jump::Bar, "bar"},
+                          {kAvi, Jump::StepBack, "back"}, {kMp4, Jump::StepBack, "back"},
+                          {kAvi, Jump::Loop, "loop"},     {kMp4, Jump::Loop, "loop"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.filename().string() + " " + c.name);
+        const auto reference = ReadFramesRgb(c.file);
+        Open(c.file);
+        UB_VideoPlayer& s = Screen();
+        // Faces followed over the first frames.
+        for (int i = 0; i < 60 && ShownIndex() < 20; ++i) Frames(1);
+        ASSERT_NE(s.UBFaceDetector, nullptr);
+        ASSERT_FALSE(s.UBFaceDetector->trackedRects.empty());
+        std::vector<int64_t> candidates;
+        if (c.jump == Jump::Bar) {
+            const auto& rect = s.Slider_ProgresBar->screenRect();
+            const float y = rect.centerY();
+            const float x2 = rect.x + rect.width * 0.05f;
+            EXPECT_EQ(Run("drag " + std::to_string(rect.x + rect.width * 0.5f) + " " +
+                          std::to_string(y) + " " + std::to_string(x2) + " " +
+                          std::to_string(y) + " 6\nwait 6\nexpect-visible Btn_Play\n"),
+                      "");
+            EXPECT_LT(ShownIndex(), 10);
+            candidates = {ShownIndex()};
+        } else if (c.jump == Jump::StepBack) {
+            EXPECT_EQ(Run("click Btn_Pause\nwait 2\n"), "");
+            const int64_t before = ShownIndex();
+            s.StepFrame(-1);
+            Frames(4);
+            EXPECT_FALSE(s.isPlaying);
+            EXPECT_EQ(ShownIndex(), before - 1);
+            candidates = {ShownIndex()};
+        } else {
+            int64_t last = ShownIndex();
+            bool wrapped = false;
+            for (int i = 0; i < 300 && !wrapped; ++i) {
+                Frames(1);
+                wrapped = ShownIndex() < last;
+                last = ShownIndex();
+            }
+            ASSERT_TRUE(wrapped);
+            // The frame scanned last is the one now reported or, where the
+            // player moved on after the screen's step, the one before it.
+            candidates = {ShownIndex(), std::max<int64_t>(ShownIndex() - 1, 0)};
+        }
+        double best = 1e9;
+        for (int64_t k : candidates)
+            best = std::min(best, MaxDifference(Shown(*s.texture), FreshScan(reference.at(k))));
+        EXPECT_EQ(best, 0);
+        Engine::Destroy();
     }
 }
