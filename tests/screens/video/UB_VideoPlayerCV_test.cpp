@@ -109,7 +109,8 @@ TEST_F(CaptureScreenTest, TheEndStopsWithoutLoopingAlsoWhereTheFileClaimsMoreFra
         fs::path file;
         bool countCorrected;  // the file claims more frames than it has
     };
-    for (const Case& c : {Case{kAvi, false}, Case{kWrongCount, true}, Case{temp / "cut.avi", true}}) {
+    for (const Case& c :
+         {Case{kAvi, false}, Case{kWrongCount, true}, Case{temp / "cut.avi", true}}) {
         SCOPED_TRACE(c.file.filename().string());
         Open(c.file);
         UB_VideoPlayerCV& s = Screen();
@@ -121,8 +122,8 @@ TEST_F(CaptureScreenTest, TheEndStopsWithoutLoopingAlsoWhereTheFileClaimsMoreFra
         ASSERT_TRUE(s.isEnd);
         EXPECT_FALSE(s.isPlaying);
         EXPECT_EQ(s.frameCount() < claimed, c.countCorrected);
-        EXPECT_EQ(Info(), std::to_string(Position()) + "(" + std::to_string(s.frameCount()) +
-                              ")x1.000");
+        EXPECT_EQ(Info(),
+                  std::to_string(Position()) + "(" + std::to_string(s.frameCount()) + ")x1.000");
         EXPECT_EQ(s.Slider_ProgresBar->maxValue(), static_cast<float>(s.frameCount()));
         EXPECT_EQ(Run("expect-visible Btn_Play\nclick Btn_Play\nwait 3\n"), "");
         EXPECT_FALSE(s.isEnd);
@@ -151,10 +152,10 @@ TEST_F(CaptureScreenTest, DraggingTheBarSeeksNothing) {
     const int64_t held = Position();
     const auto& rect = Screen().Slider_ProgresBar->screenRect();
     const float y = rect.centerY();
-    EXPECT_EQ(Run("drag " + std::to_string(rect.x + rect.width * 0.3f) + " " + std::to_string(y) +
-                  " " + std::to_string(rect.x + rect.width * 0.8f) + " " + std::to_string(y) +
-                  " 4\nwait 2\n"),
-              "");
+    EXPECT_EQ(
+        Run("drag " + std::to_string(rect.x + rect.width * 0.3f) + " " + std::to_string(y) + " " +
+            std::to_string(rect.x + rect.width * 0.8f) + " " + std::to_string(y) + " 4\nwait 2\n"),
+        "");
     EXPECT_EQ(Position(), held);
     EXPECT_EQ(Screen().Slider_ProgresBar->value(), static_cast<float>(held));
 }

@@ -464,15 +464,15 @@ TEST_F(VideoScanScreenTest, AfterASeekALoopOrAStepBackTheMarksAreAFreshScanOfThe
             const float y = rect.centerY();
             const float x2 = rect.x + rect.width * 0.05f;
             EXPECT_EQ(Run("drag " + std::to_string(rect.x + rect.width * 0.5f) + " " +
-                          std::to_string(y) + " " + std::to_string(x2) + " " +
-                          std::to_string(y) + " 6\nwait 6\nexpect-visible Btn_Play\n"),
+                          std::to_string(y) + " " + std::to_string(x2) + " " + std::to_string(y) +
+                          " 6\nwait 6\nexpect-visible Btn_Play\n"),
                       "");
             EXPECT_LT(ShownIndex(), 10);
             candidates = {ShownIndex()};
         } else if (c.jump == Jump::StepBack) {
             EXPECT_EQ(Run("click Btn_Pause\nwait 2\n"), "");
             const int64_t before = ShownIndex();
-            s.StepFrame(-1);
+            Press(Key::Left);
             Frames(4);
             EXPECT_FALSE(s.isPlaying);
             EXPECT_EQ(ShownIndex(), before - 1);
@@ -494,6 +494,40 @@ TEST_F(VideoScanScreenTest, AfterASeekALoopOrAStepBackTheMarksAreAFreshScanOfThe
         for (int64_t k : candidates)
             best = std::min(best, MaxDifference(Shown(*s.texture), FreshScan(reference.at(k))));
         EXPECT_EQ(best, 0);
+        Engine::Destroy();
+    }
+}
+
+TEST_F(VideoScanScreenTest, KeysPlayPauseStepAndChangeTheSpeed) {
+    struct Case {
+        Key key;
+        bool playing;       // after the key
+        int64_t moved;      // frames from the one shown before, paused before and after
+        const char* speed;  // the progress line's end
+    };
+    // From playing at 1.000: pause, one on, one back, play, slower, faster.
+    const Case cases[] = {
+        {Key::Space, false, 0, "x1.000"},      {Key::Right, false, 1, "x1.000"},
+        {Key::Left, false, -1, "x1.000"},      {Key::Space, true, 0, "x1.000"},
+        {Key::LeftBracket, true, 0, "x0.500"}, {Key::RightBracket, true, 0, "x1.000"}};
+    for (const Clip& clip : kClips) {
+        SCOPED_TRACE(clip.file.filename().string());
+        Open(clip.file);
+        UB_VideoPlayer& s = Screen();
+        EXPECT_EQ(Run("click Btn_NoScaneFace\nwait 8\n"), "");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(static_cast<int>(c.key));
+            const int64_t before = ShownIndex();
+            const bool wasPlaying = s.isPlaying;
+            Press(c.key);
+            Frames(4);
+            EXPECT_EQ(s.isPlaying, c.playing);
+            if (!wasPlaying && !c.playing) {
+                EXPECT_EQ(ShownIndex(), before + c.moved);
+            }
+            const std::string line = Info();
+            EXPECT_EQ(line.substr(line.size() - 6), c.speed) << line;
+        }
         Engine::Destroy();
     }
 }

@@ -69,6 +69,15 @@ class VideoScreenTest : public testing_support::AppStateTest {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) platform::Engine::Get().RunFrame();
     }
+    // Presses `key` for one frame and lets it go the next.
+    void Press(platform::Key key) {
+        int frame = 0;
+        platform::Engine::Get().AddInputHook([&frame, key](platform::InputState& state) {
+            state.keys[static_cast<int>(key)] = frame++ == 0;
+        });
+        Frames(2);
+        platform::Engine::Get().ClearInputHooks();
+    }
     std::string Run(const std::string& text) { return testing_support::RunScript(text, runner_); }
     template <typename T>
     T* Find() const {
