@@ -96,13 +96,12 @@ bool UB_VideoPlayer::SeekShown(bool frameYielded) const {
 }
 
 // While the engine player has a seek on its way, its picture is still the
-// frame from before the seek: it is neither scanned nor shown, so that the
-// tracking restarted for the seek begins on the frame asked for.
+// frame from before the seek: the tracking restarted for the seek waits for
+// the frame asked for.
 void UB_VideoPlayer::ScanAndShow() {
     const platform::VideoPlayer* engine = curPlayer->isUseCV ? nullptr : curPlayer->curPlayer;
-    if (engine && engine->isSeeking())
-        return;
-    tracking_.Before(UBFaceDetector.get(), ShownFrame());
+    if (!engine || !engine->isSeeking())
+        tracking_.Before(UBFaceDetector.get(), ShownFrame());
     if (displayFacePoints)
         parts::ScanFrame(UBFaceDetector.get(), rgbMat);
     parts::ShowFrame(rgbMat, texture.get());
