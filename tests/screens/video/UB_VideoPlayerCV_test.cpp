@@ -227,3 +227,27 @@ TEST_F(CaptureScreenTest, AfterALoopTheMarksAreAFreshScanOfTheFrameShown) {
     ASSERT_TRUE(wrapped);
     EXPECT_EQ(MaxDifference(Shown(*s.texture), FreshScan(reference.at(Position() - 1))), 0);
 }
+
+TEST_F(CaptureScreenTest, KeysPlayPauseChangeTheSpeedAndGoBack) {
+    Open(kAvi);
+    UB_VideoPlayerCV& s = Screen();
+    struct Case {
+        Key key;
+        bool playing;       // after the key
+        const char* speed;  // the progress line's end
+    };
+    const Case cases[] = {{Key::Space, false, "x1.000"},
+                          {Key::Space, true, "x1.000"},
+                          {Key::LeftBracket, true, "x0.500"},
+                          {Key::RightBracket, true, "x1.000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        Press(c.key);
+        Frames(2);
+        EXPECT_EQ(s.isPlaying, c.playing);
+        EXPECT_TRUE(InfoEndsWith(c.speed)) << Info();
+    }
+    Press(Key::Escape);
+    Frames(2);
+    EXPECT_EQ(ActiveScene(), "UB_FileBrowser");
+}
