@@ -133,14 +133,7 @@ TEST_F(CaptureScreenTest, TheEndStopsWithoutLoopingAlsoWhereTheFileClaimsMoreFra
 
         Open(c.file);
         EXPECT_EQ(Run("click Btn_NoScaneFace\n"), "");
-        int64_t last = Position();
-        bool wrapped = false;
-        for (int i = 0; i < 300 && !wrapped; ++i) {
-            Frames(1);
-            wrapped = Position() < last;
-            last = Position();
-        }
-        EXPECT_TRUE(wrapped);
+        EXPECT_TRUE(RunUntilWrapped([this] { return Position(); }));
         EXPECT_TRUE(Screen().isPlaying);
         Engine::Destroy();
     }
@@ -217,14 +210,7 @@ TEST_F(CaptureScreenTest, AfterALoopTheMarksAreAFreshScanOfTheFrameShown) {
     for (int i = 0; i < 60 && Position() < 25; ++i) Frames(1);
     ASSERT_NE(s.UBFaceDetector, nullptr);
     ASSERT_FALSE(s.UBFaceDetector->trackedRects.empty());
-    int64_t last = Position();
-    bool wrapped = false;
-    for (int i = 0; i < 300 && !wrapped; ++i) {
-        Frames(1);
-        wrapped = Position() < last;
-        last = Position();
-    }
-    ASSERT_TRUE(wrapped);
+    ASSERT_TRUE(RunUntilWrapped([this] { return Position(); }));
     EXPECT_EQ(MaxDifference(Shown(*s.texture), FreshScan(reference.at(Position() - 1))), 0);
 }
 

@@ -249,14 +249,7 @@ TEST_F(VideoScanScreenTest, TheEndStopsWithoutLoopingAndPlayStartsAgainFromTheFi
         Open(c.file);
         EXPECT_EQ(Run("click Btn_NoScaneFace\n"), "");
         UB_VideoPlayer& looping = Screen();
-        int64_t last = looping.curPlayer->frame();
-        bool wrapped = false;
-        for (int i = 0; i < 300 && !wrapped; ++i) {
-            Frames(1);
-            wrapped = looping.curPlayer->frame() < last;
-            last = looping.curPlayer->frame();
-        }
-        EXPECT_TRUE(wrapped);
+        EXPECT_TRUE(RunUntilWrapped([&looping] { return looping.curPlayer->frame(); }));
         EXPECT_TRUE(looping.isPlaying);
         EXPECT_FALSE(looping.isEnd);
         // The loop goes on with the count the end gave, in the line and on the bar.
@@ -478,14 +471,7 @@ TEST_F(VideoScanScreenTest, AfterASeekALoopOrAStepBackTheMarksAreAFreshScanOfThe
             EXPECT_EQ(ShownIndex(), before - 1);
             candidates = {ShownIndex()};
         } else {
-            int64_t last = ShownIndex();
-            bool wrapped = false;
-            for (int i = 0; i < 300 && !wrapped; ++i) {
-                Frames(1);
-                wrapped = ShownIndex() < last;
-                last = ShownIndex();
-            }
-            ASSERT_TRUE(wrapped);
+            ASSERT_TRUE(RunUntilWrapped([this] { return ShownIndex(); }));
             // The frame scanned last is the one now reported or, where the
             // player moved on after the screen's step, the one before it.
             candidates = {ShownIndex(), std::max<int64_t>(ShownIndex() - 1, 0)};

@@ -2,6 +2,7 @@
 // The video screen "UB_VideoPlayer" run headless on a fresh app state, opened
 // for one file through the hand-over record, with the screens it returns to
 // registered as empty scenes.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -68,6 +69,20 @@ class VideoScreenTest : public testing_support::AppStateTest {
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) platform::Engine::Get().RunFrame();
+    }
+    // Runs frames until `position()` goes down (the video looped); false
+    // when it does not within 300 engine frames.
+    template <typename Position>
+    bool RunUntilWrapped(Position position) {
+        int64_t last = position();
+        for (int i = 0; i < 300; ++i) {
+            Frames(1);
+            const int64_t now = position();
+            if (now < last)
+                return true;
+            last = now;
+        }
+        return false;
     }
     // Presses `key` for one frame and lets it go the next.
     void Press(platform::Key key) {
