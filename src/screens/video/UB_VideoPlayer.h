@@ -6,10 +6,12 @@
 // hiding the layer, slower and faster steps, looping on and off, and a
 // progress bar that pauses while held and shows the chosen frame, paused,
 // when let go. The file comes from TLX_FileBrowseOption::playFileName; back
-// goes to UB_Options::returnSceene (an empty name ends the app).
+// goes to UB_Options::returnSceene (an empty name ends the app). The face
+// tracking starts afresh on the frame a seek, a loop or a step back shows,
+// so its marks are those of a first scan of that frame.
 //
 // Main thread only: the per-frame step, the control handlers, the progress
-// bar (UB_ButtonBihaviour) and the back-key and touch watcher
+// bar (UB_ButtonBihaviour) and the key and touch watcher
 // (UB_VideoPlayerControl), which reach the running screen through me1.
 #include <cstdint>
 #include <memory>

@@ -7,7 +7,8 @@
 // progress bar that only shows the position. The picture is fitted to the
 // screen once, when the file opens; the chosen speed lasts the screen's life.
 // The end of a video is its frame count or the first frame that cannot be
-// grabbed, whichever comes first. Leaving the screen empties
+// grabbed, whichever comes first; a loop or a play from the start starts the
+// face tracking afresh. Leaving the screen empties
 // TLX_FileBrowseOption::playFileName. Keys: Escape goes back (once per press,
 // not for a key held since before the screen started); while no message box
 // is open, Space plays or pauses and "[" and "]" step the speed.
