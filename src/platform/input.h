@@ -28,7 +28,28 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Escape, Enter, Backspace, Delete, Tab, Left, Right, Up, Down, Home, End, Count };
+// Plus is the key of "=" and "+" (and the keypad's plus), Zero the digit 0
+// of either row; the brackets are "[" and "]".
+enum class Key {
+    Escape,
+    Enter,
+    Backspace,
+    Delete,
+    Tab,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Space,
+    Plus,
+    Minus,
+    Zero,
+    LeftBracket,
+    RightBracket,
+    Count
+};
 
 // The raw state of one frame, filled by the backend (or by a test or script).
 struct InputState {

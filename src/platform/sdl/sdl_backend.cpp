@@ -48,6 +48,22 @@ int KeyIndex(SDL_Keycode key) {
             return static_cast<int>(Key::Home);
         case SDLK_END:
             return static_cast<int>(Key::End);
+        case SDLK_SPACE:
+            return static_cast<int>(Key::Space);
+        case SDLK_EQUALS:
+        case SDLK_PLUS:
+        case SDLK_KP_PLUS:
+            return static_cast<int>(Key::Plus);
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return static_cast<int>(Key::Minus);
+        case SDLK_0:
+        case SDLK_KP_0:
+            return static_cast<int>(Key::Zero);
+        case SDLK_LEFTBRACKET:
+            return static_cast<int>(Key::LeftBracket);
+        case SDLK_RIGHTBRACKET:
+            return static_cast<int>(Key::RightBracket);
         default:
             return -1;
     }

@@ -10,8 +10,8 @@
 //
 // World units are picture pixels: the quad is frameWidth x frameHeight, so
 // the camera's half-height is measured in picture pixels. Zoom, pan, swipe
-// paging and the back key belong to UB_ImageViewerControl, which calls the
-// handlers below through me1.
+// paging, the keys and the back key belong to UB_ImageViewerControl, which
+// calls the handlers below through me1.
 #include <cstdint>
 #include <memory>
 #include <string>
