@@ -202,8 +202,9 @@ TEST_F(WindowEnd, SigtermEndsTheWindowCleanlyAndClosesTheRecordingWhole) {
     StartApp("wait 10\nexpect-scene UB_WebCam\nclick Btn_MakeVideoFace\nwait 3\n"
              "expect-visible Btn_StopVideo\nwait-seconds 1\n" +
                  Marker() + "wait 100000000\n",
-             {"--camera", testing_support::TestData("astronaut_320x240.avi").string(), "--scene",
-              "UB_WebCam"},
+             // -v: the terminal gets the info lines too ("recording saved").
+             {"-v", "--camera", testing_support::TestData("astronaut_320x240.avi").string(),
+              "--scene", "UB_WebCam"},
              // The app's own handling, not SDL's (which this turns off).
              {"SDL_NO_SIGNAL_HANDLERS=1"});
     WaitUntilUp();
