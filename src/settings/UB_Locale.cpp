@@ -14,6 +14,7 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Label_isShowNextPrevButtonInImageViewer", &T::Label_isShowNextPrevButtonInImageViewer},
         {"Label_DetectorType", &T::Label_DetectorType},
         {"ListDetectorType", &T::ListDetectorType},
+        {"ListFaceColor", &T::ListFaceColor},
         {"Info_SaveVideo", &T::Info_SaveVideo},
         {"Info_VideoFilePropertis", &T::Info_VideoFilePropertis},
         {"Info_ImageFilePropertis", &T::Info_ImageFilePropertis},
@@ -41,6 +42,7 @@ UB_LocaleDft::UB_LocaleDft() {
     Label_isShowNextPrevButtonInImageViewer = "Show paging buttons when viewing photos";
     Label_DetectorType = "Type of detector:";
     ListDetectorType = {"Face base", "Face Dlib", "Cat"};
+    ListFaceColor = {"Red", "Green", "Blue", "Cyan", "Yellow", "Magenta", "Pink"};
     Info_SaveVideo = "Video saved to '{0}'.";
     Info_VideoFilePropertis =
         "File:'{0}'\nDuration: {1:F1} sec, Frames: {2}\nFPS: {3}, Size: {4}x{5}";

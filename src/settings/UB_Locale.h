@@ -24,6 +24,9 @@ class UB_Locale {
     std::string Label_DetectorType;
     // Entry i names detector type i (0 cascade, 1 gradient histograms, 2 cat).
     std::vector<std::string> ListDetectorType;
+    // Entry i names face contour colour i of the options (red, green, blue,
+    // cyan, yellow, magenta, pink).
+    std::vector<std::string> ListFaceColor;
     std::string Info_SaveVideo;
     std::string Info_VideoFilePropertis;
     std::string Info_ImageFilePropertis;

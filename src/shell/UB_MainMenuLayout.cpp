@@ -250,7 +250,7 @@ class LayoutBuilder {
              "DD_FaceColor",
              &UB_MainMenuUI::LB_OptionFaceColor,
              &UB_MainMenuUI::DD_FaceColor,
-             {"Red", "Green", "Blue", "Cyan", "Yellow", "Magenta", "Pink"}},
+             UB_MainMenuUI::FaceColorNames()},
         };
         for (size_t i = 0; i < choices.size(); ++i) {
             const auto [y0, y1] = row(static_cast<int>(i));

@@ -73,9 +73,9 @@ TLX_FileBrowseLocaleDft::TLX_FileBrowseLocaleDft() {
     Btn_Delete = "Delete";
     Btn_Share = "Share";
     Btn_Rename = "Rename";
-    Btn_Propertis = "Propertis";
+    Btn_Propertis = "Properties";
     Btn_CreateFolder = "Create Folder";
-    Categories_Save = "Save Zozov";
+    Categories_Save = "Saved";
     Categories_MyVideo = "My Video";
     Categories_MyPhoto = "My Photo";
     Categories_MyDocuments = "My Documents";
