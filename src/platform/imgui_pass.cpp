@@ -295,9 +295,12 @@ void DrawText(ImDrawList* dl, const ImRect& r, const std::string& text, const GU
               row = anchor / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
     const float blockHeight = size * static_cast<float>(lines.size());
     float y = inner.Min.y;
-    if (row == 1)
+    // A text taller than the rectangle starts at its top, so its first line
+    // (where a message begins) stays inside.
+    const bool fits = blockHeight <= inner.GetHeight();
+    if (row == 1 && fits)
         y = inner.Min.y + (inner.GetHeight() - blockHeight) * 0.5f;
-    if (row == 2)
+    if (row == 2 && fits)
         y = inner.Max.y - blockHeight;
     if (style.clipText)
         dl->PushClipRect(r.Min, r.Max, true);

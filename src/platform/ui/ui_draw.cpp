@@ -117,9 +117,11 @@ void DrawText(ImDrawList* drawList, const ScreenRect& rect, const std::string& t
     const int column = a % 3;  // left, centre, right
     const int row = a / 3;     // upper, middle, lower
     float y = rect.y;
-    if (row == 1)
+    // A text taller than the rectangle starts at its top, so the first line
+    // (where a message begins) stays inside.
+    if (row == 1 && total <= rect.height)
         y += (rect.height - total) * 0.5f;
-    if (row == 2)
+    if (row == 2 && total <= rect.height)
         y += rect.height - total;
     const ImU32 col = ToDrawColor(colour);
     for (const std::string& line : lines) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/fonts.h"
 #include "platform/ui/icons.h"
 
 namespace tlx::MsgBox {
@@ -13,6 +14,7 @@ using platform::GUIRect;
 using platform::GUISkin;
 
 // One look: window colour and frame, message text colour, input line colours.
+// The box is opaque, so what lies behind never blurs its text.
 GUISkin MakeLook(GUIColor background, GUIColor border, GUIColor text) {
     GUISkin skin;
     skin.window.background = background;
@@ -54,11 +56,11 @@ platform::GUIStyle TLX_MsgBox::GuiStCommon = [] {
 }();
 
 TLX_MsgBox::TLX_MsgBox()
-    : MsgInfoSkin(MakeLook({0.10f, 0.14f, 0.22f, 0.96f}, {0.45f, 0.65f, 0.95f, 1},
+    : MsgInfoSkin(MakeLook({0.10f, 0.14f, 0.22f, 1}, {0.45f, 0.65f, 0.95f, 1},
                            {0.92f, 0.95f, 1.0f, 1})),
-      MsgWarningSkin(MakeLook({0.24f, 0.18f, 0.06f, 0.96f}, {0.98f, 0.75f, 0.20f, 1},
+      MsgWarningSkin(MakeLook({0.24f, 0.18f, 0.06f, 1}, {0.98f, 0.75f, 0.20f, 1},
                               {1.0f, 0.95f, 0.82f, 1})),
-      MsgErrorSkin(MakeLook({0.26f, 0.07f, 0.07f, 0.96f}, {0.95f, 0.30f, 0.28f, 1},
+      MsgErrorSkin(MakeLook({0.26f, 0.07f, 0.07f, 1}, {0.95f, 0.30f, 0.28f, 1},
                             {1.0f, 0.90f, 0.90f, 1})) {}
 
 void TLX_MsgBox::Awake() {
@@ -88,8 +90,10 @@ void TLX_MsgBox::calkScaleButton() {
     const float s = dpi / 2.4f;
     MsgBorder = s * 0.1f;
     MsgButtonWidth = MsgButtonHeight = std::clamp(s, 48.0f, 256.0f);
-    MsgSkin->label.fontSize = static_cast<float>(static_cast<int>(dpi / 9.6f));
-    MsgSkin->textField.fontSize = static_cast<float>(static_cast<int>(dpi / 6.0f));
+    // The density's sizes, but never smaller than the desktop's body text.
+    const float body = platform::Fonts::BodySize(dpi);
+    MsgSkin->label.fontSize = std::max(static_cast<float>(static_cast<int>(dpi / 9.6f)), body);
+    MsgSkin->textField.fontSize = std::max(static_cast<float>(static_cast<int>(dpi / 6.0f)), body);
 }
 
 void TLX_MsgBox::OnGUI() {
