@@ -401,6 +401,29 @@ TEST_F(MainMenuTest, ALocaleWithAShortOrLongDetectorListIsCutOrCompleted) {
     }
 }
 
+TEST_F(MainMenuTest, RussianDetectorAndColourNamesFitTheirDropdowns) {
+    SetSystemLanguage(kLanguageRussian);
+    for (const auto& [width, height] : {std::pair{540, 960}, std::pair{960, 540}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        UB_Options::ResetToInitialValues();
+        OpenMenu(width, height);
+        EXPECT_EQ(Run("click Btn_Options\nwait 1\n"), "");
+        for (const char* name : {"DD_DetectorType", "DD_FaceColor"}) {
+            const auto& dropdown = Find<ui::Dropdown>(name);
+            for (const std::string& option : dropdown.options()) {
+                const float size = dropdown.CaptionFontSize(option);
+                EXPECT_LE(ui::MeasureText(option, size).x, dropdown.CaptionRect().width)
+                    << option;
+                EXPECT_GE(size, 14) << option;  // never below body text
+            }
+        }
+        EXPECT_EQ(Find<ui::Dropdown>("DD_FaceColor").options().front(), "Красный");
+        EXPECT_EQ(Find<ui::Dropdown>("DD_DetectorType").options().front(), "Лицо (каскад)");
+        Engine::Destroy();
+        UB_MainMenuUI::ResetPanels();
+    }
+}
+
 TEST_F(MainMenuTest, MediaFolderFailureIsLoggedOnceAndRetriedEachFrame) {
     // A file where the data folder's parent should be: no folder can be made.
     const fs::path blocker = temp_ / "blocker";

@@ -1,8 +1,5 @@
 #include "platform/ui/text.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace platform::ui {
 
 Text::Text(std::string name, std::string text_) : Widget(std::move(name)), text(std::move(text_)) {}
@@ -12,14 +9,9 @@ float Text::PreferredHeight() const {
 }
 
 float Text::ShownFontSize() const {
-    if (minFontSize <= 0 || minFontSize >= fontSize)
+    if (minFontSize <= 0)
         return fontSize;
-    const float width = wordWrap ? rect_.width : 0;
-    float size = fontSize;
-    // Whole pixels down: wrapping changes in steps, and few steps are needed.
-    while (size > minFontSize && MeasureText(text, size, width).y > rect_.height)
-        size = std::max(std::floor(size - 1), minFontSize);
-    return size;
+    return FitFontSize(text, fontSize, minFontSize, rect_.width, rect_.height, wordWrap);
 }
 
 bool Text::SetValueFromText(const std::string& value) {

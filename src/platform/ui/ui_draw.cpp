@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "platform/fonts.h"
 
@@ -102,6 +103,18 @@ Vec2 MeasureText(const std::string& text, float sizePx, float wrapWidth) {
             font->CalcTextSizeA(choice.size, FLT_MAX, 0, line.data(), line.data() + line.size()).x);
     }
     return {width, choice.size * static_cast<float>(lines.size())};
+}
+
+float FitFontSize(const std::string& text, float sizePx, float minSizePx, float width,
+                  float height, bool wrap) {
+    const auto fits = [&](float size) {
+        if (height <= 0)
+            return MeasureText(text, size).x <= width;
+        return MeasureText(text, size, wrap ? width : 0).y <= height;
+    };
+    float size = sizePx;
+    while (size > minSizePx && !fits(size)) size = std::max(std::floor(size - 1), minSizePx);
+    return size;
 }
 
 void DrawText(ImDrawList* drawList, const ScreenRect& rect, const std::string& text, float sizePx,
