@@ -32,6 +32,10 @@ void MapImGuiKeys(ImGuiIO& io) {
     io.KeyMap[ImGuiKey_Backspace] = static_cast<int>(Key::Backspace);
     io.KeyMap[ImGuiKey_Enter] = static_cast<int>(Key::Enter);
     io.KeyMap[ImGuiKey_Escape] = static_cast<int>(Key::Escape);
+    io.KeyMap[ImGuiKey_A] = static_cast<int>(Key::A);
+    // ImGui's text fields repeat held keys as the retained ones do.
+    io.KeyRepeatDelay = kKeyRepeatDelay;
+    io.KeyRepeatRate = kKeyRepeatRate;
 }
 
 }  // namespace
@@ -169,6 +173,8 @@ void Engine::FeedImGui() {
     }
     io.MouseWheel = in.wheel;
     for (int k = 0; k < static_cast<int>(Key::Count); ++k) io.KeysDown[k] = in.keys[k];
+    io.KeyShift = in.keys[static_cast<int>(Key::Shift)];
+    io.KeyCtrl = in.keys[static_cast<int>(Key::Ctrl)];
     if (!in.text.empty())
         io.AddInputCharactersUTF8(in.text.c_str());
 }
@@ -202,7 +208,6 @@ bool Engine::RunFrame() {
     backend_->PollEvents(state, quitRequested);
     for (auto& hook : inputHooks_) hook(state);
     const bool focusChanged = state.focused != Input::current().focused;
-    Input::BeginFrame(state);
     if (quitRequested)
         quitting_ = true;
 
@@ -210,6 +215,7 @@ bool Engine::RunFrame() {
     deltaTime_ = frameCount_ == 0 ? 1.0f / 60.0f : static_cast<float>(now - lastFrameTime_);
     lastFrameTime_ = now;
     time_ = now - startTime_;
+    Input::BeginFrame(state, deltaTime_);
     if (focusChanged && active_) {
         active_->NotifyFocus(state.focused);
         active_->NotifyPause(!state.focused);

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -641,10 +642,18 @@ std::map<std::string, std::string>& PendingTexts() {
     static std::map<std::string, std::string> texts;
     return texts;
 }
+std::set<std::string>& PendingFocus() {
+    static std::set<std::string> names;
+    return names;
+}
 }  // namespace
 
 void SetTextFieldText(const std::string& name, const std::string& text) {
     PendingTexts()[name] = text;
+}
+
+void FocusTextField(const std::string& name) {
+    PendingFocus().insert(name);
 }
 
 std::string TextField(const GUIRect& rect, const std::string& text, const GUIStyle& style,
@@ -683,7 +692,20 @@ std::string TextField(const GUIRect& rect, const std::string& text, const GUISty
     ImGui::SetCursorScreenPos(p.screen.Min);
     ImGui::SetNextItemWidth(std::max(p.screen.GetWidth(), 1.0f));
     ImGui::PushOverrideID(p.id);
-    ImGui::InputText("##text", &value);
+    // A focus request takes effect at the field's next drawing (ImGui moves
+    // the keyboard between frames); until it has, the field selects all of
+    // its text when it becomes active.
+    auto& focus = PendingFocus();
+    const auto wanted = name.empty() ? focus.end() : focus.find(name);
+    ImGuiInputTextFlags flags = 0;
+    if (wanted != focus.end()) {
+        ImGui::FocusWindow(p.window);
+        ImGui::SetKeyboardFocusHere();
+        flags |= ImGuiInputTextFlags_AutoSelectAll;
+    }
+    ImGui::InputText("##text", &value, flags);
+    if (wanted != focus.end() && ImGui::IsItemActive())
+        focus.erase(wanted);
     ImGui::PopID();
     ImGui::PopStyleColor(4);
     ImGui::PopStyleVar(3);

@@ -152,7 +152,9 @@ inline bool Button(const GUIRect& rect, Texture2D* image,
 
 // A single-line text field; returns the text after this frame's editing.
 // While the field has the keyboard it keeps its own copy of the text, so a
-// caller's change shows once the field lets go. The text is always left
+// caller's change shows once the field lets go. It has a caret and a
+// selection: Left/Right, Home/End (with Shift to select), Backspace, Delete
+// and Ctrl+A, held keys repeating. The text is always left
 // aligned and vertically centred; the field is at least the font size high.
 std::string TextField(const GUIRect& rect, const std::string& text,
                       const GUIStyle& style = currentSkin().textField,
@@ -160,6 +162,9 @@ std::string TextField(const GUIRect& rect, const std::string& text,
 // The next drawing of the text field `name` returns `text`, as if the user had
 // typed it there (scripts and tests; the field gives up the keyboard).
 void SetTextFieldText(const std::string& name, const std::string& text);
+// The next drawing of the text field `name` takes the keyboard with all its
+// text selected (a box asking for a line of text calls it when it shows).
+void FocusTextField(const std::string& name);
 
 // Opens a scroll view showing `position` (in the enclosing coordinates) onto
 // the content rectangle `viewRect`; content coordinate (viewRect.x,

@@ -412,8 +412,7 @@ TEST_F(MainMenuTest, RussianDetectorAndColourNamesFitTheirDropdowns) {
             const auto& dropdown = Find<ui::Dropdown>(name);
             for (const std::string& option : dropdown.options()) {
                 const float size = dropdown.CaptionFontSize(option);
-                EXPECT_LE(ui::MeasureText(option, size).x, dropdown.CaptionRect().width)
-                    << option;
+                EXPECT_LE(ui::MeasureText(option, size).x, dropdown.CaptionRect().width) << option;
                 EXPECT_GE(size, 14) << option;  // never below body text
             }
         }

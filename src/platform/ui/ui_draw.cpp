@@ -105,8 +105,8 @@ Vec2 MeasureText(const std::string& text, float sizePx, float wrapWidth) {
     return {width, choice.size * static_cast<float>(lines.size())};
 }
 
-float FitFontSize(const std::string& text, float sizePx, float minSizePx, float width,
-                  float height, bool wrap) {
+float FitFontSize(const std::string& text, float sizePx, float minSizePx, float width, float height,
+                  bool wrap) {
     const auto fits = [&](float size) {
         if (height <= 0)
             return MeasureText(text, size).x <= width;

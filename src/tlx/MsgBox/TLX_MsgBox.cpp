@@ -56,12 +56,12 @@ platform::GUIStyle TLX_MsgBox::GuiStCommon = [] {
 }();
 
 TLX_MsgBox::TLX_MsgBox()
-    : MsgInfoSkin(MakeLook({0.10f, 0.14f, 0.22f, 1}, {0.45f, 0.65f, 0.95f, 1},
-                           {0.92f, 0.95f, 1.0f, 1})),
-      MsgWarningSkin(MakeLook({0.24f, 0.18f, 0.06f, 1}, {0.98f, 0.75f, 0.20f, 1},
-                              {1.0f, 0.95f, 0.82f, 1})),
-      MsgErrorSkin(MakeLook({0.26f, 0.07f, 0.07f, 1}, {0.95f, 0.30f, 0.28f, 1},
-                            {1.0f, 0.90f, 0.90f, 1})) {}
+    : MsgInfoSkin(
+          MakeLook({0.10f, 0.14f, 0.22f, 1}, {0.45f, 0.65f, 0.95f, 1}, {0.92f, 0.95f, 1.0f, 1})),
+      MsgWarningSkin(
+          MakeLook({0.24f, 0.18f, 0.06f, 1}, {0.98f, 0.75f, 0.20f, 1}, {1.0f, 0.95f, 0.82f, 1})),
+      MsgErrorSkin(
+          MakeLook({0.26f, 0.07f, 0.07f, 1}, {0.95f, 0.30f, 0.28f, 1}, {1.0f, 0.90f, 0.90f, 1})) {}
 
 void TLX_MsgBox::Awake() {
     GuiCntButtonOk = platform::ui::LoadIcon("ButtonMsg_Ok");
@@ -81,6 +81,8 @@ void TLX_MsgBox::OnShown() {
             break;
     }
     ScreenWidth = 0;
+    if (isInputText)
+        platform::GUI::FocusTextField("inputText");
 }
 
 void TLX_MsgBox::calkScaleButton() {

@@ -10,6 +10,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 
 namespace tlx::MsgBox {
 namespace ui = platform::ui;
@@ -90,8 +91,13 @@ void TLX_MsgBoxUI::OnShown() {
     }
     if (input_FLD) {
         input_FLD->SetActive(isInputText);
-        if (isInputText)
+        if (isInputText) {
             input_FLD->SetText(inputText, false);
+            // The field takes the keyboard with its text selected, ready to be typed over.
+            ui::SetFocus(nullptr);
+            ui::SetFocus(input_FLD);
+            input_FLD->SelectAll();
+        }
     }
     if (Ok_BTN)
         Ok_BTN->SetActive(ButtonType != TLX_MsgButtonType::Cancel);

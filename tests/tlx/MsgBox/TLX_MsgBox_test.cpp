@@ -16,6 +16,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "support/TestSupport.h"
 #include "tlx/MsgBox/TLX_MsgBoxUI.h"
 #include "tlx/locale/TLX_LocaleHelper.h"
@@ -51,6 +52,31 @@ class MsgBoxTest : public testing_support::AppStateTest {
         AppStateTest::TearDown();
     }
     std::string Run(const std::string& text) { return testing_support::RunScript(text, runner_); }
+    // Runs `frames` engine frames with these keys held and `text` typed in the first.
+    void Keys(const std::vector<Key>& keys, const std::string& text = "", int frames = 1) {
+        for (int f = 0; f < frames; ++f) {
+            Engine::Get().AddInputHook([&, f](InputState& s) {
+                for (Key k : keys) s.keys[static_cast<int>(k)] = true;
+                if (f == 0)
+                    s.text = text;
+            });
+            Engine::Get().RunFrame();
+            Engine::Get().ClearInputHooks();
+        }
+        // Everything let go.
+        Engine::Get().AddInputHook([](InputState& s) {
+            for (bool& k : s.keys) k = false;
+        });
+        Engine::Get().RunFrame();
+        Engine::Get().ClearInputHooks();
+    }
+    // The text field of either box as it stands.
+    std::string Typed(TLX_MsgState* box) {
+        if (box == panelBox_)
+            return panelBox_->input_FLD->text();
+        const GUIControlRecord* field = GUI::FindControl("inputText");
+        return field ? field->value : "<no field>";
+    }
     std::vector<TLX_MsgState*> Both() { return {box_, panelBox_}; }
 
     TLX_MsgBox* box_ = nullptr;
@@ -114,7 +140,8 @@ TEST_F(MsgBoxTest, LongMessagesWrapInsideTheBoxAtBodyTextSize) {
     const std::string path =
         "/home/someone/Pictures/night_photos_from_the_old_house_by_the_river/"
         "IMG_20260305_070809_0042.png";
-    const std::string properties = "File:'" + path + "'\nPath:'/home/someone/Pictures'\n"
+    const std::string properties = "File:'" + path +
+                                   "'\nPath:'/home/someone/Pictures'\n"
                                    "Size 123456 B.\nOrientation:90 deg\nGPS: 55.75, 37.62\n"
                                    "Shooting date 2026-03-05 07:08:09";
     // The immediate-mode box: every glyph inside the window, lines at least
@@ -150,6 +177,69 @@ TEST_F(MsgBoxTest, LongMessagesWrapInsideTheBoxAtBodyTextSize) {
     EXPECT_GE(g.min.x, r.x);
     EXPECT_LE(g.max.x, r.x + r.width);
     EXPECT_GE(g.tallest, 0.7f * 14);
+}
+
+TEST_F(MsgBoxTest, AnInputBoxFocusesItsFieldWithTheTextSelectedForEditing) {
+    // Each case starts from "ghost.png" shown in a new box, all of it selected.
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::vector<Key>, std::string>> steps;  // keys held, text typed
+        std::string expected;
+    } cases[] = {
+        {"typing replaces the selection", {{{}, "boo"}}, "boo"},
+        {"Home then typing", {{{Key::Home}, ""}, {{}, "a_"}}, "a_ghost.png"},
+        {"End and Backspace", {{{Key::End}, ""}, {{Key::Backspace}, ""}}, "ghost.pn"},
+        {"Home and Delete", {{{Key::Home}, ""}, {{Key::Delete}, ""}}, "host.png"},
+        {"Left, Right", {{{Key::Left}, ""}, {{Key::Right}, ""}, {{}, "X"}}, "gXhost.png"},
+        {"Shift selects",
+         {{{Key::End}, ""},
+          {{Key::Shift, Key::Left}, ""},
+          {{Key::Shift, Key::Left}, ""},
+          {{}, "jp"}},
+         "ghost.pjp"},
+        {"Ctrl+A selects all", {{{Key::End}, ""}, {{Key::Ctrl, Key::A}, ""}, {{}, "z"}}, "z"},
+    };
+    Open(540, 960, 96);
+    for (TLX_MsgState* box : Both()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(box == panelBox_ ? "retained: " : "immediate: ") + c.what);
+            box->Input("ghost.png", "Rename:'{0}'", {"ghost.png"});
+            Keys({});
+            Keys({});
+            if (box == panelBox_) {
+                EXPECT_EQ(ui::FocusedWidget(), panelBox_->input_FLD);
+                EXPECT_EQ(panelBox_->input_FLD->selectedText(), "ghost.png");
+            }
+            for (const auto& [keys, text] : c.steps) Keys(keys, text);
+            EXPECT_EQ(Typed(box), c.expected);
+            box->onBtnOk();
+            Keys({});
+            box->clear();
+        }
+    }
+}
+
+TEST_F(MsgBoxTest, HeldKeysRepeatInTheField) {
+    // Held for 0.3 s (18 frames of the virtual clock) Backspace deletes one
+    // character; held for a second it repeats after its delay.
+    const std::string name = "a_rather_long_file_name_for_a_ghost.png";  // 39 characters
+    const int repeats = 1 + static_cast<int>((1.0f - kKeyRepeatDelay) / kKeyRepeatRate);
+    Open(540, 960, 96);
+    for (TLX_MsgState* box : Both()) {
+        SCOPED_TRACE(box == panelBox_ ? "retained" : "immediate");
+        box->Input(name, "Rename:'{0}'", {name});
+        Keys({});
+        Keys({});
+        Keys({Key::End});
+        Keys({Key::Backspace}, "", 18);
+        EXPECT_EQ(Typed(box), name.substr(0, name.size() - 1));
+        Keys({Key::Backspace}, "", 60);
+        const int deleted = static_cast<int>(name.size() - 1 - Typed(box).size());
+        EXPECT_NEAR(deleted, 1 + repeats, 1);
+        box->onBtnOk();
+        Keys({});
+        box->clear();
+    }
 }
 
 TEST_F(MsgBoxTest, TheStatusContractIsTheSameForBothVariants) {

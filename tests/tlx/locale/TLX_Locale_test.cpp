@@ -204,8 +204,8 @@ TEST_F(LocaleTest, TheBuiltInEnglishTextsReadAsEnglish) {
             texts.push_back((*builtIn_).*(*text));
     }
     for (const auto& field : tlx::FileBrowser::TLX_FileBrowseLocale::Fields())
-        texts.push_back(browser.*std::get<std::string tlx::FileBrowser::TLX_FileBrowseLocale::*>(
-                                     field.member));
+        texts.push_back(
+            browser.*std::get<std::string tlx::FileBrowser::TLX_FileBrowseLocale::*>(field.member));
     for (const std::string& text : texts) {
         for (const char* leak : leaks) EXPECT_EQ(text.find(leak), std::string::npos) << text;
     }
