@@ -64,6 +64,8 @@ bool Engine::Create(std::unique_ptr<Backend> backend, const WindowConfig& config
         return false;
     }
     Engine& e = *Instance();
+    // Tooltips are body text: never smaller than the desktop's at this density.
+    GUI::skin().tooltip.fontSize = std::max(16.0f, Fonts::BodySize(e.backend_->dpi()));
     e.startTime_ = e.backend_->Now();
     e.lastFrameTime_ = e.startTime_;
     e.lastWidth_ = e.backend_->width();

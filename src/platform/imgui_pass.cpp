@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -71,6 +72,12 @@ struct PassState {
     ImGuiID dragView = 0;
     int dragClaimFrame = -1;
     bool dragging = false;
+    // The control the pointer rests on with a tooltip, and for how long.
+    const void* tipKey = nullptr;
+    float tipTime = 0;
+    bool tipSeen = false;  // HoverTooltip was called this frame
+    std::string tipText;
+    GUIRect tipRect;
 };
 
 PassState& State() {
@@ -321,6 +328,31 @@ void DrawText(ImDrawList* dl, const ImRect& r, const std::string& text, const GU
         dl->PopClipRect();
 }
 
+// The tooltip under the pointer (without one, under the control at `rect`),
+// kept inside the screen, over everything; listed as the control "tooltip".
+void DrawTooltip(const std::string& text, const GUIRect& rect) {
+    const GUIStyle& style = GlobalSkin().tooltip;
+    const ImGuiIO& io = ImGui::GetIO();
+    const Vec2 size = style.CalcSize(text);
+    const ImVec2 pointer =
+        ImGui::IsMousePosValid() ? io.MousePos : ImVec2(rect.center().x, rect.yMax());
+    ImVec2 at(pointer.x, pointer.y + 1.2f * FontSizeOf(style));
+    at.x = std::clamp(at.x, 0.0f, std::max(io.DisplaySize.x - size.x, 0.0f));
+    if (at.y + size.y > io.DisplaySize.y)  // no room below: above the pointer
+        at.y = std::max(pointer.y - 0.4f * FontSizeOf(style) - size.y, 0.0f);
+    const ImRect r(at, ImVec2(at.x + size.x, at.y + size.y));
+    ImDrawList* dl = ImGui::GetForegroundDrawList();
+    DrawFrame(dl, r, style, style.background);
+    DrawText(dl, r, text, style);
+    GUIControlRecord record;
+    record.name = "tooltip";
+    record.kind = GUIControlKind::Tooltip;
+    record.rect = record.visibleRect = ToGUIRect(r);
+    record.visible = true;
+    record.value = text;
+    State().records.push_back(std::move(record));
+}
+
 void CloseTop();
 
 // Closes what a screen left open above `depth`, so ImGui's window stack stays whole.
@@ -404,7 +436,7 @@ void CloseTop() {
 }
 
 bool ButtonImpl(const GUIRect& rect, const std::string& text, void* image, Vec2 imageSize,
-                const GUIStyle& style, const std::string& name) {
+                const GUIStyle& style, const std::string& name, const std::string& tooltip) {
     const Placement p = Place(rect, true, name);
     if (!p.ok)
         return false;
@@ -419,6 +451,9 @@ bool ButtonImpl(const GUIRect& rect, const std::string& text, void* image, Vec2 
             background = style.hoverBackground;
         }
         DrawFrame(p.drawList, p.screen, style, background);
+        if (hovered && !tooltip.empty())
+            GUI::HoverTooltip(reinterpret_cast<const void*>(static_cast<uintptr_t>(p.id)), tooltip,
+                              ToGUIRect(p.screen));
         if (image && imageSize.x > 0 && imageSize.y > 0) {
             const ImRect inner(p.screen.Min.x + style.padding, p.screen.Min.y + style.padding,
                                p.screen.Max.x - style.padding, p.screen.Max.y - style.padding);
@@ -468,6 +503,12 @@ GUISkin::GUISkin() {
     window.alignment = TextAnchor::UpperCenter;
 
     scrollView.padding = 0;
+
+    tooltip.padding = 5;
+    tooltip.boxBorder = 1;
+    tooltip.background = {0.08f, 0.08f, 0.09f, 1};
+    tooltip.borderColor = {0.6f, 0.6f, 0.62f, 1};
+    tooltip.clipText = false;
 }
 
 Vec2 GUIStyle::CalcSize(const std::string& text) const {
@@ -544,6 +585,13 @@ void EndFrame() {
                 ImGui::FocusWindow(window);
         }
         s.windowRequests.clear();
+        if (!s.tipSeen) {
+            s.tipKey = nullptr;
+            s.tipTime = 0;
+        } else if (s.tipTime >= kTooltipDelay) {
+            DrawTooltip(s.tipText, s.tipRect);
+        }
+        s.tipSeen = false;
         // Controls outside windows go behind every window, in the order drawn.
         for (auto it = s.islands.rbegin(); it != s.islands.rend(); ++it)
             ImGui::BringWindowToDisplayBack(*it);
@@ -629,12 +677,30 @@ void Box(const GUIRect& rect, const std::string& text, const GUIStyle& style,
 
 bool Button(const GUIRect& rect, const std::string& text, const GUIStyle& style,
             const std::string& name) {
-    return ButtonImpl(rect, text, nullptr, {}, style, name);
+    return ButtonImpl(rect, text, nullptr, {}, style, name, "");
 }
 
 bool Button(const GUIRect& rect, void* image, Vec2 imageSize, const GUIStyle& style,
-            const std::string& name) {
-    return ButtonImpl(rect, "", image, imageSize, style, name);
+            const std::string& name, const std::string& tooltip) {
+    return ButtonImpl(rect, "", image, imageSize, style, name, tooltip);
+}
+
+void HoverTooltip(const void* key, const std::string& text, const GUIRect& rect) {
+    if (!Ready() || text.empty())
+        return;
+    PassState& s = State();
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool pressed = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
+    if (key != s.tipKey || pressed) {
+        // A new control, or a press: the rest starts again.
+        s.tipKey = key;
+        s.tipTime = 0;
+    } else {
+        s.tipTime += io.DeltaTime;
+    }
+    s.tipSeen = true;
+    s.tipText = text;
+    s.tipRect = rect;
 }
 
 namespace {
@@ -668,7 +734,8 @@ std::string TextField(const GUIRect& rect, const std::string& text, const GUISty
         // own copy of the text gives way to the typed one.
         value = typed->second;
         pending.erase(typed);
-        if (ImGui::GetActiveID() != 0) ImGui::ClearActiveID();
+        if (ImGui::GetActiveID() != 0)
+            ImGui::ClearActiveID();
     }
     DrawFrame(p.drawList, p.screen, style, style.background);
     float scale = 1;

@@ -9,11 +9,13 @@
 #include "platform/automation.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/imgui_pass.h"
 #include "platform/language.h"
 #include "platform/native/open_url.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "platform/texture.h"
+#include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/slider.h"
@@ -421,6 +423,41 @@ TEST_F(MainMenuTest, RussianDetectorAndColourNamesFitTheirDropdowns) {
         Engine::Destroy();
         UB_MainMenuUI::ResetPanels();
     }
+}
+
+TEST_F(MainMenuTest, PictureButtonsShowTheirTooltipInTheUsersLanguage) {
+    SetSystemLanguage(kLanguageRussian);
+    UB_Options::ResetToInitialValues();
+    OpenMenu();
+    // Every button with a picture and no caption has a tip.
+    std::vector<const ui::Widget*> pending;
+    for (const auto& canvas : Engine::Get().ActiveScene()->canvases())
+        pending.push_back(canvas.get());
+    int pictureButtons = 0;
+    while (!pending.empty()) {
+        const ui::Widget* w = pending.back();
+        pending.pop_back();
+        for (const auto& child : w->children()) pending.push_back(child.get());
+        const auto* button = dynamic_cast<const ui::Button*>(w);
+        if (button && button->caption.empty() && !button->icon.empty()) {
+            ++pictureButtons;
+            EXPECT_FALSE(button->tooltipText().empty()) << button->name();
+        }
+    }
+    EXPECT_GE(pictureButtons, 3);
+
+    // Resting on Quit shows its Russian tip after half a second.
+    const ui::ScreenRect r = Find<ui::Button>("Btn_Quit").screenRect();
+    Engine::Get().AddInputHook([&](InputState& s) {
+        s.mouseInside = true;
+        s.mousePosition = {r.centerX(), 960 - r.centerY()};
+    });
+    const double start = Time::time();
+    while (!GUI::FindControl("tooltip") && Time::time() - start < 2) Engine::Get().RunFrame();
+    ASSERT_NE(GUI::FindControl("tooltip"), nullptr);
+    EXPECT_EQ(GUI::FindControl("tooltip")->value, "Выход");
+    EXPECT_GE(Time::time() - start, GUI::kTooltipDelay - 0.02);
+    Engine::Get().ClearInputHooks();
 }
 
 TEST_F(MainMenuTest, MediaFolderFailureIsLoggedOnceAndRetriedEachFrame) {

@@ -1,5 +1,7 @@
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
 
+#include <map>
+
 namespace tlx::FileBrowser {
 
 const LocaleFieldList<TLX_FileBrowseLocale>& TLX_FileBrowseLocale::Fields() {
@@ -39,8 +41,31 @@ const LocaleFieldList<TLX_FileBrowseLocale>& TLX_FileBrowseLocale::Fields() {
         {"Categories_MyPhoto", &T::Categories_MyPhoto},
         {"Categories_MyDocuments", &T::Categories_MyDocuments},
         {"Categories_Downloads", &T::Categories_Downloads},
+        {"Btn_Back", &T::Btn_Back},
+        {"Btn_UpFolder", &T::Btn_UpFolder},
+        {"Btn_Categories", &T::Btn_Categories},
+        {"Btn_Actions", &T::Btn_Actions},
+        {"Btn_Ok", &T::Btn_Ok},
     };
     return fields;
+}
+
+std::string TLX_FileBrowseLocale::IconTooltip(const std::string& icon) const {
+    using T = TLX_FileBrowseLocale;
+    static const std::map<std::string, std::string T::*> texts = {
+        {"ButtonFB_Cancel", &T::Btn_Cancel},
+        {"ButtonMsg_Cancel", &T::Btn_Cancel},
+        {"ButtonMsg_Ok", &T::Btn_Ok},
+        {"ButtonStdAction_Copy", &T::Btn_Copy},
+        {"ButtonStdAction_Move", &T::Btn_Move},
+        {"Button_AddFolder", &T::Btn_CreateFolder},
+        {"Button_Ations", &T::Btn_Actions},
+        {"Button_BackDir", &T::Btn_UpFolder},
+        {"Button_BackSceen", &T::Btn_Back},
+        {"Button_ShowCategore", &T::Btn_Categories},
+    };
+    const auto found = texts.find(icon);
+    return found == texts.end() ? "" : this->*found->second;
 }
 
 TLX_FileBrowseLocaleDft::TLX_FileBrowseLocaleDft() {
@@ -80,6 +105,11 @@ TLX_FileBrowseLocaleDft::TLX_FileBrowseLocaleDft() {
     Categories_MyPhoto = "My Photo";
     Categories_MyDocuments = "My Documents";
     Categories_Downloads = "Downloads";
+    Btn_Back = "Back";
+    Btn_UpFolder = "Up one folder";
+    Btn_Categories = "Folders";
+    Btn_Actions = "Actions";
+    Btn_Ok = "OK";
 }
 
 }  // namespace tlx::FileBrowser

@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/fonts.h"
 #include "platform/ui/icons.h"
+#include "tlx/locale/TLX_LocaleHelper.h"
 
 namespace tlx::MsgBox {
 namespace {
@@ -141,11 +142,13 @@ void TLX_MsgBox::DrawContents() {
     const float y = 4 * b + l + i;
     // A press answers at once; the window is gone from the next pass on.
     auto okButton = [&](const GUIRect& rect) {
-        if (GUI::Button(rect, GuiCntButtonOk.get(), GuiStCommon, "ButtonMsg_Ok"))
+        if (GUI::Button(rect, GuiCntButtonOk.get(), GuiStCommon, "ButtonMsg_Ok",
+                        tlx::TLX_LocaleHelper::IconTooltip("ButtonMsg_Ok")))
             onBtnOk();
     };
     auto cancelButton = [&](const GUIRect& rect) {
-        if (GUI::Button(rect, GuiCntButtonCancel.get(), GuiStCommon, "ButtonMsg_Cancel"))
+        if (GUI::Button(rect, GuiCntButtonCancel.get(), GuiStCommon, "ButtonMsg_Cancel",
+                        tlx::TLX_LocaleHelper::IconTooltip("ButtonMsg_Cancel")))
             onBtnCancel();
     };
     switch (ButtonType) {

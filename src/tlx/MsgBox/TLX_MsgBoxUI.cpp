@@ -11,6 +11,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "tlx/locale/TLX_LocaleHelper.h"
 
 namespace tlx::MsgBox {
 namespace ui = platform::ui;
@@ -29,6 +30,7 @@ T& Place(T& widget, float x0, float y0, float x1, float y1) {
 ui::Button& PictureButton(ui::Widget& parent, const std::string& name, const std::string& icon) {
     auto& button = parent.Add<ui::Button>(name);
     button.icon = ui::Sprite::Whole(ui::LoadIcon(icon));
+    button.tooltip = tlx::TLX_LocaleHelper::IconTooltip(icon);
     button.cornerRadius = 12;
     return button;
 }

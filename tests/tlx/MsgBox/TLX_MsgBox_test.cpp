@@ -242,6 +242,50 @@ TEST_F(MsgBoxTest, HeldKeysRepeatInTheField) {
     }
 }
 
+TEST_F(MsgBoxTest, RestingOnAPictureButtonShowsItsTooltipAfterHalfASecond) {
+    Open(540, 960, 96);
+    for (TLX_MsgState* box : Both()) {
+        const bool retained = box == panelBox_;
+        SCOPED_TRACE(retained ? "retained" : "immediate");
+        box->Info(TLX_MsgButtonType::OKCancel, "Sure?");
+        Engine::Get().RunFrame();
+        GUIRect cancel;
+        if (retained) {
+            const ui::ScreenRect& r = panelBox_->Cancel_BTN->screenRect();
+            cancel = {r.x, r.y, r.width, r.height};
+        } else {
+            ASSERT_NE(GUI::FindControl("ButtonMsg_Cancel"), nullptr);
+            cancel = GUI::FindControl("ButtonMsg_Cancel")->rect;
+        }
+        // The pointer rests on Cancel; the tip shows once half a second of
+        // engine time has gone by, and goes when the pointer leaves.
+        const Vec2 at = cancel.center();
+        Engine::Get().AddInputHook([&](InputState& s) {
+            s.mouseInside = true;
+            s.mousePosition = {at.x, static_cast<float>(Screen::height()) - at.y};
+        });
+        const double start = Time::time();
+        double shownAfter = -1;
+        while (shownAfter < 0 && Time::time() - start < 2) {
+            Engine::Get().RunFrame();
+            if (const GUIControlRecord* tip = GUI::FindControl("tooltip")) {
+                EXPECT_EQ(tip->kind, GUIControlKind::Tooltip);
+                EXPECT_EQ(tip->value, "Cancel");
+                shownAfter = Time::time() - start;
+            }
+        }
+        EXPECT_GE(shownAfter, GUI::kTooltipDelay - 0.02);
+        EXPECT_LE(shownAfter, GUI::kTooltipDelay + 0.1);
+        Engine::Get().ClearInputHooks();
+        Engine::Get().AddInputHook([](InputState& s) { s.mousePosition = {1, 1}; });
+        Engine::Get().RunFrame();
+        EXPECT_EQ(GUI::FindControl("tooltip"), nullptr);
+        Engine::Get().ClearInputHooks();
+        box->clear();
+        Engine::Get().RunFrame();
+    }
+}
+
 TEST_F(MsgBoxTest, TheStatusContractIsTheSameForBothVariants) {
     Open(540, 960, 160);
     for (TLX_MsgState* box : Both()) {
