@@ -6,7 +6,15 @@ namespace {
 struct Frames {
     InputState current;
     InputState previous;
+    // How long each key has been held, at the current and the previous frame.
+    float heldFor[static_cast<int>(Key::Count)] = {};
+    float heldBefore[static_cast<int>(Key::Count)] = {};
 };
+
+// The number of repeats a key held for `t` seconds has made.
+int Repeats(float t) {
+    return t < kKeyRepeatDelay ? 0 : 1 + static_cast<int>((t - kKeyRepeatDelay) / kKeyRepeatRate);
+}
 
 Frames& State() {
     static Frames frames;
@@ -79,6 +87,14 @@ bool Input::GetKeyDown(Key key) {
     return State().current.keys[static_cast<int>(key)] &&
            !State().previous.keys[static_cast<int>(key)];
 }
+bool Input::GetKeyRepeat(Key key) {
+    if (GetKeyDown(key))
+        return true;
+    const Frames& f = State();
+    const int k = static_cast<int>(key);
+    return f.current.keys[k] && f.previous.keys[k] &&
+           Repeats(f.heldFor[k]) > Repeats(f.heldBefore[k]);
+}
 Vec2 Input::mousePosition() {
     return State().current.mousePosition;
 }
@@ -99,9 +115,15 @@ bool Input::touchSupported() {
     return State().current.touchSupported;
 }
 
-void Input::BeginFrame(const InputState& next) {
-    State().previous = std::move(State().current);
-    State().current = next;
+void Input::BeginFrame(const InputState& next, float deltaTime) {
+    Frames& f = State();
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        const bool held = f.current.keys[k] && next.keys[k];
+        f.heldBefore[k] = held ? f.heldFor[k] : 0;
+        f.heldFor[k] = held ? f.heldFor[k] + deltaTime : 0;
+    }
+    f.previous = std::move(f.current);
+    f.current = next;
 }
 const InputState& Input::current() {
     return State().current;

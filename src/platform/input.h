@@ -29,7 +29,8 @@ struct Touch {
 };
 
 // Plus is the key of "=" and "+" (and the keypad's plus), Zero the digit 0
-// of either row; the brackets are "[" and "]".
+// of either row; the brackets are "[" and "]". Shift and Ctrl are either of
+// the two keys; A is the letter key (for Ctrl+A).
 enum class Key {
     Escape,
     Enter,
@@ -48,8 +49,16 @@ enum class Key {
     Zero,
     LeftBracket,
     RightBracket,
+    Shift,
+    Ctrl,
+    A,
     Count
 };
+
+// A held key repeats (in text fields) after this delay, then at this rate,
+// in engine time.
+constexpr float kKeyRepeatDelay = 0.4f;
+constexpr float kKeyRepeatRate = 0.05f;
 
 // The raw state of one frame, filled by the backend (or by a test or script).
 struct InputState {
@@ -79,6 +88,9 @@ class Input {
     static bool GetMouseButtonUp(int button);
     static bool GetKey(Key key);
     static bool GetKeyDown(Key key);
+    // True on the frame the key went down and, while it stays held, each
+    // time it repeats (kKeyRepeatDelay, then every kKeyRepeatRate).
+    static bool GetKeyRepeat(Key key);
     static Vec2 mousePosition();
     static const std::string& inputString();
 
@@ -87,8 +99,10 @@ class Input {
     static bool mousePresent();
     static bool touchSupported();
 
-    // The engine moves the frame on: `next` becomes current, the old current previous.
-    static void BeginFrame(const InputState& next);
+    // The engine moves the frame on: `next` becomes current, the old current
+    // previous; `deltaTime` is the engine time since the last frame, which
+    // held keys count towards their repeats.
+    static void BeginFrame(const InputState& next, float deltaTime = 0);
     static const InputState& current();
     static const InputState& previous();
 };

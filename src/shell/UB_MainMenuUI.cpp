@@ -86,16 +86,30 @@ void UB_MainMenuUI::ReportUnreadableSettings() {
                    {store.File().string(), store.ReadError()});
 }
 
-std::vector<std::string> UB_MainMenuUI::DetectorTypeNames() {
+namespace {
+
+// The loaded table's entries of a list, completed with the built-in ones
+// (a table that names fewer keeps the rest in English; extra names are cut).
+std::vector<std::string> CompletedList(std::vector<std::string> UB_Locale::*list) {
     std::vector<std::string> names;
     if (UB_Options::curLocale)
-        names = UB_Options::curLocale->ListDetectorType;
+        names = (*UB_Options::curLocale).*list;
     const UB_LocaleDft builtIn;
-    const size_t count = builtIn.ListDetectorType.size();
-    if (names.size() > count)
-        names.resize(count);
-    for (size_t i = names.size(); i < count; ++i) names.push_back(builtIn.ListDetectorType[i]);
+    const std::vector<std::string>& all = builtIn.*list;
+    if (names.size() > all.size())
+        names.resize(all.size());
+    for (size_t i = names.size(); i < all.size(); ++i) names.push_back(all[i]);
     return names;
+}
+
+}  // namespace
+
+std::vector<std::string> UB_MainMenuUI::DetectorTypeNames() {
+    return CompletedList(&UB_Locale::ListDetectorType);
+}
+
+std::vector<std::string> UB_MainMenuUI::FaceColorNames() {
+    return CompletedList(&UB_Locale::ListFaceColor);
 }
 
 void UB_MainMenuUI::Awake() {
@@ -255,6 +269,8 @@ void UB_MainMenuUI::showPanel(ShowPanelTypeInMain showPnl, bool isSavePev) {
     }
     DD_DetectorType->SetOptions(DetectorTypeNames());
     DD_DetectorType->SetValueWithoutNotify(UB_Options::getDetectorTypeValue());
+    DD_FaceColor->SetOptions(FaceColorNames());
+    DD_FaceColor->SetValueWithoutNotify(UB_Options::FaceTracerColor);
     TG_isShowAskNextLabel->SetIsOn(UB_Options::isShowAskNext, false);
 
     Pnl_MainMenu->SetActive(false);

@@ -122,6 +122,8 @@ class UB_MainMenuUI : public platform::Component {
     // The detector names to list: the string table's, completed from the
     // built-in names when it has fewer than three and cut to three.
     static std::vector<std::string> DetectorTypeNames();
+    // The colour names of the options, in the same way.
+    static std::vector<std::string> FaceColorNames();
 
     void Awake() override;
     void OnEnable() override;

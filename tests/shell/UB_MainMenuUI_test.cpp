@@ -13,12 +13,14 @@
 #include "platform/automation.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/imgui_pass.h"
 #include "platform/language.h"
 #include "platform/native/open_url.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "platform/texture.h"
 #include "platform/whole_file.h"
+#include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/slider.h"
@@ -445,6 +447,63 @@ TEST_F(MainMenuTest, ALocaleWithAShortOrLongDetectorListIsCutOrCompleted) {
         Engine::Destroy();
         UB_MainMenuUI::ResetPanels();
     }
+}
+
+TEST_F(MainMenuTest, RussianDetectorAndColourNamesFitTheirDropdowns) {
+    SetSystemLanguage(kLanguageRussian);
+    for (const auto& [width, height] : {std::pair{540, 960}, std::pair{960, 540}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        UB_Options::ResetToInitialValues();
+        OpenMenu(width, height);
+        EXPECT_EQ(Run("click Btn_Options\nwait 1\n"), "");
+        for (const char* name : {"DD_DetectorType", "DD_FaceColor"}) {
+            const auto& dropdown = Find<ui::Dropdown>(name);
+            for (const std::string& option : dropdown.options()) {
+                const float size = dropdown.CaptionFontSize(option);
+                EXPECT_LE(ui::MeasureText(option, size).x, dropdown.CaptionRect().width) << option;
+                EXPECT_GE(size, 14) << option;  // never below body text
+            }
+        }
+        EXPECT_EQ(Find<ui::Dropdown>("DD_FaceColor").options().front(), "Красный");
+        EXPECT_EQ(Find<ui::Dropdown>("DD_DetectorType").options().front(), "Лицо (каскад)");
+        Engine::Destroy();
+        UB_MainMenuUI::ResetPanels();
+    }
+}
+
+TEST_F(MainMenuTest, PictureButtonsShowTheirTooltipInTheUsersLanguage) {
+    SetSystemLanguage(kLanguageRussian);
+    UB_Options::ResetToInitialValues();
+    OpenMenu();
+    // Every button with a picture and no caption has a tip.
+    std::vector<const ui::Widget*> pending;
+    for (const auto& canvas : Engine::Get().ActiveScene()->canvases())
+        pending.push_back(canvas.get());
+    int pictureButtons = 0;
+    while (!pending.empty()) {
+        const ui::Widget* w = pending.back();
+        pending.pop_back();
+        for (const auto& child : w->children()) pending.push_back(child.get());
+        const auto* button = dynamic_cast<const ui::Button*>(w);
+        if (button && button->caption.empty() && !button->icon.empty()) {
+            ++pictureButtons;
+            EXPECT_FALSE(button->tooltipText().empty()) << button->name();
+        }
+    }
+    EXPECT_GE(pictureButtons, 3);
+
+    // Resting on Quit shows its Russian tip after half a second.
+    const ui::ScreenRect r = Find<ui::Button>("Btn_Quit").screenRect();
+    Engine::Get().AddInputHook([&](InputState& s) {
+        s.mouseInside = true;
+        s.mousePosition = {r.centerX(), 960 - r.centerY()};
+    });
+    const double start = Time::time();
+    while (!GUI::FindControl("tooltip") && Time::time() - start < 2) Engine::Get().RunFrame();
+    ASSERT_NE(GUI::FindControl("tooltip"), nullptr);
+    EXPECT_EQ(GUI::FindControl("tooltip")->value, "Выход");
+    EXPECT_GE(Time::time() - start, GUI::kTooltipDelay - 0.02);
+    Engine::Get().ClearInputHooks();
 }
 
 TEST_F(MainMenuTest, MediaFolderFailureIsLoggedOnceAndRetriedEachFrame) {

@@ -64,6 +64,14 @@ int KeyIndex(SDL_Keycode key) {
             return static_cast<int>(Key::LeftBracket);
         case SDLK_RIGHTBRACKET:
             return static_cast<int>(Key::RightBracket);
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return static_cast<int>(Key::Shift);
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return static_cast<int>(Key::Ctrl);
+        case SDLK_a:
+            return static_cast<int>(Key::A);
         default:
             return -1;
     }
@@ -192,6 +200,14 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
         it->second.touch.deltaPosition = {};
         ++it;
     }
+    // A tap shorter than a frame still shows as held for one frame, so
+    // that fast typing loses no key.
+    bool pressed[static_cast<int>(Key::Count)] = {};
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        if (releaseNext_[k])
+            input.keys[k] = false;
+        releaseNext_[k] = false;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -229,8 +245,15 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (int k = KeyIndex(event.key.keysym.sym); k >= 0)
-                    input.keys[k] = event.type == SDL_KEYDOWN;
+                if (int k = KeyIndex(event.key.keysym.sym); k >= 0) {
+                    if (event.type == SDL_KEYDOWN) {
+                        input.keys[k] = pressed[k] = true;
+                    } else if (pressed[k]) {
+                        releaseNext_[k] = true;
+                    } else {
+                        input.keys[k] = false;
+                    }
+                }
                 break;
             case SDL_TEXTINPUT:
                 input.text += event.text.text;

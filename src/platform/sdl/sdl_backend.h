@@ -69,6 +69,8 @@ class SdlBackend : public Backend {
     bool imguiReady_ = false;
     std::unique_ptr<DrawDataRenderer> drawer_;  // null: ImGui's backend draws
     std::map<long, FingerState> fingers_;
+    // Keys pressed and released within one poll: held for that frame, let go at the next.
+    bool releaseNext_[static_cast<int>(Key::Count)] = {};
     std::map<void*, std::pair<int, int>> textureRows_;  // height, bytes per row
     std::vector<BackgroundImage> lastImages_;
 };

@@ -1,5 +1,7 @@
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
 
+#include <map>
+
 namespace tlx::FileBrowser {
 
 const LocaleFieldList<TLX_FileBrowseLocale>& TLX_FileBrowseLocale::Fields() {
@@ -53,8 +55,31 @@ const LocaleFieldList<TLX_FileBrowseLocale>& TLX_FileBrowseLocale::Fields() {
         {"Reason_NameExists", &T::Reason_NameExists},
         {"Reason_NoSpace", &T::Reason_NoSpace},
         {"Reason_NoPermission", &T::Reason_NoPermission},
+        {"Btn_Back", &T::Btn_Back},
+        {"Btn_UpFolder", &T::Btn_UpFolder},
+        {"Btn_Categories", &T::Btn_Categories},
+        {"Btn_Actions", &T::Btn_Actions},
+        {"Btn_Ok", &T::Btn_Ok},
     };
     return fields;
+}
+
+std::string TLX_FileBrowseLocale::IconTooltip(const std::string& icon) const {
+    using T = TLX_FileBrowseLocale;
+    static const std::map<std::string, std::string T::*> texts = {
+        {"ButtonFB_Cancel", &T::Btn_Cancel},
+        {"ButtonMsg_Cancel", &T::Btn_Cancel},
+        {"ButtonMsg_Ok", &T::Btn_Ok},
+        {"ButtonStdAction_Copy", &T::Btn_Copy},
+        {"ButtonStdAction_Move", &T::Btn_Move},
+        {"Button_AddFolder", &T::Btn_CreateFolder},
+        {"Button_Ations", &T::Btn_Actions},
+        {"Button_BackDir", &T::Btn_UpFolder},
+        {"Button_BackSceen", &T::Btn_Back},
+        {"Button_ShowCategore", &T::Btn_Categories},
+    };
+    const auto found = texts.find(icon);
+    return found == texts.end() ? "" : this->*found->second;
 }
 
 TLX_FileBrowseLocaleDft::TLX_FileBrowseLocaleDft() {
@@ -87,9 +112,9 @@ TLX_FileBrowseLocaleDft::TLX_FileBrowseLocaleDft() {
     Btn_Delete = "Delete";
     Btn_Share = "Share";
     Btn_Rename = "Rename";
-    Btn_Propertis = "Propertis";
+    Btn_Propertis = "Properties";
     Btn_CreateFolder = "Create Folder";
-    Categories_Save = "Save Zozov";
+    Categories_Save = "Saved";
     Categories_MyVideo = "My Video";
     Categories_MyPhoto = "My Photo";
     Categories_MyDocuments = "My Documents";
@@ -115,6 +140,11 @@ TLX_FileBrowseLocaleDft::TLX_FileBrowseLocaleDft() {
     Reason_NameExists = "a file or folder of that name exists already.";
     Reason_NoSpace = "there is no space left on the device.";
     Reason_NoPermission = "permission denied.";
+    Btn_Back = "Back";
+    Btn_UpFolder = "Up one folder";
+    Btn_Categories = "Folders";
+    Btn_Actions = "Actions";
+    Btn_Ok = "OK";
 }
 
 }  // namespace tlx::FileBrowser

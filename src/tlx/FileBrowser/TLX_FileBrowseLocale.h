@@ -62,6 +62,16 @@ class TLX_FileBrowseLocale {
     std::string Reason_NameExists;
     std::string Reason_NoSpace;
     std::string Reason_NoPermission;
+    // Tooltips of picture buttons that have no text of their own above.
+    std::string Btn_Back;
+    std::string Btn_UpFolder;
+    std::string Btn_Categories;
+    std::string Btn_Actions;
+    std::string Btn_Ok;
+
+    // The tooltip of a picture button showing the icon `icon` (assets/icons),
+    // "" for an icon without one.
+    std::string IconTooltip(const std::string& icon) const;
 
     static const LocaleFieldList<TLX_FileBrowseLocale>& Fields();
 };

@@ -166,7 +166,7 @@ TEST_F(ListScreenTest, CategoryViewsShowEveryStartFolderAndOpenIt) {
     MakePicture(PicturesDir() / "camera.jpg");
     Start({});
     const char* keys[] = {"Save", "MyPhoto", "MyDocuments", "Downloads"};
-    const char* texts[] = {"Save Zozov", "My Photo", "My Documents", "Downloads"};
+    const char* texts[] = {"Saved", "My Photo", "My Documents", "Downloads"};
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(keys[k]);
         auto* view = Widget(std::string("Cat_") + keys[k]);
@@ -287,7 +287,7 @@ TEST_F(ListScreenTest, TheMenuOffersTheActionsThatFitTheSelection) {
     const std::pair<const char*, const char*> captions[] = {
         {"CopyLabel_TXT", "Copy"},           {"MoveLabel_TXT", "Move"},
         {"DeleteLabel_TXT", "Delete"},       {"RenameLabel_TXT", "Rename"},
-        {"PropertisLabel_TXT", "Propertis"}, {"SharedLabel_TXT", "Share"}};
+        {"PropertisLabel_TXT", "Properties"}, {"SharedLabel_TXT", "Share"}};
     for (const auto& [name, text] : captions) EXPECT_EQ(Widget(name)->valueText(), text) << name;
 }
 

@@ -243,6 +243,9 @@ TEST_F(LocaleTest, TheShippedRussianFilesTranslateEveryText) {
         }
     }
     EXPECT_EQ(app->ListDetectorType.size(), 3u);
+    ASSERT_EQ(app->ListFaceColor.size(), builtIn_->ListFaceColor.size());
+    for (size_t i = 0; i < app->ListFaceColor.size(); ++i)
+        EXPECT_NE(app->ListFaceColor[i], builtIn_->ListFaceColor[i]) << "colour " << i;
 
     tlx::TLX_Locale<tlx::FileBrowser::TLX_FileBrowseLocale> browserLoader;
     auto browserBuiltIn = std::make_shared<tlx::FileBrowser::TLX_FileBrowseLocaleDft>();
@@ -252,5 +255,26 @@ TEST_F(LocaleTest, TheShippedRussianFilesTranslateEveryText) {
     for (const auto& field : tlx::FileBrowser::TLX_FileBrowseLocale::Fields()) {
         auto text = std::get<std::string tlx::FileBrowser::TLX_FileBrowseLocale::*>(field.member);
         EXPECT_FALSE(((*browser).*text).empty()) << field.name;
+    }
+}
+
+TEST_F(LocaleTest, TheBuiltInEnglishTextsReadAsEnglish) {
+    const tlx::FileBrowser::TLX_FileBrowseLocaleDft browser;
+    EXPECT_EQ(browser.Btn_Propertis, "Properties");
+    EXPECT_EQ(browser.Categories_Save, "Saved");
+    EXPECT_EQ(builtIn_->ListFaceColor, (std::vector<std::string>{"Red", "Green", "Blue", "Cyan",
+                                                                 "Yellow", "Magenta", "Pink"}));
+    // No text of either table shows a misspelling or an internal name.
+    const char* leaks[] = {"Propertis", "Zozov", "Categor", "Sceene"};
+    std::vector<std::string> texts;
+    for (const auto& field : UB_Locale::Fields()) {
+        if (auto* text = std::get_if<std::string UB_Locale::*>(&field.member))
+            texts.push_back((*builtIn_).*(*text));
+    }
+    for (const auto& field : tlx::FileBrowser::TLX_FileBrowseLocale::Fields())
+        texts.push_back(
+            browser.*std::get<std::string tlx::FileBrowser::TLX_FileBrowseLocale::*>(field.member));
+    for (const std::string& text : texts) {
+        for (const char* leak : leaks) EXPECT_EQ(text.find(leak), std::string::npos) << text;
     }
 }
