@@ -1,6 +1,7 @@
 #include "screens/camera/UB_WebCam.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
+#include "platform/video/avi_rate.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
@@ -59,6 +61,12 @@ bool WriteWhole(const std::string& path, const std::vector<uchar>& bytes, std::s
         return false;
     }
     return true;
+}
+
+std::string FramesPerSecond(double fps) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f frames per second", fps);
+    return text;
 }
 
 }  // namespace
@@ -163,8 +171,11 @@ void UB_WebCam::Update() {
         FitToScreen();
     }
     MeasureCameraRate();
+    const bool recording = isRecordVideo;
+    bool wrote = false;
     if (cameraSource->IsPlaying() && cameraSource->DidUpdateThisFrame() && texture) {
         cv::Mat& frame = cameraSource->GetMat();
+        wrote = isRecordVideo;
         if (isSavePhoto && !isSaveFaceTrace)
             saveImage(UB_Options::getNewFileNameForPhoto(), frame);
         if (isRecordVideo && !isSaveFaceTrace)
@@ -184,6 +195,8 @@ void UB_WebCam::Update() {
         if (frame.cols == texture->width() && frame.rows == texture->height())
             platform::MatToTexture(frame, *texture);
     }
+    if (recording && isRecordVideo)
+        recordingRate_.Step(platform::Time::deltaTime(), cameraSource->IsPlaying(), wrote);
     setUIPlayPause();
 }
 
@@ -324,15 +337,7 @@ void UB_WebCam::StartRecording(const std::string& path) {
     savePath = path;
     tlx::FileBrowser::TLX_PathCategoris::makeDirs(savePath);
     videoSize_ = cv::Size(static_cast<int>(width), static_cast<int>(height));
-    // The file plays at the rate camera frames arrive (not the screen's
-    // frame rate, which can be higher); before that rate is measured, the
-    // camera's requested rate stands in (30 when none was requested).
-    double fps = cameraFps_;
-    if (fps <= 0) {
-        fps = UB_Options::getCameraFPS() > 0 ? UB_Options::getCameraFPS() : 30;
-        platform::LogInfo("recording before the camera's frame rate is measured: " +
-                          std::to_string(static_cast<int>(fps)) + " frames per second");
-    }
+    const double fps = RecordingStartRate();
     writer = cv::VideoWriter();
     bool opened = false;
     std::error_code ec;
@@ -353,6 +358,17 @@ void UB_WebCam::StartRecording(const std::string& path) {
         return;
     }
     isRecordVideo = true;
+    recordingRate_.Start(fps);
+}
+
+double UB_WebCam::RecordingStartRate() const {
+    // One frame is written per camera frame (not per screen frame, which can
+    // come faster), so the camera's rate is the file's.
+    if (const double stated = cameraSource->frameRate(); stated > 0)
+        return stated;
+    if (cameraFps_ > 0)
+        return cameraFps_;
+    return UB_Options::getCameraFPS() > 0 ? UB_Options::getCameraFPS() : 30;
 }
 
 void UB_WebCam::WriteVideoFrame(const cv::Mat& frame) {
@@ -370,6 +386,18 @@ void UB_WebCam::StopRecording() {
     if (writer.isOpened())
         writer.release();
     isRecordVideo = false;
+    // The frames came at another rate than the header states: the file
+    // states the true one, so it plays at the speed it was filmed.
+    if (const double fps = recordingRate_.Correction(); fps > 0) {
+        std::string error;
+        if (platform::SetAviFrameRate(savePath, fps, error))
+            platform::LogInfo("recording: " + std::to_string(recordingRate_.frames()) +
+                              " frames came at " + FramesPerSecond(fps) + ", not at " +
+                              FramesPerSecond(recordingRate_.statedFps()) +
+                              "; the file states the true rate");
+        else
+            platform::LogWarning("recording: the frame rate cannot be corrected: " + error);
+    }
     platform::LogInfo("recording saved: '" + savePath + "'");
 }
 

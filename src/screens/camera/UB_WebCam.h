@@ -20,6 +20,7 @@
 #include "platform/component.h"
 #include "platform/fps_monitor.h"
 #include "platform/texture.h"
+#include "screens/camera/RecordingRate.h"
 
 class UB_FaceDetector;
 
@@ -106,12 +107,16 @@ class UB_WebCam : public platform::Component {
     void StartRecording(const std::string& path);
     void StopRecording();
     void WriteVideoFrame(const cv::Mat& frame);
+    // The rate a new recording states: the camera's own, else the measured
+    // one, else the requested one (30 when none).
+    double RecordingStartRate() const;
     void FitToScreen();
     void MeasureCameraRate();
 
     cv::Mat bgraPhoto_;   // a photo in OpenCV's channel order
     cv::Mat videoFrame_;  // a recorded frame in OpenCV's channel order
     cv::Size videoSize_;
+    RecordingRate recordingRate_;
     // New camera frames per second of playing time (0 until measured).
     float cameraFps_ = 0;
     int cameraFrames_ = 0;

@@ -18,12 +18,16 @@
 #include "platform/ui/panel.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
+#include "platform/video/avi_rate.h"
 #include "support/TestSupport.h"
+#include "support/VideoTestSupport.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
+using platform::AviFrameRate;
+using platform::ReadAviFrameRate;
 using testing_support::TestData;
 
 namespace {
@@ -187,6 +191,53 @@ TEST_F(WebCamTest, ARecordingStartedAtOnceTakesTheRequestedRate) {
     cv::Mat first, camera = cv::imread(TestData("astronaut.png").string(), cv::IMREAD_COLOR);
     ASSERT_TRUE(clip.read(first));
     EXPECT_LT(cv::norm(first, camera, cv::NORM_L1) / camera.total(), 12.0);  // JPEG noise only
+}
+
+TEST_F(WebCamTest, ARecordingPlaysAtTheSpeedItWasFilmed) {
+    // A camera of 120 frames a second, faster than the screen's 60.
+    const fs::path fast = temp_ / "clip_120fps.avi";
+    testing_support::WriteMjpegAvi(testing_support::ClipAvi(), fast, 90, 120);
+    const struct {
+        const char* name;
+        fs::path camera;
+        const char* script;  // from the screen's opening; two playing seconds recorded
+        double fps;          // the rate at which the frames came
+    } cases[] = {
+        {"a 30 fps clip, started at once", testing_support::ClipAvi(),
+         "click Btn_MakeVideo\nwait-seconds 2\nclick Btn_StopVideo\n", 30},
+        {"a 30 fps clip, started after 1.5 s", testing_support::ClipAvi(),
+         "wait-seconds 1.5\nclick Btn_MakeVideoFace\nwait-seconds 2\nclick Btn_StopVideo\n", 30},
+        {"paused for 3 s in between", testing_support::ClipAvi(),
+         "click Btn_MakeVideo\nwait-seconds 1\nclick Btn_Pause\nwait-seconds 3\n"
+         "click Btn_Play\nwait-seconds 1\nclick Btn_StopVideo\n",
+         30},
+        {"a 120 fps clip on a 60 Hz screen: the frames the screen took", fast,
+         "click Btn_MakeVideo\nwait-seconds 2\nclick Btn_StopVideo\n", 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(DataDir() / "video");
+        SetCameraFile(c.camera);
+        Open();
+        ASSERT_EQ(Run(std::string(c.script) + "wait 2\nexpect-visible Btn_MakeVideo\n"), "");
+        auto videos = Files("video");
+        ASSERT_EQ(videos.size(), 1u);
+        AviFrameRate header;
+        std::string error;
+        ASSERT_TRUE(ReadAviFrameRate(videos[0].string(), header, error)) << error;
+        EXPECT_NEAR(header.fps(), c.fps, c.fps * 0.05);
+        EXPECT_NEAR(1e6 / header.microSecPerFrame, c.fps, c.fps * 0.05);
+        cv::VideoCapture clip(videos[0].string());
+        ASSERT_TRUE(clip.isOpened());
+        cv::Mat frame;
+        int frames = 0;
+        while (clip.read(frame)) ++frames;
+        EXPECT_NEAR(frames, 2 * c.fps, 2 * c.fps * 0.05);
+        // Played back, the file lasts the two seconds filmed.
+        EXPECT_NEAR(frames / header.fps(), 2.0, 0.1);
+        runner_.reset();
+        Engine::Destroy();
+    }
 }
 
 TEST_F(WebCamTest, LeavingWhileRecordingClosesTheFile) {
