@@ -25,6 +25,7 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Label_isDrawOnlyCountor", &T::Label_isDrawOnlyCountor},
         {"Label_DetectorSensitivity", &T::Label_DetectorSensitivity},
         {"Label_isUseExternalFileManager", &T::Label_isUseExternalFileManager},
+        {"Info_SavePhoto", &T::Info_SavePhoto},
     };
     return fields;
 }
@@ -55,4 +56,5 @@ UB_LocaleDft::UB_LocaleDft() {
     Label_isDrawOnlyCountor = "Display only face contour";
     Label_DetectorSensitivity = "Detector sensitivity";
     Label_isUseExternalFileManager = "Use an external file manager";
+    Info_SavePhoto = "Photo saved: {0}";
 }

@@ -35,6 +35,8 @@ class UB_Locale {
     std::string Label_isDrawOnlyCountor;
     std::string Label_DetectorSensitivity;
     std::string Label_isUseExternalFileManager;
+    // The camera screen's toast for a saved photo; {0} is the file name.
+    std::string Info_SavePhoto;
 
     static const tlx::LocaleFieldList<UB_Locale>& Fields();
 };

@@ -46,8 +46,8 @@ std::string MainHeader(uint32_t microSecPerFrame, size_t size = 56) {
 
 // A stream list: strh of `type` with scale and rate, then a format chunk.
 std::string Stream(const std::string& type, uint32_t scale, uint32_t rate) {
-    const std::string strh = type + "MJPG" + std::string(12, '\0') + Le32(scale) + Le32(rate) +
-                             std::string(32, '\0');
+    const std::string strh =
+        type + "MJPG" + std::string(12, '\0') + Le32(scale) + Le32(rate) + std::string(32, '\0');
     return List("strl", Chunk("strh", strh) + Chunk("strf", std::string(40, '\0')));
 }
 
@@ -75,8 +75,8 @@ TEST(AviRate, RewritesBothRateFieldsOfARecordingAndKeepsItsFrames) {
         TempDir dir;
         const std::string path = (dir / "r.avi").string();
         {
-            cv::VideoWriter writer(path, w.backend, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'),
-                                   15, cv::Size(64, 48));
+            cv::VideoWriter writer(path, w.backend, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 15,
+                                   cv::Size(64, 48));
             ASSERT_TRUE(writer.isOpened());
             cv::Mat frame(48, 64, CV_8UC3);
             for (int i = 0; i < 12; ++i) {
@@ -182,8 +182,7 @@ TEST(AviRate, RefusesOtherLayoutsAndBadRatesAndLeavesTheFileAsItWas) {
          Riff("AVI ", List("hdrl", MainHeader(66667, 40) + Stream("vids", 1, 15))), 25,
          "main header"},
         {"stream list before the main header",
-         Riff("AVI ", List("hdrl", Stream("vids", 1, 15) + MainHeader(66667))), 25,
-         "main header"},
+         Riff("AVI ", List("hdrl", Stream("vids", 1, 15) + MainHeader(66667))), 25, "main header"},
         {"sound only", GoodAvi(Stream("auds", 1, 8000)), 25, "no video stream"},
         {"two video streams", GoodAvi(Stream("vids", 1, 15) + Stream("vids", 1, 15)), 25,
          "more than one video stream"},

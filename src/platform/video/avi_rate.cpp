@@ -73,12 +73,10 @@ bool ReadAt(int fd, uint64_t offset, unsigned char* data, size_t size, std::stri
     return true;
 }
 
-bool WriteAt(int fd, uint64_t offset, const unsigned char* data, size_t size,
-             std::string& error) {
+bool WriteAt(int fd, uint64_t offset, const unsigned char* data, size_t size, std::string& error) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n =
-            ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -153,8 +151,8 @@ bool FindRateFields(int fd, RateFields& fields, std::string& error) {
     }
     const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
     unsigned char riff[12];
-    if (fileSize < sizeof riff || !ReadAt(fd, 0, riff, sizeof riff, error) ||
-        !Is(riff, "RIFF") || !Is(riff + 8, "AVI ")) {
+    if (fileSize < sizeof riff || !ReadAt(fd, 0, riff, sizeof riff, error) || !Is(riff, "RIFF") ||
+        !Is(riff + 8, "AVI ")) {
         error = "not an AVI file";
         return false;
     }

@@ -19,6 +19,8 @@ class RecordingRate {
     void Step(double seconds, bool playing, bool wrote);
 
     int frames() const { return frames_; }
+    // Playing seconds since Start: the length recorded so far.
+    double seconds() const { return clock_; }
     double statedFps() const { return statedFps_; }
     // Frames per second between the first and the last frame; 0 when they
     // span less than kMinSeconds.

@@ -16,12 +16,16 @@
 #include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/text.h"
 #include "platform/video/avi_rate.h"
 #include "screens/camera/WebCamLayout.h"
+#include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/FileBrowser/TLX_PathCategoris.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
+#include "tlx/locale/CompositeFormat.h"
+#include "tlx/locale/TLX_Locale.h"
 
 namespace {
 
@@ -67,6 +71,26 @@ std::string FramesPerSecond(double fps) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f frames per second", fps);
     return text;
+}
+
+// "m:ss" below an hour, "h:mm:ss" from there on.
+std::string ElapsedText(double seconds) {
+    const long total = static_cast<long>(std::max(0.0, seconds));
+    char text[32];
+    if (total < 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60,
+                      total % 60);
+    return text;
+}
+
+// The loaded table's text, or the built-in one when it has none.
+std::string LocaleText(std::string UB_Locale::*field) {
+    static const UB_LocaleDft builtIn;
+    const std::string none;
+    return tlx::TextOrBuiltIn(UB_Options::curLocale ? (*UB_Options::curLocale).*field : none,
+                              builtIn.*field);
 }
 
 }  // namespace
@@ -198,13 +222,33 @@ void UB_WebCam::Update() {
     if (recording && isRecordVideo)
         recordingRate_.Step(platform::Time::deltaTime(), cameraSource->IsPlaying(), wrote);
     setUIPlayPause();
+    setUIStatus();
+}
+
+void UB_WebCam::setUIStatus() {
+    Show(Panel_Recording, isRecordVideo);
+    if (isRecordVideo && Txt_RecordTime)
+        Txt_RecordTime->text = ElapsedText(recordingRate_.seconds());
+    if (Panel_Toast && Panel_Toast->active() && platform::Time::time() >= toastUntil_)
+        Panel_Toast->SetActive(false);
+}
+
+void UB_WebCam::ShowToast(const std::string& text) {
+    if (!Panel_Toast || !Txt_Toast)
+        return;
+    Txt_Toast->text = text;
+    Panel_Toast->SetActive(true);
+    toastUntil_ = platform::Time::time() + kToastSeconds;
+    WebCamLayout::Arrange(*this);  // sized for the new text
 }
 
 void UB_WebCam::MeasureCameraRate() {
     // Like the frame-rate meter, over new camera frames and playing time only.
-    if (!cameraSource->IsPlaying()) return;
+    if (!cameraSource->IsPlaying())
+        return;
     cameraSeconds_ += platform::Time::deltaTime();
-    if (cameraSource->DidUpdateThisFrame()) ++cameraFrames_;
+    if (cameraSource->DidUpdateThisFrame())
+        ++cameraFrames_;
     if (cameraSeconds_ >= 1.0) {
         cameraFps_ = static_cast<float>(cameraFrames_ / cameraSeconds_);
         cameraFrames_ = 0;
@@ -329,6 +373,11 @@ void UB_WebCam::saveImage(const std::string& pSavePath, const cv::Mat& saveMat) 
         return;
     }
     platform::LogWarning("Zozov photo save: '" + pSavePath + "'");
+    const std::string name = std::filesystem::path(pSavePath).filename().string();
+    std::string toast;
+    if (!tlx::TryFormat(LocaleText(&UB_Locale::Info_SavePhoto), tlx::FormatArgs({name}), toast))
+        toast = name;  // a table whose pattern is broken still names the file
+    ShowToast(toast);
 }
 
 void UB_WebCam::StartRecording(const std::string& path) {

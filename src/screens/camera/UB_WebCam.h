@@ -7,6 +7,10 @@
 // back to the main menu. Photos go to the app data folder's "photo", videos to
 // its "video", under UTC names.
 //
+// While recording, a red dot and the recorded time (paused time left out)
+// show at the picture's corner; a saved photo is acknowledged by a toast with
+// its file name for kToastSeconds; a failed one shows the error box instead.
+//
 // Capture order for each new camera frame: a plain photo and a plain
 // recording take the frame before the faces are drawn, the ones with marks
 // after. Nothing is scanned, saved or recorded while the picture is paused.
@@ -28,6 +32,7 @@ namespace platform::ui {
 class Widget;
 class Panel;
 class Button;
+class Text;
 }  // namespace platform::ui
 
 namespace tlx::MsgBox {
@@ -52,6 +57,13 @@ class UB_WebCam : public platform::Component {
     platform::ui::Button* Btn_MakeVideo = nullptr;
     platform::ui::Button* Btn_StopVideo = nullptr;
     platform::ui::Button* Btn_VideoFiles = nullptr;
+    // The status layer: the recording indicator and the toast.
+    platform::ui::Panel* Panel_Recording = nullptr;
+    platform::ui::Panel* Img_RecordDot = nullptr;
+    platform::ui::Text* Txt_RecordTime = nullptr;
+    platform::ui::Panel* Panel_Toast = nullptr;
+    platform::ui::Text* Txt_Toast = nullptr;
+    static constexpr double kToastSeconds = 2.5;
     // Scanning is on; the camera in use faces the user. Both last the whole run.
     static inline bool displayFacePoints = true;
     static inline bool IsFrontFacing = false;
@@ -94,6 +106,8 @@ class UB_WebCam : public platform::Component {
     void setUIVideoRecord();
     // Lays the two bars out for the screen's orientation.
     void calkScaleButton();
+    // Shows `text` in the toast for kToastSeconds of app time.
+    void ShowToast(const std::string& text);
 
     void Init();
 
@@ -112,11 +126,13 @@ class UB_WebCam : public platform::Component {
     double RecordingStartRate() const;
     void FitToScreen();
     void MeasureCameraRate();
+    void setUIStatus();
 
     cv::Mat bgraPhoto_;   // a photo in OpenCV's channel order
     cv::Mat videoFrame_;  // a recorded frame in OpenCV's channel order
     cv::Size videoSize_;
     RecordingRate recordingRate_;
+    double toastUntil_ = 0;  // app time at which the toast goes
     // New camera frames per second of playing time (0 until measured).
     float cameraFps_ = 0;
     int cameraFrames_ = 0;

@@ -267,6 +267,58 @@ TEST_F(WebCamTest, ARecordingThatCannotOpenShowsTheError) {
     EXPECT_FALSE(Screen().isRecordVideo);
 }
 
+TEST_F(WebCamTest, WhileRecordingARedDotAndTheRecordedTimeShow) {
+    Open();
+    EXPECT_EQ(Run("expect-hidden Panel_Recording\nclick Btn_MakeVideo\nwait 2\n"
+                  "expect-visible Panel_Recording\nexpect-visible Img_RecordDot\n"
+                  "expect-value Txt_RecordTime 0:00\nwait-seconds 2.1\n"
+                  "expect-value Txt_RecordTime 0:02\n"
+                  // Paused time is not recorded, and the time says so.
+                  "click Btn_Pause\nwait-seconds 5\nexpect-value Txt_RecordTime 0:02\n"
+                  "click Btn_Play\nwait-seconds 1\nexpect-value Txt_RecordTime 0:03\n"
+                  // Hiding the controls keeps the indicator.
+                  "click Btn_HideMenu\nwait 2\nexpect-hidden Btn_StopVideo\n"
+                  "expect-visible Panel_Recording\n"),
+              "");
+    Screen().onBtnStopRecord();
+    EXPECT_EQ(Run("wait 2\nexpect-hidden Panel_Recording\n"), "");
+}
+
+TEST_F(WebCamTest, ASavedPhotoIsToldByAShortToastWithItsNameAFailedOneByTheErrorBox) {
+    const struct {
+        const char* name;
+        bool writable;
+    } cases[] = {{"saved", true}, {"not saved", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(DataDir() / "photo");
+        if (!c.writable) {
+            fs::create_directories(DataDir());
+            testing_support::WriteFile(DataDir() / "photo", "not a folder");
+        }
+        Open();
+        EXPECT_EQ(Run("expect-hidden Panel_Toast\nclick Btn_MakePhotoFace\nwait 3\n"), "");
+        auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+        ASSERT_NE(box, nullptr);
+        if (c.writable) {
+            auto photos = Files("photo");
+            ASSERT_EQ(photos.size(), 1u);
+            EXPECT_EQ(Run("expect-visible Panel_Toast\nexpect-value Txt_Toast Photo saved: " +
+                          photos[0].filename().string() + "\n"),
+                      "");
+            EXPECT_NE(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+            // Shortly after, it is gone by itself.
+            EXPECT_EQ(Run("wait-seconds 2.6\nexpect-hidden Panel_Toast\n"), "");
+        } else {
+            EXPECT_EQ(Run("expect-hidden Panel_Toast\n"), "");
+            EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+            EXPECT_EQ(box->msgText, "Error Save Photo");
+        }
+        runner_.reset();
+        Engine::Destroy();
+    }
+}
+
 TEST_F(WebCamTest, SwitchingTwiceReturnsToTheBackCameraWithANewTracker) {
     Open();
     UB_FaceDetector* before = Screen().UBFaceDetector.get();
