@@ -28,7 +28,30 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Escape, Enter, Backspace, Delete, Tab, Left, Right, Up, Down, Home, End, Count };
+// Letters are the keys that type them on a Latin layout, and the same
+// physical keys on any other layout (the shortcuts stay where they are).
+enum class Key {
+    Escape,
+    Enter,
+    Backspace,
+    Delete,
+    Tab,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Space,
+    P,
+    R,
+    S,
+    Count
+};
+
+// The key a script names ("back" or "escape", "enter", "space", "left", "r",
+// ...: the lower-case name of each key); false for any other name.
+bool KeyFromName(const std::string& name, Key& key);
 
 // The raw state of one frame, filled by the backend (or by a test or script).
 struct InputState {

@@ -36,6 +36,14 @@ void Show(Widget* widget, bool visible) {
         widget->SetActive(visible);
 }
 
+// Does what a click on `button` does, when it is shown; false when it is not.
+bool PressShown(platform::ui::Button* button) {
+    if (!button || !button->active() || !button->interactable || !button->onClick)
+        return false;
+    button->onClick();
+    return true;
+}
+
 // Writes `bytes` to `path` whole or not at all: a temporary file in the same
 // folder, renamed over nothing once complete.
 bool WriteWhole(const std::string& path, const std::vector<uchar>& bytes, std::string& error) {
@@ -194,6 +202,7 @@ void UB_WebCam::Update() {
         calkScaleButton();
         FitToScreen();
     }
+    HandleShortcuts();
     MeasureCameraRate();
     const bool recording = isRecordVideo;
     bool wrote = false;
@@ -223,6 +232,22 @@ void UB_WebCam::Update() {
         recordingRate_.Step(platform::Time::deltaTime(), cameraSource->IsPlaying(), wrote);
     setUIPlayPause();
     setUIStatus();
+}
+
+void UB_WebCam::HandleShortcuts() {
+    using platform::Input;
+    using platform::Key;
+    // A box waiting for its answer takes the keyboard.
+    if (ErrHelper && ErrHelper->Status == tlx::MsgBox::TLX_MsgStatus::Show)
+        return;
+    if (Input::GetKeyDown(Key::Space))
+        PressShown(Btn_MakePhotoFace) || PressShown(Btn_MakePhoto);
+    if (Input::GetKeyDown(Key::R))
+        PressShown(Btn_StopVideo) || PressShown(Btn_MakeVideoFace) || PressShown(Btn_MakeVideo);
+    if (Input::GetKeyDown(Key::P))
+        PressShown(Btn_Pause) || PressShown(Btn_Play);
+    if (Input::GetKeyDown(Key::S))
+        PressShown(Btn_NoScaneFace) || PressShown(Btn_ScaneFace);
 }
 
 void UB_WebCam::setUIStatus() {

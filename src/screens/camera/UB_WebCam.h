@@ -7,6 +7,11 @@
 // back to the main menu. Photos go to the app data folder's "photo", videos to
 // its "video", under UTC names.
 //
+// Keyboard shortcuts do what the shown buttons do: Space a photo (with marks
+// while scanning), R starts a recording (with marks while scanning) or stops
+// it, P pauses or resumes, S turns scanning on or off, Escape goes back. They
+// also work with the controls hidden, but not while a message box waits.
+//
 // While recording, a red dot and the recorded time (paused time left out)
 // show at the picture's corner; a saved photo is acknowledged by a toast with
 // its file name for kToastSeconds; a failed one shows the error box instead.
@@ -127,6 +132,7 @@ class UB_WebCam : public platform::Component {
     void FitToScreen();
     void MeasureCameraRate();
     void setUIStatus();
+    void HandleShortcuts();
 
     cv::Mat bgraPhoto_;   // a photo in OpenCV's channel order
     cv::Mat videoFrame_;  // a recorded frame in OpenCV's channel order

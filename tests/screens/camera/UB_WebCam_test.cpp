@@ -421,6 +421,66 @@ TEST_F(WebCamTest, LeavingBeforeTheCameraStartedIsSafe) {
     EXPECT_EQ(Run("click Btn_Back\nwait 2\nexpect-scene UB_MainMenu\n"), "");
 }
 
+TEST_F(WebCamTest, KeyboardShortcutsDoWhatTheShownButtonsDo) {
+    const cv::Mat camera = [] {
+        cv::Mat bgra, bgr = cv::imread(TestData("astronaut.png").string(), cv::IMREAD_COLOR);
+        cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+        return bgra;
+    }();
+    const struct {
+        const char* name;
+        const char* script;
+        int photos;  // photos written
+        bool marks;  // the photo differs from the camera picture
+        int videos;  // recordings closed
+    } cases[] = {
+        {"space: a photo with marks", "key space\nwait 3\n", 1, true, 0},
+        {"space with scanning off (s): a plain photo",
+         "key s\nwait 2\nexpect-hidden Btn_MakePhotoFace\nkey space\nwait 3\n", 1, false, 0},
+        {"s twice: scanning back on", "key s\nwait 2\nkey s\nwait 2\nexpect-visible Btn_NoScaneFace\n",
+         0, false, 0},
+        {"r starts a recording, r stops it",
+         "key r\nwait 5\nexpect-visible Btn_StopVideo\nexpect-visible Panel_Recording\n"
+         "key space\nwait 3\nkey r\nwait 2\nexpect-visible Btn_MakeVideo\n",
+         0, false, 1},
+        {"p pauses and resumes",
+         "key p\nwait 2\nexpect-visible Btn_Play\nkey space\nwait 5\nexpect-visible Btn_Play\n"
+         "key p\nwait 3\nexpect-visible Btn_Pause\n",
+         1, true, 0},
+        {"hidden controls: the keys still work",
+         "click Btn_HideMenu\nwait 2\nexpect-hidden Btn_Back\nkey space\nwait 3\n", 1, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UB_WebCam::displayFacePoints = true;
+        fs::remove_all(DataDir() / "photo");
+        fs::remove_all(DataDir() / "video");
+        Open();
+        ASSERT_EQ(Run(c.script), "");
+        auto photos = Files("photo");
+        ASSERT_EQ(photos.size(), static_cast<size_t>(c.photos));
+        if (c.photos) {
+            const cv::Mat photo = cv::imread(photos[0].string(), cv::IMREAD_UNCHANGED);
+            EXPECT_EQ(cv::norm(photo, camera, cv::NORM_INF) > 0, c.marks);
+        }
+        EXPECT_EQ(Files("video").size(), static_cast<size_t>(c.videos));
+        runner_.reset();
+        Engine::Destroy();
+    }
+}
+
+TEST_F(WebCamTest, KeysWaitWhileAMessageBoxIsOpen) {
+    Open();
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    box->Error(tlx::MsgBox::TLX_MsgButtonType::OK, "Error Save Photo");
+    EXPECT_EQ(Run("key space\nwait 3\nkey r\nwait 3\nkey p\nwait 2\nkey s\nwait 2\n"
+                  "expect-visible Btn_Pause\nexpect-visible Btn_NoScaneFace\n"),
+              "");
+    EXPECT_TRUE(Files("photo").empty());
+    EXPECT_FALSE(Screen().isRecordVideo);
+}
+
 TEST_F(WebCamTest, TheBackKeyLeavesForTheMenu) {
     Open();
     EXPECT_EQ(Run("key back\nwait 2\nexpect-scene UB_MainMenu\n"), "");
