@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -15,6 +16,7 @@
 
 #include "platform/log.h"
 #include "platform/sdl/draw_data_renderer.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 namespace {
@@ -411,13 +413,23 @@ bool SdlBackend::Screenshot(const std::filesystem::path& file, std::string& erro
     }
     cv::Mat bgr;
     cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+    // Encoded in memory and written whole, so a failure has its reason.
+    std::vector<uchar> bytes;
     try {
-        if (cv::imwrite(file.string(), bgr))
-            return true;
-        error = "cannot write " + file.string();
+        if (!cv::imencode(file.extension().string(), bgr, bytes)) {
+            error = "cannot write " + file.string() + ": the picture cannot be encoded";
+            return false;
+        }
     } catch (const cv::Exception& e) {
         error = "cannot write " + file.string() + ": " + e.what();
+        return false;
     }
+    WriteFailure failure;
+    if (WriteWholeFile(file,
+                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                       Existing::Replace, failure))
+        return true;
+    error = "cannot write " + file.string() + ": " + failure.reason;
     return false;
 }
 

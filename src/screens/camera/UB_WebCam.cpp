@@ -1,9 +1,9 @@
 #include "screens/camera/UB_WebCam.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
 #include "platform/video/avi_rate.h"
+#include "platform/whole_file.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
@@ -44,35 +45,24 @@ bool PressShown(platform::ui::Button* button) {
     return true;
 }
 
-// Writes `bytes` to `path` whole or not at all: a temporary file in the same
-// folder, renamed over nothing once complete.
-bool WriteWhole(const std::string& path, const std::vector<uchar>& bytes, std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists(path, ec)) {
-        error = "the file exists already";
+// Writes `bytes` whole to a new file at `path`, never replacing one: when
+// another file took the name meanwhile, the photo goes to the next free name.
+// The name written is left in `path`.
+bool WritePhoto(std::string& path, const std::vector<uchar>& bytes, std::string& error) {
+    platform::WholeFile file;
+    if (!file.Begin(path, platform::Existing::Keep) || !file.Write(bytes.data(), bytes.size())) {
+        error = file.error();
         return false;
     }
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write '" + temporary + "'";
-            out.close();
-            fs::remove(temporary, ec);
-            return false;
-        }
+    bool committed = file.Commit();
+    for (int tries = 0; !committed && file.errorNumber() == EEXIST && tries < 10; ++tries) {
+        path = UB_Options::getNewFileNameForPhoto();
+        file.Retarget(path);
+        committed = file.Commit();
     }
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        error = ec.message();
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    if (!committed)
+        error = file.error();
+    return committed;
 }
 
 std::string FramesPerSecond(double fps) {
@@ -377,7 +367,7 @@ void UB_WebCam::onBtnStopRecord() {
     setUIVideoRecord();
 }
 
-void UB_WebCam::saveImage(const std::string& pSavePath, const cv::Mat& saveMat) {
+void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
     isSavePhoto = false;
     cv::cvtColor(saveMat, bgraPhoto_, cv::COLOR_RGBA2BGRA);
     tlx::FileBrowser::TLX_PathCategoris::makeDirs(pSavePath);
@@ -385,7 +375,7 @@ void UB_WebCam::saveImage(const std::string& pSavePath, const cv::Mat& saveMat) 
     std::string error;
     bool saved = false;
     try {
-        saved = cv::imencode(".png", bgraPhoto_, png) && WriteWhole(pSavePath, png, error);
+        saved = cv::imencode(".png", bgraPhoto_, png) && WritePhoto(pSavePath, png, error);
         if (error.empty() && !saved)
             error = "the picture could not be encoded";
     } catch (const cv::Exception& e) {

@@ -122,7 +122,7 @@ class UB_WebCam : public platform::Component {
     void OnDestroy() override;
 
   private:
-    void saveImage(const std::string& pSavePath, const cv::Mat& saveMat);
+    void saveImage(std::string pSavePath, const cv::Mat& saveMat);
     void StartRecording(const std::string& path);
     void StopRecording();
     void WriteVideoFrame(const cv::Mat& frame);

@@ -16,10 +16,12 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/paths.h"
 #include "platform/ui/panel.h"
+#include "platform/video/avi_rate.h"
+#include "platform/whole_file.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
-#include "platform/video/avi_rate.h"
 #include "support/TestSupport.h"
+#include "support/TmpfsMount.h"
 #include "support/VideoTestSupport.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
@@ -414,6 +416,38 @@ TEST_F(WebCamTest, APhotoThatCannotBeWrittenIsReported) {
     EXPECT_FALSE(Screen().isSavePhoto);
 }
 
+// A file that takes the photo's name while the photo is written stays; the
+// photo goes to another name.
+TEST_F(WebCamTest, APhotoNeverReplacesAFileThatTookItsName) {
+    Open();
+    whole_file_testing::SetWriteCall(testing_support::TakeFinalNameThenWrite);
+    std::string result = Run("click Btn_MakePhoto\nwait 3\n");
+    whole_file_testing::SetWriteCall(nullptr);
+    EXPECT_EQ(result, "");
+    auto photos = Files("photo");
+    ASSERT_EQ(photos.size(), 2u);
+    int theirs = testing_support::ReadFile(photos[0]) == "theirs" ? 0 : 1;
+    EXPECT_EQ(testing_support::ReadFile(photos[theirs]), "theirs");
+    EXPECT_EQ(cv::imread(photos[1 - theirs].string()).size(), cv::Size(512, 512));
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+}
+
+TEST_F(WebCamTest, APhotoOnAFullDiskIsReportedWithTheReasonAndLeavesNothing) {
+    testing_support::TmpfsMount disk(64 << 10, DataDir() / "photo");
+    SKIP_UNLESS_MOUNTED(disk);
+    disk.Fill();
+    Open();
+    testing_support::LogCapture log;
+    EXPECT_EQ(Run("click Btn_MakePhoto\nwait 3\n"), "");
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+    EXPECT_TRUE(log.Contains("No space left on device"));
+    EXPECT_EQ(Files("photo"), std::vector<fs::path>{disk / "filler"});
+}
+
 TEST_F(WebCamTest, LeavingBeforeTheCameraStartedIsSafe) {
     SetCameraAccessForTests(false);
     Open();
@@ -437,8 +471,8 @@ TEST_F(WebCamTest, KeyboardShortcutsDoWhatTheShownButtonsDo) {
         {"space: a photo with marks", "key space\nwait 3\n", 1, true, 0},
         {"space with scanning off (s): a plain photo",
          "key s\nwait 2\nexpect-hidden Btn_MakePhotoFace\nkey space\nwait 3\n", 1, false, 0},
-        {"s twice: scanning back on", "key s\nwait 2\nkey s\nwait 2\nexpect-visible Btn_NoScaneFace\n",
-         0, false, 0},
+        {"s twice: scanning back on",
+         "key s\nwait 2\nkey s\nwait 2\nexpect-visible Btn_NoScaneFace\n", 0, false, 0},
         {"r starts a recording, r stops it",
          "key r\nwait 5\nexpect-visible Btn_StopVideo\nexpect-visible Panel_Recording\n"
          "key space\nwait 3\nkey r\nwait 2\nexpect-visible Btn_MakeVideo\n",
