@@ -26,6 +26,7 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Label_DetectorSensitivity", &T::Label_DetectorSensitivity},
         {"Label_isUseExternalFileManager", &T::Label_isUseExternalFileManager},
         {"Info_SavePhoto", &T::Info_SavePhoto},
+        {"Error_SaveVideo", &T::Error_SaveVideo},
     };
     return fields;
 }
@@ -57,4 +58,5 @@ UB_LocaleDft::UB_LocaleDft() {
     Label_DetectorSensitivity = "Detector sensitivity";
     Label_isUseExternalFileManager = "Use an external file manager";
     Info_SavePhoto = "Photo saved: {0}";
+    Error_SaveVideo = "The recording was stopped and not saved: {0}";
 }

@@ -37,6 +37,9 @@ class UB_Locale {
     std::string Label_isUseExternalFileManager;
     // The camera screen's toast for a saved photo; {0} is the file name.
     std::string Info_SavePhoto;
+    // The camera screen's box for a recording that could not be written
+    // whole; {0} is the reason.
+    std::string Error_SaveVideo;
 
     static const tlx::LocaleFieldList<UB_Locale>& Fields();
 };

@@ -17,7 +17,6 @@
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
-#include "platform/video/avi_rate.h"
 #include "platform/whole_file.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Locale.h"
@@ -273,6 +272,7 @@ void UB_WebCam::MeasureCameraRate() {
 
 void UB_WebCam::OnDestroy() {
     // A recording still open is closed so that its file is complete.
+    leaving_ = true;
     StopRecording();
     if (cameraSource)
         cameraSource->Dispose();
@@ -404,21 +404,29 @@ void UB_WebCam::StartRecording(const std::string& path) {
     const double fps = RecordingStartRate();
     writer = cv::VideoWriter();
     bool opened = false;
+    std::string error;
     std::error_code ec;
-    if (!std::filesystem::exists(savePath, ec)) {
+    // The frames go to a temporary file that takes this name once complete.
+    if (std::filesystem::exists(savePath, ec)) {
+        error = "the file exists already";
+    } else if (recordingFile_.Begin(savePath, error)) {
         try {
-            opened = writer.open(savePath, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps,
-                                 videoSize_, true) &&
-                     writer.isOpened();
+            opened =
+                writer.open(recordingFile_.temporaryPath().string(),
+                            cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, videoSize_, true) &&
+                writer.isOpened();
         } catch (const cv::Exception& e) {
-            platform::LogError(std::string("recording: ") + e.what());
+            error = e.what();
         }
+        if (!opened && error.empty())
+            error = "the video writer did not open";
     }
     if (!opened) {
         if (ErrHelper)
             ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, "Error Start Recording");
-        platform::LogError("writer.isOpened() false, for:'" + savePath + "'");
+        platform::LogError("writer.isOpened() false, for:'" + savePath + "': " + error);
         writer.release();
+        recordingFile_.Abandon();
         return;
     }
     isRecordVideo = true;
@@ -442,6 +450,29 @@ void UB_WebCam::WriteVideoFrame(const cv::Mat& frame) {
     if (videoFrame_.size() != videoSize_)
         cv::resize(videoFrame_, videoFrame_, videoSize_);
     writer.write(videoFrame_);
+    // The writer reports no failed write: the file must still be able to grow.
+    if (std::string error; !recordingFile_.FrameWritten(error))
+        FailRecording(error);
+}
+
+void UB_WebCam::FailRecording(const std::string& reason) {
+    writer.release();
+    recordingFile_.Abandon();
+    isRecordVideo = false;
+    platform::LogError("recording stopped: '" + savePath + "': " + reason);
+    ReportRecordingError(reason);
+    setUIVideoRecord();
+    setUIStatus();
+}
+
+void UB_WebCam::ReportRecordingError(const std::string& reason) {
+    // A screen being left shows no box; the log has the line.
+    if (!ErrHelper || leaving_)
+        return;
+    std::string text;
+    if (!tlx::TryFormat(LocaleText(&UB_Locale::Error_SaveVideo), tlx::FormatArgs({reason}), text))
+        text = reason;
+    ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, text);
 }
 
 void UB_WebCam::StopRecording() {
@@ -452,15 +483,17 @@ void UB_WebCam::StopRecording() {
     isRecordVideo = false;
     // The frames came at another rate than the header states: the file
     // states the true one, so it plays at the speed it was filmed.
-    if (const double fps = recordingRate_.Correction(); fps > 0) {
-        std::string error;
-        if (platform::SetAviFrameRate(savePath, fps, error))
-            platform::LogInfo("recording: " + std::to_string(recordingRate_.frames()) +
-                              " frames came at " + FramesPerSecond(fps) + ", not at " +
-                              FramesPerSecond(recordingRate_.statedFps()) +
-                              "; the file states the true rate");
-        else
-            platform::LogWarning("recording: the frame rate cannot be corrected: " + error);
+    const double fps = recordingRate_.Correction();
+    if (fps > 0)
+        platform::LogInfo("recording: " + std::to_string(recordingRate_.frames()) +
+                          " frames came at " + FramesPerSecond(fps) + ", not at " +
+                          FramesPerSecond(recordingRate_.statedFps()) +
+                          "; the file states the true rate");
+    std::string error;
+    if (!recordingFile_.Commit(fps, savePath, error)) {
+        platform::LogError("recording not saved: '" + savePath + "': " + error);
+        ReportRecordingError(error);
+        return;
     }
     platform::LogInfo("recording saved: '" + savePath + "'");
 }

@@ -29,6 +29,7 @@
 #include "platform/component.h"
 #include "platform/fps_monitor.h"
 #include "platform/texture.h"
+#include "screens/camera/RecordingFile.h"
 #include "screens/camera/RecordingRate.h"
 
 class UB_FaceDetector;
@@ -126,6 +127,10 @@ class UB_WebCam : public platform::Component {
     void StartRecording(const std::string& path);
     void StopRecording();
     void WriteVideoFrame(const cv::Mat& frame);
+    // Stops a recording whose file cannot be written, removes the file and
+    // says why in the error box.
+    void FailRecording(const std::string& reason);
+    void ReportRecordingError(const std::string& reason);
     // The rate a new recording states: the camera's own, else the measured
     // one, else the requested one (30 when none).
     double RecordingStartRate() const;
@@ -138,6 +143,8 @@ class UB_WebCam : public platform::Component {
     cv::Mat videoFrame_;  // a recorded frame in OpenCV's channel order
     cv::Size videoSize_;
     RecordingRate recordingRate_;
+    RecordingFile recordingFile_;
+    bool leaving_ = false;   // the screen is being torn down
     double toastUntil_ = 0;  // app time at which the toast goes
     // New camera frames per second of playing time (0 until measured).
     float cameraFps_ = 0;

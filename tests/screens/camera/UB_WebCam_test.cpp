@@ -2,6 +2,7 @@
 // shows, scanning, pausing, switching, the layout, photos and recordings.
 #include "screens/camera/UB_WebCam.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,18 @@ class WebCamTest : public testing_support::AppStateTest {
             files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         return files;
+    }
+
+    // The recording ended by itself: the screen is back to its buttons, the
+    // box names `reason`, and the video folder holds nothing.
+    void ExpectRecordingStoppedFor(const std::string& reason) {
+        EXPECT_FALSE(Screen().isRecordVideo);
+        EXPECT_EQ(Run("expect-visible Btn_MakeVideo\nexpect-hidden Panel_Recording\n"), "");
+        auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+        EXPECT_EQ(box->msgText, "The recording was stopped and not saved: " + reason);
+        EXPECT_EQ(Files("video"), std::vector<fs::path>{});
     }
 
     std::unique_ptr<ScriptRunner> runner_;
@@ -446,6 +459,57 @@ TEST_F(WebCamTest, APhotoOnAFullDiskIsReportedWithTheReasonAndLeavesNothing) {
     EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
     EXPECT_TRUE(log.Contains("No space left on device"));
     EXPECT_EQ(Files("photo"), std::vector<fs::path>{disk / "filler"});
+}
+
+TEST_F(WebCamTest, ARecordingKeepsAHiddenTemporaryNameUntilItIsClosedWhole) {
+    const struct {
+        const char* name;
+        const char* close;  // the script step that ends the recording
+    } cases[] = {{"stopped", "click Btn_StopVideo\nwait 2\n"},
+                 {"the screen left", "click Btn_Back\nwait 2\nexpect-scene UB_MainMenu\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(DataDir() / "video");
+        SetCameraFile(testing_support::ClipAvi());
+        Open();
+        ASSERT_EQ(Run("click Btn_MakeVideo\nwait 30\n"), "");
+        const fs::path final = Screen().savePath;
+        auto files = Files("video");
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(platform::IsTemporaryName(files[0].filename().string())) << files[0];
+        EXPECT_FALSE(fs::exists(final));
+        ASSERT_EQ(Run(c.close), "");
+        EXPECT_EQ(Files("video"), std::vector<fs::path>{final});
+        cv::VideoCapture clip(final.string());
+        cv::Mat frame;
+        int frames = 0;
+        while (clip.read(frame)) ++frames;
+        EXPECT_NEAR(frames, 15, 1);  // half a second of 30 fps
+        runner_.reset();
+        Engine::Destroy();
+    }
+}
+
+TEST_F(WebCamTest, AWriteFailureWhileRecordingStopsItSaysWhyAndLeavesNothing) {
+    SetCameraFile(testing_support::ClipAvi());
+    Open();
+    recording_testing::FailFromFrame(10, ENOSPC);
+    const std::string result = Run("click Btn_MakeVideoFace\nwait-seconds 1\n");
+    recording_testing::FailFromFrame(0, 0);
+    ASSERT_EQ(result, "");
+    ExpectRecordingStoppedFor("No space left on device");
+}
+
+TEST_F(WebCamTest, ARecordingOnAFullDiskStopsSaysWhyAndLeavesNothing) {
+    testing_support::TmpfsMount disk(300 << 10, DataDir() / "video");
+    SKIP_UNLESS_MOUNTED(disk);
+    SetCameraFile(testing_support::ClipAvi());
+    Open();
+    // 30 frames a second of 10 to 20 kB each: the disk is full within a second or two.
+    ASSERT_EQ(Run("click Btn_MakeVideo\nwait-seconds 5\n"), "");
+    ExpectRecordingStoppedFor("No space left on device");
+    runner_.reset();
+    Engine::Destroy();
 }
 
 TEST_F(WebCamTest, LeavingBeforeTheCameraStartedIsSafe) {
