@@ -22,19 +22,24 @@ constexpr uint32_t kRateOffset = 24;
 // Chunks before the header list (JUNK and the like) that are looked past.
 constexpr int kMaxChunksBeforeHeader = 16;
 
+// Closes its descriptor once.
 class File {
   public:
-    explicit File(int fd) : fd_(fd) {}
+    File() = default;
     ~File() {
         if (fd_ >= 0)
             ::close(fd_);
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
+    bool Open(const std::string& path, int flags) {
+        fd_ = ::open(path.c_str(), flags | O_CLOEXEC);
+        return fd_ >= 0;
+    }
     int fd() const { return fd_; }
 
   private:
-    int fd_;
+    int fd_ = -1;
 };
 
 uint32_t Le32(const unsigned char* p) {
@@ -190,19 +195,27 @@ bool FindRateFields(int fd, RateFields& fields, std::string& error) {
     return false;
 }
 
-}  // namespace
-
-bool ReadAviFrameRate(const std::string& path, AviFrameRate& rate, std::string& error) {
-    File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd() < 0) {
+// Opens the AVI at `path` with `flags` and finds its rate fields.
+bool OpenRateFields(const std::string& path, int flags, File& file, RateFields& fields,
+                    std::string& error) {
+    if (!file.Open(path, flags)) {
         error = "cannot open '" + path + "': " + Reason();
         return false;
     }
-    RateFields fields;
     if (!FindRateFields(file.fd(), fields, error)) {
         error = "'" + path + "': " + error;
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool ReadAviFrameRate(const std::string& path, AviFrameRate& rate, std::string& error) {
+    File file;
+    RateFields fields;
+    if (!OpenRateFields(path, O_RDONLY, file, fields, error))
+        return false;
     rate = fields.rate;
     return true;
 }
@@ -212,16 +225,10 @@ bool SetAviFrameRate(const std::string& path, double fps, std::string& error) {
         error = "the frame rate " + std::to_string(fps) + " is out of range";
         return false;
     }
-    File file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-    if (file.fd() < 0) {
-        error = "cannot open '" + path + "': " + Reason();
-        return false;
-    }
+    File file;
     RateFields fields;
-    if (!FindRateFields(file.fd(), fields, error)) {
-        error = "'" + path + "': " + error;
+    if (!OpenRateFields(path, O_RDWR, file, fields, error))
         return false;
-    }
     const double whole = std::round(fps);
     const bool isWhole = std::abs(fps - whole) < 0.0005;
     const uint32_t scale = isWhole ? 1 : 1000;
