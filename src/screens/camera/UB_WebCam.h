@@ -5,7 +5,11 @@
 // switches camera, turns scanning on and off, saves photos and records
 // Motion-JPEG videos with or without the marks, opens the galleries and goes
 // back to the main menu. Photos go to the app data folder's "photo", videos to
-// its "video", under UTC names.
+// its "video", under UTC names. A recording states the camera's own frame
+// rate, and the rate its frames really came at when that differs; it is
+// written under a temporary name and named only when closed whole (the stop
+// button or leaving the screen); a file that cannot be written stops it with
+// the error box, and nothing of it is left.
 //
 // Keyboard shortcuts do what the shown buttons do: Space a photo (with marks
 // while scanning), R starts a recording (with marks while scanning) or stops
