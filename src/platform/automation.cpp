@@ -144,8 +144,8 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, std:
                 return std::nullopt;
             }
         }
-        if (step.verb == "key" && step.args[0] != "back") {
-            error = "line " + std::to_string(number) + ": the only key is \"back\"";
+        if (Key key; step.verb == "key" && !KeyFromName(step.args[0], key)) {
+            error = "line " + std::to_string(number) + ": unknown key \"" + step.args[0] + "\"";
             return std::nullopt;
         }
         steps.push_back(std::move(step));
@@ -324,9 +324,11 @@ bool ScriptRunner::RunStep(const ScriptStep& step) {
         return false;
     }
     if (step.verb == "key") {
-        frameInputs_.push_back([](InputState& s) { s.keys[static_cast<int>(Key::Escape)] = true; });
-        frameInputs_.push_back(
-            [](InputState& s) { s.keys[static_cast<int>(Key::Escape)] = false; });
+        Key key = Key::Escape;
+        KeyFromName(step.args[0], key);  // checked when parsed
+        const int k = static_cast<int>(key);
+        frameInputs_.push_back([k](InputState& s) { s.keys[k] = true; });
+        frameInputs_.push_back([k](InputState& s) { s.keys[k] = false; });
         return false;
     }
     if (step.verb == "resize") {

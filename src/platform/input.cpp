@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -41,6 +43,31 @@ bool Held(const InputState& s, const std::string& name) {
 }
 
 }  // namespace
+
+bool KeyFromName(const std::string& name, Key& key) {
+    static const std::pair<const char*, Key> kNames[] = {
+        {"back", Key::Escape},   {"escape", Key::Escape},
+        {"enter", Key::Enter},   {"backspace", Key::Backspace},
+        {"delete", Key::Delete}, {"tab", Key::Tab},
+        {"left", Key::Left},     {"right", Key::Right},
+        {"up", Key::Up},         {"down", Key::Down},
+        {"home", Key::Home},     {"end", Key::End},
+        {"space", Key::Space},   {"p", Key::P},
+        {"r", Key::R},           {"s", Key::S},
+        {"plus", Key::Plus},     {"minus", Key::Minus},
+        {"zero", Key::Zero},     {"leftbracket", Key::LeftBracket},
+        {"rightbracket", Key::RightBracket},
+        {"shift", Key::Shift},   {"ctrl", Key::Ctrl},
+        {"a", Key::A},
+    };
+    for (const auto& [keyName, value] : kNames) {
+        if (name == keyName) {
+            key = value;
+            return true;
+        }
+    }
+    return false;
+}
 
 bool Input::GetButton(const std::string& name) {
     return Held(State().current, name);

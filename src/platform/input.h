@@ -31,6 +31,8 @@ struct Touch {
 // Plus is the key of "=" and "+" (and the keypad's plus), Zero the digit 0
 // of either row; the brackets are "[" and "]". Shift and Ctrl are either of
 // the two keys; A is the letter key (for Ctrl+A).
+// Letters are the keys that type them on a Latin layout, and the same
+// physical keys on any other layout (the shortcuts stay where they are).
 enum class Key {
     Escape,
     Enter,
@@ -52,6 +54,9 @@ enum class Key {
     Shift,
     Ctrl,
     A,
+    P,
+    R,
+    S,
     Count
 };
 
@@ -59,6 +64,10 @@ enum class Key {
 // in engine time.
 constexpr float kKeyRepeatDelay = 0.4f;
 constexpr float kKeyRepeatRate = 0.05f;
+
+// The key a script names ("back" or "escape", "enter", "space", "left", "r",
+// "plus", "leftbracket" ...: the lower-case name of each key); false for any other name.
+bool KeyFromName(const std::string& name, Key& key);
 
 // The raw state of one frame, filled by the backend (or by a test or script).
 struct InputState {

@@ -60,6 +60,8 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Tip_Ok", &T::Tip_Ok},
         {"Tip_Cancel", &T::Tip_Cancel},
         {"Tip_Rate", &T::Tip_Rate},
+        {"Info_SavePhoto", &T::Info_SavePhoto},
+        {"Error_SaveVideo", &T::Error_SaveVideo},
     };
     return fields;
 }
@@ -163,4 +165,6 @@ UB_LocaleDft::UB_LocaleDft() {
     Tip_Ok = "OK";
     Tip_Cancel = "Cancel";
     Tip_Rate = "Rate the app";
+    Info_SavePhoto = "Photo saved: {0}";
+    Error_SaveVideo = "The recording was stopped and not saved: {0}";
 }

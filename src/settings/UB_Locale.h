@@ -75,6 +75,11 @@ class UB_Locale {
     // The tooltip of a picture button showing the icon `icon` (assets/icons),
     // "" for an icon without one.
     std::string IconTooltip(const std::string& icon) const;
+    // The camera screen's toast for a saved photo; {0} is the file name.
+    std::string Info_SavePhoto;
+    // The camera screen's box for a recording that could not be written
+    // whole; {0} is the reason.
+    std::string Error_SaveVideo;
 
     static const tlx::LocaleFieldList<UB_Locale>& Fields();
 };

@@ -215,7 +215,8 @@ TEST(Script, ParsesStepsAndRejectsBadLines) {
         {"wait", "line 1: \"wait\" takes 1 argument"},
         {"tap 1", "line 1: \"tap\" takes 2 arguments"},
         {"quit now", "line 1: \"quit\" takes 0 arguments"},
-        {"key enter", "line 1: the only key is \"back\""},
+        {"key f13", "line 1: unknown key \"f13\""},
+        {"key R", "line 1: unknown key \"R\""},
     };
     for (const auto& [text, message] : bad) {
         EXPECT_FALSE(ParseScript(text, error)) << text;

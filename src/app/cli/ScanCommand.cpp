@@ -1,6 +1,5 @@
 #include "app/cli/ScanCommand.h"
 
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/picture_file.h"
+#include "platform/video/written_video.h"
 #include "platform/whole_file.h"
 
 namespace cli {
@@ -240,32 +240,12 @@ struct ScanContext {
     std::set<fs::path> cleanedFolders;  // output folders cleared of stale temporaries
 };
 
-// Checks a written video by reading it back: every frame written must decode.
-// The reason when it does not: a full disk, or how many frames are missing.
-platform::WholeFile::Check VideoCheck(long framesWritten) {
-    return [framesWritten](const fs::path& temporary) -> std::string {
-        long frames = 0;
-        try {
-            cv::VideoCapture capture(temporary.string(), cv::CAP_FFMPEG);
-            while (capture.isOpened() && capture.grab()) ++frames;
-        } catch (const cv::Exception&) {
-        }
-        if (frames == framesWritten)
-            return "";
-        struct statvfs disk;
-        if (::statvfs(temporary.parent_path().c_str(), &disk) == 0 && disk.f_bavail == 0)
-            return std::strerror(ENOSPC);
-        return "the written video holds " + std::to_string(frames) + " of " +
-               std::to_string(framesWritten) + " frames";
-    };
-}
-
 // Gives the written output its final name. Without -o a name taken meanwhile
 // is kept, and the output goes to the next free name.
 bool CommitScanOutput(platform::WholeFile& out, OutputTarget& target, const std::string& input,
                       MediaKind kind, long frames, ScanContext& context, bool planned) {
     bool committed = out.Commit(
-        kind == MediaKind::Video ? VideoCheck(frames) : platform::WholeFile::Check{}, false);
+        kind == MediaKind::Video ? platform::WrittenVideoCheck(frames) : platform::WholeFile::Check{}, false);
     for (int tries = 0; !committed && planned && out.errorNumber() == EEXIST && tries < 100;
          ++tries) {
         std::string error;

@@ -240,6 +240,14 @@ void CameraSource::FailRunning(CameraErrorCode code, const std::string& message)
         onErrorOccurred(code);
 }
 
+double CameraSource::frameRate() const {
+    if (state_ != State::Running)
+        return 0;
+    if (file_)
+        return file_->fps();
+    return capture_ ? capture_->frameRate() : 0;
+}
+
 double CameraSource::FileSeconds() const {
     return playedSeconds_ + (playing_ ? Now() - resumedAt_ : 0);
 }

@@ -72,9 +72,26 @@ int KeyIndex(SDL_Keycode key) {
             return static_cast<int>(Key::Ctrl);
         case SDLK_a:
             return static_cast<int>(Key::A);
+        case SDLK_p:
+            return static_cast<int>(Key::P);
+        case SDLK_r:
+            return static_cast<int>(Key::R);
+        case SDLK_s:
+            return static_cast<int>(Key::S);
         default:
             return -1;
     }
+}
+
+// A key of a layout that types no Latin letter there (Cyrillic, Greek, ...)
+// counts as the Latin letter on the same physical key.
+int KeyIndex(const SDL_Keysym& keysym) {
+    const int k = KeyIndex(keysym.sym);
+    if (k >= 0 || keysym.sym < 0x80)
+        return k;
+    if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z)
+        return KeyIndex(static_cast<SDL_Keycode>(SDLK_a + (keysym.scancode - SDL_SCANCODE_A)));
+    return -1;
 }
 
 int MouseButtonIndex(Uint8 button) {
@@ -245,7 +262,7 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (int k = KeyIndex(event.key.keysym.sym); k >= 0) {
+                if (int k = KeyIndex(event.key.keysym); k >= 0) {
                     if (event.type == SDL_KEYDOWN) {
                         input.keys[k] = pressed[k] = true;
                     } else if (pressed[k]) {
