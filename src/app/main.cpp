@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "umbrascan: %s\n\n%s", error.c_str(), kUsage);
         return 2;
     }
+    app.rememberWindow = true;
     if (args.empty()) {
         return platform::RunApp(app, app::RegisterScenes, app::kStartScene);
     }

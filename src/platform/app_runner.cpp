@@ -14,7 +14,9 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
 #include "platform/native/native_activity.h"
+#include "platform/prefs.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/window_geometry.h"
 
 namespace platform {
 namespace {
@@ -80,6 +82,7 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
             }
             options.width = static_cast<int>(w);
             options.height = static_cast<int>(h);
+            options.sizeGiven = true;
         } else if (name == "--dpi") {
             double dpi = 0;
             if (!ParsePositive(value, dpi)) {
@@ -167,6 +170,17 @@ std::optional<std::unique_ptr<native::ActivityServer>> StartActivity(const AppOp
     return std::unique_ptr<native::ActivityServer>();
 }
 
+// Keeps the window's last place for the next run, when it moved or changed
+// its size. The file is read afresh so that only the window's keys change.
+void KeepWindowPlace(const std::optional<WindowRect>& place,
+                     const std::optional<WindowRect>& remembered) {
+    if (!place || place == remembered)
+        return;
+    Prefs store(Prefs::Instance().File());
+    StoreWindowGeometry(store, *place);
+    store.Save();
+}
+
 }  // namespace
 
 int RunApp(const AppOptions& options, const std::function<void(Engine&)>& registerScenes,
@@ -204,17 +218,30 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
     if (!options.video.empty())
         SetVideoScreenOption(options.video);
     SetBrowserOption(options.browser);
+    std::string error;
+    if (!options.headless && !SdlBackend::FindDisplay(error)) {
+        LogError(error);
+        return 2;
+    }
     WindowConfig config;
     config.width = options.width;
     config.height = options.height;
     config.dpi = options.dpi;
+    std::optional<WindowRect> remembered;
+    if (options.rememberWindow && !options.headless) {
+        remembered = LoadWindowGeometry(Prefs::Instance());
+        config.remembered = remembered;
+        if (config.remembered && options.sizeGiven) {
+            config.remembered->width = options.width;
+            config.remembered->height = options.height;
+        }
+    }
     std::unique_ptr<Backend> backend;
     if (options.headless) {
         backend = std::make_unique<HeadlessBackend>();
     } else {
         backend = std::make_unique<SdlBackend>();
     }
-    std::string error;
     if (!Engine::Create(std::move(backend), config, error)) {
         LogError(error);
         return 1;
@@ -232,6 +259,7 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
     engine.LoadScene(start);
     std::vector<double> frameMs;
     for (;;) {
+        engine.WaitForNextFrame();
         auto begin = std::chrono::steady_clock::now();
         if (activity)
             ReceiveHandedOverFile(*activity, engine);
@@ -251,10 +279,13 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
         double sum = 0;
         for (double ms : frameMs) sum += ms;
         std::printf(
-            "frames: %zu, frame time median %.2f ms, mean %.2f ms, 95th percentile %.2f ms\n",
-            sorted.size(), sorted[sorted.size() / 2], sum / sorted.size(),
+            "frames: %zu (%ld drawn), frame time median %.2f ms, mean %.2f ms, 95th percentile "
+            "%.2f ms\n",
+            sorted.size(), engine.drawnFrames(), sorted[sorted.size() / 2], sum / sorted.size(),
             sorted[sorted.size() * 95 / 100]);
     }
+    if (options.rememberWindow)
+        KeepWindowPlace(engine.backend().windowGeometry(), remembered);
     const bool failed = runner && runner->failed();
     Engine::Destroy();
     return failed ? 1 : 0;

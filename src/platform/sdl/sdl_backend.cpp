@@ -5,9 +5,12 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -15,6 +18,7 @@
 
 #include "platform/log.h"
 #include "platform/sdl/draw_data_renderer.h"
+#include "platform/window_geometry.h"
 
 namespace platform {
 namespace {
@@ -45,6 +49,8 @@ int KeyIndex(SDL_Keycode key) {
             return static_cast<int>(Key::Home);
         case SDLK_END:
             return static_cast<int>(Key::End);
+        case SDLK_F11:
+            return static_cast<int>(Key::F11);
         default:
             return -1;
     }
@@ -63,7 +69,40 @@ int MouseButtonIndex(Uint8 button) {
     }
 }
 
+// SDL falls back to these when it finds no display: they draw into memory
+// that no one sees.
+bool ShowsWindows(const char* driver) {
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+// The usable areas of the displays, the primary one first.
+std::vector<WindowRect> UsableDisplayAreas() {
+    std::vector<WindowRect> areas;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+            areas.push_back({r.x, r.y, r.w, r.h});
+    }
+    return areas;
+}
+
 }  // namespace
+
+bool SdlBackend::FindDisplay(std::string& error) {
+    const bool wasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!wasUp && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        LogInfo(std::string("SDL finds no video driver: ") + SDL_GetError());
+        error = kNoDisplay;
+        return false;
+    }
+    const bool shows = ShowsWindows(SDL_GetCurrentVideoDriver());
+    if (!wasUp)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!shows)
+        error = kNoDisplay;
+    return shows;
+}
 
 SdlBackend::SdlBackend() = default;
 
@@ -76,10 +115,18 @@ bool SdlBackend::Open(const WindowConfig& config, std::string& error) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;
     }
+    if (!ShowsWindows(SDL_GetCurrentVideoDriver())) {
+        error = kNoDisplay;
+        SDL_Quit();
+        return false;
+    }
     // Touches are read as touches; no mouse events are made up from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               config.width, config.height, SDL_WINDOW_RESIZABLE);
+    WindowRect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width, config.height};
+    if (config.remembered)
+        place = FitToDisplays(*config.remembered, UsableDisplayAreas());
+    window_ = SDL_CreateWindow(config.title.c_str(), place.x, place.y, place.width, place.height,
+                               SDL_WINDOW_RESIZABLE);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();
@@ -99,6 +146,8 @@ bool SdlBackend::Open(const WindowConfig& config, std::string& error) {
         return false;
     }
     SDL_GetWindowSize(window_, &width_, &height_);
+    NoteWindowPlace();
+    ReadRefreshRate();
     float ddpi = 0;
     if (config.dpi > 0) {
         dpi_ = config.dpi;
@@ -112,7 +161,10 @@ bool SdlBackend::Open(const WindowConfig& config, std::string& error) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         LogInfo(std::string("window ") + std::to_string(width_) + " x " + std::to_string(height_) +
-                " at " + std::to_string(static_cast<int>(dpi_)) + " dpi, renderer " + info.name);
+                " at " + std::to_string(static_cast<int>(dpi_)) + " dpi, " +
+                std::to_string(static_cast<int>(std::lround(refreshRate_))) + " Hz, renderer " +
+                info.name +
+                ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " (vsync)" : " (paced by a timer)"));
     }
     ImGui_ImplSDLRenderer_Init(renderer_);
     imguiReady_ = true;
@@ -158,6 +210,58 @@ double SdlBackend::Now() const {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+void SdlBackend::WaitUntil(double time) {
+    const double seconds = time - Now();
+    if (seconds > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void SdlBackend::ReadRefreshRate() {
+    SDL_DisplayMode mode;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    refreshRate_ =
+        SDL_GetCurrentDisplayMode(std::max(0, display), &mode) == 0 && mode.refresh_rate > 0
+            ? mode.refresh_rate
+            : 60;
+}
+
+void SdlBackend::NoteWindowPlace() {
+    if (!window_ || (SDL_GetWindowFlags(window_) &
+                     (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+        return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+}
+
+bool SdlBackend::TakeRedrawRequest() {
+    return std::exchange(redrawRequested_, false);
+}
+
+bool SdlBackend::visible() const {
+    return window_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+}
+
+void SdlBackend::SetFullscreen(bool on) {
+    if (!window_ || on == fullscreen())
+        return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        LogWarning(std::string("cannot switch full screen: ") + SDL_GetError());
+        return;
+    }
+    SDL_GetWindowSize(window_, &width_, &height_);
+    redrawRequested_ = true;
+}
+
+bool SdlBackend::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+}
+
+std::optional<WindowRect> SdlBackend::windowGeometry() const {
+    if (!window_)
+        return std::nullopt;
+    return windowed_;
+}
+
 void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
     const double now = Now();
     // Touches that ended last frame are gone; the others are still until they move.
@@ -180,6 +284,16 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     width_ = event.window.data1;
                     height_ = event.window.data2;
+                    NoteWindowPlace();
+                    redrawRequested_ = true;
+                } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
+                    NoteWindowPlace();
+                } else if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+                    ReadRefreshRate();
+                } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                           event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                           event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    redrawRequested_ = true;
                 } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     input.focused = true;
                 } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -250,6 +364,7 @@ void SdlBackend::Resize(int width, int height) {
         return;
     SDL_SetWindowSize(window_, width, height);
     SDL_GetWindowSize(window_, &width_, &height_);
+    NoteWindowPlace();
 }
 
 void SdlBackend::NewImGuiFrame() {
