@@ -55,6 +55,7 @@ cpu_ticks() {  # utime + stime of process $1, in clock ticks
 DISPLAY=:$display XDG_RUNTIME_DIR=$work "$binary" --data-dir "$work/data" \
     --config-dir "$work/config" --frame-stats "$@" >"$work/out.log" 2>"$work/err.log" &
 app_pid=$!
+launched=$(date +%s.%N)
 sleep "$settle"
 kill -0 "$app_pid" 2>/dev/null || { cat "$work/err.log" >&2; echo "the app ended" >&2; exit 1; }
 before=$(cpu_ticks "$app_pid")
@@ -70,3 +71,7 @@ awk -v t="$((after - before))" -v hz="$ticks" -v a="$start" -v b="$end" 'BEGIN {
     printf "cpu %.2f s over %.2f s: %.1f %% of one core\n", cpu, wall, 100 * cpu / wall }'
 grep -h "renderer" "$work/err.log" || true
 cat "$work/out.log"
+# The frame counts are over the whole run, start-up included.
+awk -v a="$launched" -v b="$end" '/^frames:/ {
+    gsub(/[(,]/, " "); printf "over the run of %.1f s: %.1f frames stepped, %.1f drawn a second\n",
+    b - a, $2 / (b - a), $3 / (b - a) }' "$work/out.log"

@@ -96,7 +96,7 @@ class Backend {
     virtual bool fullscreen() const = 0;
     // The window's place as a window (not full screen, maximised or
     // minimised): the last one it had. None without a window.
-    virtual std::optional<WindowRect> windowGeometry() const = 0;
+    virtual std::optional<WindowRect> windowGeometry() = 0;
 
     // Brings the window to the front and asks for the input focus (the window
     // system may refuse the focus); nothing for a backend without a window.

@@ -41,7 +41,7 @@ class HeadlessBackend : public Backend {
     void RebuildFontTexture() override;
     void SetFullscreen(bool on) override { fullscreen_ = on; }
     bool fullscreen() const override { return fullscreen_; }
-    std::optional<WindowRect> windowGeometry() const override { return std::nullopt; }
+    std::optional<WindowRect> windowGeometry() override { return std::nullopt; }
     void RaiseWindow() override {}
     bool Screenshot(const std::filesystem::path& file, std::string& error) override;
     bool isHeadless() const override { return true; }

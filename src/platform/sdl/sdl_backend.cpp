@@ -231,6 +231,12 @@ void SdlBackend::NoteWindowPlace() {
         return;
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    // The window manager's frame is known once the window is shown.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        frameLeft_ = left;
+        frameTop_ = top;
+    }
 }
 
 bool SdlBackend::TakeRedrawRequest() {
@@ -256,14 +262,32 @@ bool SdlBackend::fullscreen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
 }
 
-std::optional<WindowRect> SdlBackend::windowGeometry() const {
+std::optional<WindowRect> SdlBackend::windowGeometry() {
     if (!window_)
         return std::nullopt;
-    return windowed_;
+    NoteWindowPlace();
+    // A new window is placed by its frame's corner (the window manager puts
+    // the frame where the window was asked for), so the frame's corner is
+    // what is kept.
+    WindowRect place = windowed_;
+    place.x -= frameLeft_;
+    place.y -= frameTop_;
+    return place;
 }
 
 void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
     const double now = Now();
+    // Releases held back from the last frame (see the header) happen now.
+    for (int k = 0; k < kKeys; ++k) {
+        if (std::exchange(keys_.releaseLater[k], false))
+            input.keys[k] = false;
+        keys_.pressed[k] = false;
+    }
+    for (int b = 0; b < 3; ++b) {
+        if (std::exchange(buttons_.releaseLater[b], false))
+            input.mouseButtons[b] = false;
+        buttons_.pressed[b] = false;
+    }
     // Touches that ended last frame are gone; the others are still until they move.
     for (auto it = fingers_.begin(); it != fingers_.end();) {
         if (it->second.ended) {
@@ -309,9 +333,8 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (int b = MouseButtonIndex(event.button.button); b >= 0) {
-                    input.mouseButtons[b] = event.type == SDL_MOUSEBUTTONDOWN;
-                }
+                if (int b = MouseButtonIndex(event.button.button); b >= 0)
+                    buttons_.Change(b, event.type == SDL_MOUSEBUTTONDOWN, input.mouseButtons[b]);
                 input.mousePosition = {static_cast<float>(event.button.x),
                                        static_cast<float>(height_ - event.button.y)};
                 input.mouseInside = true;
@@ -322,7 +345,7 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (int k = KeyIndex(event.key.keysym.sym); k >= 0)
-                    input.keys[k] = event.type == SDL_KEYDOWN;
+                    keys_.Change(k, event.type == SDL_KEYDOWN, input.keys[k]);
                 break;
             case SDL_TEXTINPUT:
                 input.text += event.text.text;

@@ -64,7 +64,7 @@ class SdlBackend : public Backend {
     void RebuildFontTexture() override;
     void SetFullscreen(bool on) override;
     bool fullscreen() const override;
-    std::optional<WindowRect> windowGeometry() const override;
+    std::optional<WindowRect> windowGeometry() override;
     void RaiseWindow() override;
     bool Screenshot(const std::filesystem::path& file, std::string& error) override;
     bool isHeadless() const override { return false; }
@@ -75,6 +75,29 @@ class SdlBackend : public Backend {
     void ReadRefreshRate();
     // Keeps the window's place while it is a plain window.
     void NoteWindowPlace();
+
+    // Keys and mouse buttons as this frame sees them. A press and its
+    // release in the same frame (a quick tap, or events that arrive
+    // together) would leave no trace: such a release is held back to the
+    // next frame, so every press is seen for one frame at least.
+    template <int N>
+    struct Presses {
+        bool pressed[N] = {};       // went down in this frame
+        bool releaseLater[N] = {};  // went up again in this frame
+        void Change(int i, bool down, bool& held) {
+            if (down) {
+                held = pressed[i] = true;
+                releaseLater[i] = false;
+            } else if (pressed[i]) {
+                releaseLater[i] = true;
+            } else {
+                held = false;
+            }
+        }
+    };
+    static constexpr int kKeys = static_cast<int>(Key::Count);
+    Presses<kKeys> keys_;
+    Presses<3> buttons_;
 
     struct FingerState {
         Touch touch;
@@ -89,7 +112,8 @@ class SdlBackend : public Backend {
     float dpi_ = 96;
     double refreshRate_ = 60;
     bool redrawRequested_ = false;
-    WindowRect windowed_;
+    WindowRect windowed_;               // the window's own area, when it last was a plain window
+    int frameLeft_ = 0, frameTop_ = 0;  // the window manager's frame around it
     bool imguiReady_ = false;
     std::unique_ptr<DrawDataRenderer> drawer_;  // null: ImGui's backend draws
     std::map<long, FingerState> fingers_;
