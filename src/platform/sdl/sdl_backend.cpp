@@ -326,6 +326,11 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
                     input.mouseInside = false;
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // The renderer lost what it had drawn.
+                redrawRequested_ = true;
+                break;
             case SDL_MOUSEMOTION:
                 input.mousePosition = {static_cast<float>(event.motion.x),
                                        static_cast<float>(height_ - event.motion.y)};
