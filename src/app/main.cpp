@@ -38,7 +38,8 @@ const char* kUsage =
     "\n"
     "window options (run the app's screens):\n"
     "  --headless        no window: a virtual screen and clock (tests, scripts)\n"
-    "  --size WxH        window size in pixels (default 540x960)\n"
+    "  --size WxH        window size in pixels (default: the size the window had\n"
+    "                    when the last run ended, else 540x960)\n"
     "  --dpi N           screen density instead of the display's\n"
     "  --scene NAME      start at that screen instead of UB_MainMenu\n"
     "  --script FILE     run the steps of FILE against the live app\n"
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "umbrascan: %s\n\n%s", error.c_str(), kUsage);
         return 2;
     }
+    app.rememberWindow = true;
     if (args.empty()) {
         return platform::RunApp(app, app::RegisterScenes, app::kStartScene);
     }

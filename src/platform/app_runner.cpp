@@ -18,7 +18,9 @@
 #include "platform/log.h"
 #include "platform/native/native_activity.h"
 #include "platform/paths.h"
+#include "platform/prefs.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/window_geometry.h"
 
 namespace platform {
 namespace {
@@ -84,6 +86,7 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
             }
             options.width = static_cast<int>(w);
             options.height = static_cast<int>(h);
+            options.sizeGiven = true;
         } else if (name == "--dpi") {
             double dpi = 0;
             if (!ParsePositive(value, dpi)) {
@@ -208,6 +211,17 @@ ActivityStart StartActivity(const AppOptions& options, bool retry = true) {
     return {nullptr, 2};
 }
 
+// Keeps the window's last place for the next run, when it moved or changed
+// its size. The file is read afresh so that only the window's keys change.
+void KeepWindowPlace(const std::optional<WindowRect>& place,
+                     const std::optional<WindowRect>& remembered) {
+    if (!place || place == remembered)
+        return;
+    Prefs store(Prefs::Instance().File());
+    StoreWindowGeometry(store, *place);
+    store.Save();
+}
+
 }  // namespace
 
 int RunApp(const AppOptions& options, const std::function<void(Engine&)>& registerScenes,
@@ -251,17 +265,30 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
         SetVideoScreenOption(options.video);
     SetBrowserOption(options.browser);
     const StopSignals stopSignals;
+    std::string error;
+    if (!options.headless && !SdlBackend::FindDisplay(error)) {
+        LogError(error);
+        return 2;
+    }
     WindowConfig config;
     config.width = options.width;
     config.height = options.height;
     config.dpi = options.dpi;
+    std::optional<WindowRect> remembered;
+    if (options.rememberWindow && !options.headless) {
+        remembered = LoadWindowGeometry(Prefs::Instance());
+        config.remembered = remembered;
+        if (config.remembered && options.sizeGiven) {
+            config.remembered->width = options.width;
+            config.remembered->height = options.height;
+        }
+    }
     std::unique_ptr<Backend> backend;
     if (options.headless) {
         backend = std::make_unique<HeadlessBackend>();
     } else {
         backend = std::make_unique<SdlBackend>();
     }
-    std::string error;
     if (!Engine::Create(std::move(backend), config, error)) {
         LogError(error);
         return 1;
@@ -279,6 +306,7 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
     engine.LoadScene(start);
     std::vector<double> frameMs;
     for (;;) {
+        engine.WaitForNextFrame();
         auto begin = std::chrono::steady_clock::now();
         if (stopRequested && !engine.quitting()) {
             LogInfo("asked to end: closing the window");
@@ -302,10 +330,13 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
         double sum = 0;
         for (double ms : frameMs) sum += ms;
         std::printf(
-            "frames: %zu, frame time median %.2f ms, mean %.2f ms, 95th percentile %.2f ms\n",
-            sorted.size(), sorted[sorted.size() / 2], sum / sorted.size(),
+            "frames: %zu (%ld drawn), frame time median %.2f ms, mean %.2f ms, 95th percentile "
+            "%.2f ms\n",
+            sorted.size(), engine.drawnFrames(), sorted[sorted.size() / 2], sum / sorted.size(),
             sorted[sorted.size() * 95 / 100]);
     }
+    if (options.rememberWindow)
+        KeepWindowPlace(engine.backend().windowGeometry(), remembered);
     const bool failed = runner && runner->failed();
     Engine::Destroy();
     CloseLogFile();

@@ -212,6 +212,8 @@ bool Engine::RunFrame() {
     const bool focusChanged = state.focused != Input::current().focused;
     if (quitRequested)
         quitting_ = true;
+    if (Input::GetKeyDown(Key::F11))
+        backend_->SetFullscreen(!backend_->fullscreen());
 
     const double now = backend_->Now();
     deltaTime_ = frameCount_ == 0 ? 1.0f / 60.0f : static_cast<float>(now - lastFrameTime_);
@@ -242,7 +244,7 @@ bool Engine::RunFrame() {
     }
     GUI::EndFrame();
     ImGui::Render();
-    backend_->RenderAndPresent(backgroundImages_, ImGui::GetDrawData());
+    Present();
     backend_->EndFrame();
     ++frameCount_;
     inFrame_ = false;
@@ -254,9 +256,35 @@ bool Engine::RunFrame() {
     return !quitting_;
 }
 
-void Engine::Run() {
-    while (RunFrame()) {
+void Engine::Present() {
+    const bool visible = backend_->visible();
+    // Shown again, or its pixels lost: the window is drawn whatever changed.
+    if (backend_->TakeRedrawRequest() || (visible && !wasVisible_))
+        redraw_.Invalidate();
+    wasVisible_ = visible;
+    if (!visible || !redraw_.ShouldDraw(backend_->width(), backend_->height(), backgroundImages_,
+                                        ImGui::GetDrawData()))
+        return;
+    backend_->RenderAndPresent(backgroundImages_, ImGui::GetDrawData());
+    ++drawnFrames_;
+}
+
+void Engine::WaitForNextFrame() {
+    const double rate = backend_->refreshRate();
+    const double period = 1.0 / (rate > 0 ? rate : 60.0);
+    const double now = backend_->Now();
+    if (nextFrameAt_ > now) {
+        backend_->WaitUntil(nextFrameAt_);
+        nextFrameAt_ += period;
+    } else {
+        nextFrameAt_ = now + period;
     }
+}
+
+void Engine::Run() {
+    do {
+        WaitForNextFrame();
+    } while (RunFrame());
 }
 
 int Screen::width() {

@@ -57,6 +57,7 @@ enum class Key {
     P,
     R,
     S,
+    F11,
     Count
 };
 

@@ -530,6 +530,26 @@ TEST_F(MainMenuTest, MediaFolderFailureIsLoggedOnceAndRetriedEachFrame) {
     EXPECT_TRUE(fs::is_directory(blocker / "data" / "video"));
 }
 
+TEST_F(MainMenuTest, TheMenuAtRestIsDrawnOnlyWhenItsLightChangesThePicture) {
+    OpenMenu();
+    const auto* light = Engine::Get().ActiveScene()->FindComponent<UB_DirectinalLight>();
+    ASSERT_NE(light, nullptr);
+    std::vector<uint8_t> shown = light->picture()->pixels();
+    const long before = Engine::Get().drawnFrames();
+    int changes = 0;
+    for (int i = 0; i < 60; ++i) {  // one virtual second
+        Engine::Get().RunFrame();
+        if (light->picture()->pixels() != shown) {
+            ++changes;
+            shown = light->picture()->pixels();
+        }
+    }
+    EXPECT_GE(changes, 4) << "the light moves several times a second";
+    EXPECT_LE(changes, 15) << "but not at every frame";
+    EXPECT_EQ(Engine::Get().drawnFrames() - before, changes)
+        << "the menu is drawn when, and only when, its picture changed";
+}
+
 TEST_F(MainMenuTest, TheLightTurnsWithFrameTimeAndItsBandSweepsAcross) {
     OpenMenu();
     auto* light = Engine::Get().ActiveScene()->FindComponent<UB_DirectinalLight>();

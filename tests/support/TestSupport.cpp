@@ -1,10 +1,14 @@
 #include "support/TestSupport.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -122,7 +126,37 @@ void AppStateTest::TearDown() {
     UB_Options::ResetToInitialValues();
 }
 
-CommandResult RunUmbrascan(const std::vector<std::string>& args) {
+namespace {
+
+// Waits for child `pid` to end, up to `limit`; false when it still runs then.
+bool WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0)
+        return true;  // no pidfd: the caller's blocking wait is all there is
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool ended = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd entry{pidfd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready > 0) {
+            ended = true;
+            break;
+        }
+        if (ready < 0 && errno != EINTR)
+            break;
+    }
+    ::close(pidfd);
+    return ended;
+}
+
+}  // namespace
+
+CommandResult RunUmbrascan(const std::vector<std::string>& args,
+                           std::optional<std::chrono::milliseconds> limit) {
     TempDir capture;
     fs::path outPath = capture / "out", errPath = capture / "err";
     posix_spawn_file_actions_t actions;
@@ -144,6 +178,10 @@ CommandResult RunUmbrascan(const std::vector<std::string>& args) {
         return result;
     }
     posix_spawn_file_actions_destroy(&actions);
+    if (limit && !WaitForExit(pid, *limit)) {
+        result.timedOut = true;
+        ::kill(pid, SIGKILL);
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

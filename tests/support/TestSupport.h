@@ -2,8 +2,10 @@
 // Helpers shared by the tests: a temporary folder removed afterwards, a log
 // capture, a fresh options record on an empty settings store, and running the
 // umbrascan binary as a user would.
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,10 +84,14 @@ struct CommandResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    bool timedOut = false;  // it was still running at the limit and was killed
 };
 
-// Runs the umbrascan binary with `args` (no shell involved).
-CommandResult RunUmbrascan(const std::vector<std::string>& args);
+// Runs the umbrascan binary with `args` (no shell involved). With a limit, a
+// run still going after that long (by the steady clock) is killed and reaped
+// before this returns.
+CommandResult RunUmbrascan(const std::vector<std::string>& args,
+                           std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 // Runs the steps of `text` against the live engine until they end or fail
 // (`maxFrames` frames at most) plus one frame; returns the failure message, ""
