@@ -212,14 +212,14 @@ bool Engine::RunFrame() {
     const bool focusChanged = state.focused != Input::current().focused;
     if (quitRequested)
         quitting_ = true;
-    if (Input::GetKeyDown(Key::F11))
-        backend_->SetFullscreen(!backend_->fullscreen());
 
     const double now = backend_->Now();
     deltaTime_ = frameCount_ == 0 ? 1.0f / 60.0f : static_cast<float>(now - lastFrameTime_);
     lastFrameTime_ = now;
     time_ = now - startTime_;
     Input::BeginFrame(state, deltaTime_);
+    if (Input::GetKeyDown(Key::F11))
+        backend_->SetFullscreen(!backend_->fullscreen());
     if (focusChanged && active_) {
         active_->NotifyFocus(state.focused);
         active_->NotifyPause(!state.focused);
