@@ -1,5 +1,6 @@
 #include "detection/FaceLandmarkDetector.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -11,6 +12,10 @@
 #include <dlib/opencv/cv_image.h>
 #include <dlib/serialize.h>
 
+#include "detection/FlatShapePredictor.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+
 namespace {
 
 using ObjectDetector = dlib::object_detector<dlib::scan_fhog_pyramid<dlib::pyramid_down<6>>>;
@@ -18,9 +23,8 @@ using GrayView = dlib::cv_image<unsigned char>;
 using RgbView = dlib::cv_image<dlib::rgb_pixel>;
 
 struct CachedPredictor {
-    std::filesystem::file_time_type modified;
-    std::uintmax_t size = 0;
-    std::weak_ptr<const dlib::shape_predictor> predictor;
+    FlatShapePredictor::SourceStamp stamp;
+    std::weak_ptr<const FlatShapePredictor> predictor;
 };
 
 std::map<std::string, CachedPredictor>& PredictorCache() {
@@ -43,18 +47,61 @@ bool DeserializeModel(const std::string& path, T& model, std::string& error) {
     return false;
 }
 
-std::shared_ptr<const dlib::shape_predictor> LoadPredictor(const std::string& path,
-                                                           std::string& error) {
+// Where the flat copy of the model at `path` is kept: the cache folder's
+// models/, named after the model file and a hash of its whole path, so two
+// models of one name in different folders never share a copy.
+std::string FlatCopyPath(const std::string& path) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : path) hash = (hash ^ c) * 0x100000001b3ull;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "-%016llx.flat", static_cast<unsigned long long>(hash));
+    return (platform::CacheDir() / "models" /
+            (std::filesystem::path(path).filename().string() + suffix))
+        .string();
+}
+
+// The model at `path` from its flat copy in the cache folder; the first use
+// (or a copy that is damaged or made from another version of the file) reads
+// the dlib file and makes the copy. A copy that cannot be written costs only
+// the speed of the next start.
+std::shared_ptr<const FlatShapePredictor> ReadPredictor(const std::string& path,
+                                                        const FlatShapePredictor::SourceStamp& stamp,
+                                                        std::string& error) {
+    const std::string flatPath = FlatCopyPath(path);
+    std::string flatError;
+    if (auto predictor = FlatShapePredictor::Load(flatPath, stamp, flatError))
+        return predictor;
     std::error_code ec;
-    auto modified = std::filesystem::last_write_time(path, ec);
-    auto size = ec ? 0 : std::filesystem::file_size(path, ec);
+    const bool hadCopy = std::filesystem::exists(flatPath, ec);
+    auto predictor = FlatShapePredictor::FromDlibFile(path, error);
+    if (!predictor)
+        return nullptr;
+    if (hadCopy)
+        platform::LogWarning("landmark model copy not used (" + flatError + "); made again");
+    std::filesystem::create_directories(std::filesystem::path(flatPath).parent_path(), ec);
+    std::string saveError;
+    if (predictor->Save(flatPath, stamp, saveError))
+        platform::LogInfo("landmark model " + path + " copied for fast loading to " + flatPath);
+    else
+        platform::LogWarning("landmark model copy not written, so the next start loads slower: " +
+                             saveError);
+    return predictor;
+}
+
+std::shared_ptr<const FlatShapePredictor> LoadPredictor(const std::string& path,
+                                                        std::string& error) {
+    FlatShapePredictor::SourceStamp stamp;
+    if (!FlatShapePredictor::StampOf(path, stamp)) {
+        error = "model file " + path + " cannot be read";
+        return nullptr;
+    }
     CachedPredictor& entry = PredictorCache()[path];
-    if (!ec && entry.modified == modified && entry.size == size) {
+    if (entry.stamp == stamp) {
         if (auto shared = entry.predictor.lock())
             return shared;
     }
-    auto predictor = std::make_shared<dlib::shape_predictor>();
-    if (!DeserializeModel(path, *predictor, error)) {
+    auto predictor = ReadPredictor(path, stamp, error);
+    if (!predictor) {
         PredictorCache().erase(path);
         return nullptr;
     }
@@ -64,8 +111,7 @@ std::shared_ptr<const dlib::shape_predictor> LoadPredictor(const std::string& pa
         PredictorCache().erase(path);
         return nullptr;
     }
-    entry.modified = modified;
-    entry.size = size;
+    entry.stamp = stamp;
     entry.predictor = predictor;
     return predictor;
 }
@@ -76,7 +122,7 @@ struct FaceLandmarkDetector::Impl {
     // dlib's frontal face detector is an object detector of the same type.
     FinderKind kind = FinderKind::None;
     ObjectDetector finder;
-    std::shared_ptr<const dlib::shape_predictor> predictor;
+    std::shared_ptr<const FlatShapePredictor> predictor;
     std::variant<std::monostate, GrayView, RgbView> image;
 };
 

@@ -19,6 +19,8 @@ const std::map<std::string, std::vector<std::string>>& DebianModels() {
           "/usr/share/opencv/haarcascades/haarcascade_frontalface_alt.xml"}},
         {"sp_human_face_68_for_mobile.dat",
          {"/usr/share/dlib/shape_predictor_68_face_landmarks.dat"}},
+        {"shape_predictor_68_face_landmarks.dat",
+         {"/usr/share/dlib/shape_predictor_68_face_landmarks.dat"}},
     };
     return table;
 }
