@@ -53,6 +53,9 @@ const char* kUsage =
     "  --config-dir DIR  settings folder (default ~/.config/umbrascan)\n"
     "  --assets DIR      asset folder (default: installed or source-tree assets)\n"
     "  --models DIR      read model files from DIR only\n"
+    "  --predictor NAME  the human faces' 68-point model: full (the default, the most\n"
+    "                    accurate points) or compact (smaller, faster to fit); overrides\n"
+    "                    the setting \"predictor\" of settings.json for this run\n"
     "  --language NAME   texts in that language (English, Russian, ...) instead of the\n"
     "                    one of the user's locale (LC_ALL, LC_MESSAGES, LANG)\n"
     "  --help, --version\n";
@@ -79,14 +82,15 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
             hasValue = true;
         }
         if (name != "--data-dir" && name != "--config-dir" && name != "--assets" &&
-            name != "--models" && name != "--language") {
+            name != "--models" && name != "--language" && name != "--predictor") {
             rest.push_back(arg);
             continue;
         }
         if (!hasValue) {
             if (i + 1 >= args.size()) {
-                error =
-                    name + (name == "--language" ? " needs a language name" : " needs a folder");
+                error = name + (name == "--language"    ? " needs a language name"
+                                : name == "--predictor" ? " needs full or compact"
+                                                        : " needs a folder");
                 return false;
             }
             value = args[++i];
@@ -98,6 +102,14 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
                 return false;
             }
             platform::SetSystemLanguage(code);
+            continue;
+        }
+        if (name == "--predictor") {
+            if (!platform::IsPredictorName(value)) {
+                error = "unknown predictor '" + value + "' (full or compact)";
+                return false;
+            }
+            platform::SetPredictorOption(value);
             continue;
         }
         if (value.empty()) {

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kCascadeFile = "haarcascade_frontalface_alt.xml";
-constexpr const char* kHumanPredictorFile = "sp_human_face_68_for_mobile.dat";
 constexpr const char* kCatDetectorFile = "frontal_cat_face.svm";
 constexpr const char* kCatPredictorFile = "sp_cat_face_68.dat";
 
@@ -31,7 +30,7 @@ std::string UB_FaceDetector::LookUpModel(const std::string& name) {
 
 void UB_FaceDetector::InitHaar() {
     haarcascade_frontalface_alt_xml_filepath = LookUpModel(kCascadeFile);
-    sp_face_68_dat_filepath = LookUpModel(kHumanPredictorFile);
+    sp_face_68_dat_filepath = LookUpModel(platform::HumanPredictorFile());
     if (haarcascade_frontalface_alt_xml_filepath.empty() || sp_face_68_dat_filepath.empty())
         return;
     std::string error;
@@ -60,7 +59,7 @@ void UB_FaceDetector::InitHaar() {
 }
 
 void UB_FaceDetector::InitDlib() {
-    sp_face_68_dat_filepath = LookUpModel(kHumanPredictorFile);
+    sp_face_68_dat_filepath = LookUpModel(platform::HumanPredictorFile());
     if (sp_face_68_dat_filepath.empty())
         return;
     std::string error;

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <map>
 
+#include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/prefs.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -49,6 +51,11 @@ void AddUsualPlaces(const std::string& name, std::vector<fs::path>& candidates) 
     }
 }
 
+std::string& PredictorOption() {
+    static std::string name;
+    return name;
+}
+
 fs::path& ModelDirOverride() {
     static fs::path dir;
     return dir;
@@ -87,6 +94,27 @@ ModelLookup FindModelFile(const std::string& name) {
         }
     }
     return lookup;
+}
+
+bool IsPredictorName(const std::string& name) {
+    return name == kPredictorFull || name == kPredictorCompact;
+}
+
+void SetPredictorOption(const std::string& name) {
+    PredictorOption() = name;
+}
+
+std::string HumanPredictorFile() {
+    std::string chosen = PredictorOption();
+    if (!IsPredictorName(chosen)) {
+        chosen = Prefs::Instance().GetString(kPredictorSettingKey, kPredictorFull);
+        if (!IsPredictorName(chosen)) {
+            LogWarning("unknown predictor setting '" + chosen + "': the full model is used");
+            chosen = kPredictorFull;
+        }
+    }
+    return chosen == kPredictorCompact ? "sp_human_face_68_for_mobile.dat"
+                                       : "shape_predictor_68_face_landmarks.dat";
 }
 
 }  // namespace platform

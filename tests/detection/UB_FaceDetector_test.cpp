@@ -202,7 +202,7 @@ TEST_F(FaceDetectorTest, MissingCatModelsAreReportedAndNothingIsDrawn) {
 
 TEST_F(FaceDetectorTest, DamagedPredictorIsReportedWithoutACrash) {
     std::filesystem::create_directories(platform::DataDir() / "models");
-    const auto damaged = platform::DataDir() / "models" / "sp_human_face_68_for_mobile.dat";
+    const auto damaged = platform::DataDir() / "models" / platform::HumanPredictorFile();
     WriteFile(damaged, "this is not a shape predictor");
     for (DetectorType type : {DetectorType::Base_haara, DetectorType::Base_Dlib}) {
         cv::Mat frame = LoadRgba("astronaut.png");
