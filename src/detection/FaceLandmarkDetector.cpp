@@ -13,6 +13,7 @@
 #include <dlib/serialize.h>
 
 #include "detection/FlatShapePredictor.h"
+#include "detection/ParallelFhogDetector.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 
@@ -122,6 +123,9 @@ struct FaceLandmarkDetector::Impl {
     // dlib's frontal face detector is an object detector of the same type.
     FinderKind kind = FinderKind::None;
     ObjectDetector finder;
+    // Runs `finder` on the compute pool, with dlib's own detections.
+    ParallelFhogDetector parallel;
+    std::vector<ParallelFhogDetector::Detection> found;
     std::shared_ptr<const FlatShapePredictor> predictor;
     std::variant<std::monostate, GrayView, RgbView> image;
 };
@@ -193,17 +197,18 @@ void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>&
     faces.clear();
     if (impl_->kind == FinderKind::None || impl_->image.index() == 0)
         return;
-    std::vector<dlib::rectangle> found = std::visit(
-        [&](const auto& view) -> std::vector<dlib::rectangle> {
+    std::visit(
+        [&](const auto& view) {
             using View = std::decay_t<decltype(view)>;
             if constexpr (std::is_same_v<View, std::monostate>) {
-                return {};
+                impl_->found.clear();
             } else {
-                return impl_->finder(view, adjustThreshold);
+                impl_->parallel.Detect(impl_->finder, view, adjustThreshold, impl_->found);
             }
         },
         impl_->image);
-    for (const dlib::rectangle& r : found) {
+    for (const ParallelFhogDetector::Detection& detection : impl_->found) {
+        const dlib::rectangle& r = detection.rect;
         faces.emplace_back(static_cast<int>(r.left()) - origin_.x,
                            static_cast<int>(r.top()) - origin_.y, static_cast<int>(r.width()),
                            static_cast<int>(r.height()));
