@@ -2,15 +2,19 @@
 // (--data-dir, --config-dir, --assets) are taken out first; the rest goes to
 // the command.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
+
 #include "app/cli/InfoCommand.h"
 #include "app/cli/ScanCommand.h"
 #include "app/scenes.h"
 #include "platform/app_runner.h"
+#include "platform/compute_pool.h"
 #include "platform/language.h"
 #include "platform/models.h"
 #include "platform/native/native_activity.h"
@@ -53,6 +57,8 @@ const char* kUsage =
     "  --config-dir DIR  settings folder (default ~/.config/umbrascan)\n"
     "  --assets DIR      asset folder (default: installed or source-tree assets)\n"
     "  --models DIR      read model files from DIR only\n"
+    "  --threads N       compute threads for face finding (default: $UMBRASCAN_THREADS,\n"
+    "                    else one per core)\n"
     "  --predictor NAME  the human faces' 68-point model: full (the default, the most\n"
     "                    accurate points) or compact (smaller, faster to fit); overrides\n"
     "                    the setting \"predictor\" of settings.json for this run\n"
@@ -82,7 +88,8 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
             hasValue = true;
         }
         if (name != "--data-dir" && name != "--config-dir" && name != "--assets" &&
-            name != "--models" && name != "--language" && name != "--predictor") {
+            name != "--models" && name != "--language" && name != "--predictor" &&
+            name != "--threads") {
             rest.push_back(arg);
             continue;
         }
@@ -90,6 +97,7 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
             if (i + 1 >= args.size()) {
                 error = name + (name == "--language"    ? " needs a language name"
                                 : name == "--predictor" ? " needs full or compact"
+                                : name == "--threads"   ? " needs a number of threads"
                                                         : " needs a folder");
                 return false;
             }
@@ -102,6 +110,16 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
                 return false;
             }
             platform::SetSystemLanguage(code);
+            continue;
+        }
+        if (name == "--threads") {
+            char* end = nullptr;
+            const long threads = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || threads < 1 || threads > 1024) {
+                error = "--threads needs a number of threads from 1 to 1024, not '" + value + "'";
+                return false;
+            }
+            platform::SetComputeThreads(static_cast<int>(threads));
             continue;
         }
         if (name == "--predictor") {
@@ -140,6 +158,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "umbrascan: %s\n\n%s", error.c_str(), kUsage);
         return 2;
     }
+    // OpenCV's own parallel loops (the Haar search) use as many threads as the
+    // compute pool, never more.
+    cv::setNumThreads(platform::ComputeThreads());
     platform::AppOptions app;
     if (!platform::TakeAppOptions(args, app, error)) {
         std::fprintf(stderr, "umbrascan: %s\n\n%s", error.c_str(), kUsage);
