@@ -13,6 +13,7 @@
 #include "app/cli/InfoCommand.h"
 #include "app/cli/ScanCommand.h"
 #include "app/scenes.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/app_runner.h"
 #include "platform/compute_pool.h"
 #include "platform/language.h"
@@ -59,6 +60,9 @@ const char* kUsage =
     "  --models DIR      read model files from DIR only\n"
     "  --threads N       compute threads for face finding (default: $UMBRASCAN_THREADS,\n"
     "                    else one per core)\n"
+    "  --small-faces on|off  search dlib's and the cat finder's pictures once more\n"
+    "                    enlarged 2x for faces down to 40 px (default: still pictures\n"
+    "                    up to 2000 px only; the setting \"small_faces\" overrides)\n"
     "  --predictor NAME  the human faces' 68-point model: full (the default, the most\n"
     "                    accurate points) or compact (smaller, faster to fit); overrides\n"
     "                    the setting \"predictor\" of settings.json for this run\n"
@@ -89,7 +93,7 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
         }
         if (name != "--data-dir" && name != "--config-dir" && name != "--assets" &&
             name != "--models" && name != "--language" && name != "--predictor" &&
-            name != "--threads") {
+            name != "--threads" && name != "--small-faces") {
             rest.push_back(arg);
             continue;
         }
@@ -98,6 +102,7 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
                 error = name + (name == "--language"    ? " needs a language name"
                                 : name == "--predictor" ? " needs full or compact"
                                 : name == "--threads"   ? " needs a number of threads"
+                                : name == "--small-faces" ? " needs on or off"
                                                         : " needs a folder");
                 return false;
             }
@@ -110,6 +115,14 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
                 return false;
             }
             platform::SetSystemLanguage(code);
+            continue;
+        }
+        if (name == "--small-faces") {
+            if (value != "on" && value != "off") {
+                error = "--small-faces needs on or off, not '" + value + "'";
+                return false;
+            }
+            UB_FaceDetector::SetSmallFacesOption(value);
             continue;
         }
         if (name == "--threads") {

@@ -1,5 +1,6 @@
 #include "detection/FaceLandmarkDetector.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -126,6 +127,10 @@ struct FaceLandmarkDetector::Impl {
     // Runs `finder` on the compute pool, with dlib's own detections.
     ParallelFhogDetector parallel;
     std::vector<ParallelFhogDetector::Detection> found;
+    // The small-face search's enlarged picture and what was found in it.
+    dlib::array2d<unsigned char> grayUp;
+    dlib::array2d<dlib::rgb_pixel> rgbUp;
+    std::vector<ParallelFhogDetector::Detection> foundUp;
     std::shared_ptr<const FlatShapePredictor> predictor;
     std::variant<std::monostate, GrayView, RgbView> image;
 };
@@ -193,21 +198,69 @@ void FaceLandmarkDetector::SetImage(const cv::Mat& image, cv::Point origin) {
     }
 }
 
-void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>& faces) {
+namespace {
+
+// A view of a dlib picture as an OpenCV one, in place.
+template <typename Pixel>
+dlib::cv_image<Pixel> ViewOf(dlib::array2d<Pixel>& picture) {
+    constexpr int type = std::is_same_v<Pixel, unsigned char> ? CV_8UC1 : CV_8UC3;
+    cv::Mat mat(static_cast<int>(picture.nr()), static_cast<int>(picture.nc()), type,
+                dlib::image_data(picture), static_cast<size_t>(dlib::width_step(picture)));
+    return dlib::cv_image<Pixel>(mat);
+}
+
+}  // namespace
+
+void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>& faces,
+                                  bool alsoUpsampled) {
     faces.clear();
     if (impl_->kind == FinderKind::None || impl_->image.index() == 0)
         return;
+    Impl& impl = *impl_;
     std::visit(
         [&](const auto& view) {
             using View = std::decay_t<decltype(view)>;
             if constexpr (std::is_same_v<View, std::monostate>) {
-                impl_->found.clear();
+                impl.found.clear();
             } else {
-                impl_->parallel.Detect(impl_->finder, view, adjustThreshold, impl_->found);
+                impl.parallel.Detect(impl.finder, view, adjustThreshold, impl.found);
+                if (!alsoUpsampled)
+                    return;
+                const dlib::pyramid_down<2> pyr;
+                auto searchEnlarged = [&](auto& enlarged) {
+                    dlib::pyramid_up(view, enlarged, pyr);
+                    impl.parallel.Detect(impl.finder, ViewOf(enlarged), adjustThreshold,
+                                         impl.foundUp);
+                };
+                if constexpr (std::is_same_v<View, GrayView>)
+                    searchEnlarged(impl.grayUp);
+                else
+                    searchEnlarged(impl.rgbUp);
+                // Both searches' boxes in one list, best first (the picture's own
+                // first among equals), then the finder's suppression.
+                for (auto& detection : impl.foundUp) {
+                    detection.rect = pyr.rect_down(detection.rect);
+                    impl.found.push_back(detection);
+                }
+                std::stable_sort(impl.found.begin(), impl.found.end(),
+                                 [](const auto& a, const auto& b) {
+                                     return a.confidence > b.confidence;
+                                 });
+                const dlib::test_box_overlap& overlaps = impl.finder.get_overlap_tester();
+                std::vector<ParallelFhogDetector::Detection> kept;
+                for (const auto& candidate : impl.found) {
+                    const bool suppressed =
+                        std::any_of(kept.begin(), kept.end(), [&](const auto& k) {
+                            return overlaps(k.rect, candidate.rect);
+                        });
+                    if (!suppressed)
+                        kept.push_back(candidate);
+                }
+                impl.found.swap(kept);
             }
         },
-        impl_->image);
-    for (const ParallelFhogDetector::Detection& detection : impl_->found) {
+        impl.image);
+    for (const ParallelFhogDetector::Detection& detection : impl.found) {
         const dlib::rectangle& r = detection.rect;
         faces.emplace_back(static_cast<int>(r.left()) - origin_.x,
                            static_cast<int>(r.top()) - origin_.y, static_cast<int>(r.width()),

@@ -7,6 +7,7 @@
 
 #include "platform/log.h"
 #include "platform/models.h"
+#include "platform/prefs.h"
 
 namespace {
 
@@ -130,6 +131,28 @@ bool UB_FaceDetector::hasFaceFinder() const {
     return faceLandmarkDetector->finderKind() != FaceLandmarkDetector::FinderKind::None;
 }
 
+namespace {
+std::string& SmallFacesOption() {
+    static std::string value;
+    return value;
+}
+}  // namespace
+
+void UB_FaceDetector::SetSmallFacesOption(const std::string& value) {
+    SmallFacesOption() = value;
+}
+
+bool UB_FaceDetector::SearchesSmallFaces(bool still) {
+    std::string choice = SmallFacesOption();
+    if (choice != "on" && choice != "off")
+        choice = platform::Prefs::Instance().GetString("small_faces", "");
+    if (choice == "on")
+        return true;
+    if (choice == "off")
+        return false;
+    return still;
+}
+
 int UB_FaceDetector::HaarMinFaceSize(int cols) {
     return static_cast<int>(std::min(cols * 0.15, UB_Options::minFaceDetectSize));
 }
@@ -190,7 +213,9 @@ cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
             r.y += static_cast<int>(r.height * 0.1);
         }
     } else {
-        faceLandmarkDetector->Detect(UB_Options::adjust_threshold, detectedRects);
+        const bool small = std::max(rgbaMat.rows, rgbaMat.cols) <= kSmallFaceMaxSide &&
+                           SearchesSmallFaces(stillPicture);
+        faceLandmarkDetector->Detect(UB_Options::adjust_threshold, detectedRects, small);
     }
 
     rectangleTracker.UpdateTrackedObjects(detectedRects);
