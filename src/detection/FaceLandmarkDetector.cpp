@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -28,6 +29,13 @@ struct CachedPredictor {
     FlatShapePredictor::SourceStamp stamp;
     std::weak_ptr<const FlatShapePredictor> predictor;
 };
+
+// Guards the cache: models may be loaded ahead on a worker thread while a
+// screen sets its detector up; the second asker waits for the first load.
+std::mutex& PredictorCacheMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 std::map<std::string, CachedPredictor>& PredictorCache() {
     static std::map<std::string, CachedPredictor> cache;
@@ -97,6 +105,7 @@ std::shared_ptr<const FlatShapePredictor> LoadPredictor(const std::string& path,
         error = "model file " + path + " cannot be read";
         return nullptr;
     }
+    std::lock_guard<std::mutex> lock(PredictorCacheMutex());
     CachedPredictor& entry = PredictorCache()[path];
     if (entry.stamp == stamp) {
         if (auto shared = entry.predictor.lock())
@@ -302,5 +311,6 @@ void FaceLandmarkDetector::Dispose() {
 }
 
 void FaceLandmarkDetector::ClearPredictorCache() {
+    std::lock_guard<std::mutex> lock(PredictorCacheMutex());
     PredictorCache().clear();
 }

@@ -1,7 +1,9 @@
 #include "detection/UB_FaceDetector.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include <opencv2/imgproc.hpp>
 
@@ -151,6 +153,59 @@ bool UB_FaceDetector::SearchesSmallFaces(bool still) {
     if (choice == "off")
         return false;
     return still;
+}
+
+namespace {
+
+// The preload's worker and what it keeps alive: the predictor cache holds
+// models only while someone uses them.
+struct Preloader {
+    std::mutex mutex;
+    std::thread worker;
+    std::unique_ptr<FaceLandmarkDetector> kept;
+    ~Preloader() {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+Preloader& ThePreloader() {
+    static Preloader preloader;
+    return preloader;
+}
+
+}  // namespace
+
+void UB_FaceDetector::PreloadModels(DetectorType type) {
+    Preloader& preloader = ThePreloader();
+    std::lock_guard<std::mutex> lock(preloader.mutex);
+    if (preloader.worker.joinable())
+        preloader.worker.join();
+    // The names are looked up here: the lookups read settings of the main thread.
+    const std::string predictor = platform::FindModelFile(
+        type == DetectorType::Cat ? kCatPredictorFile : platform::HumanPredictorFile()).path;
+    const std::string finder =
+        type == DetectorType::Cat ? platform::FindModelFile(kCatDetectorFile).path : "";
+    if (predictor.empty() || (type == DetectorType::Cat && finder.empty()))
+        return;
+    preloader.worker = std::thread([&preloader, type, predictor, finder] {
+        std::string error;
+        std::unique_ptr<FaceLandmarkDetector> detector;
+        if (type == DetectorType::Base_Dlib)
+            detector = FaceLandmarkDetector::CreateWithFrontalFaceDetector(predictor, error);
+        else if (type == DetectorType::Cat)
+            detector = FaceLandmarkDetector::CreateWithObjectDetector(finder, predictor, error);
+        else
+            detector = FaceLandmarkDetector::CreatePredictorOnly(predictor, error);
+        preloader.kept = std::move(detector);
+    });
+}
+
+void UB_FaceDetector::WaitForPreload() {
+    Preloader& preloader = ThePreloader();
+    std::lock_guard<std::mutex> lock(preloader.mutex);
+    if (preloader.worker.joinable())
+        preloader.worker.join();
 }
 
 int UB_FaceDetector::HaarMinFaceSize(int cols) {

@@ -79,6 +79,15 @@ class UB_FaceDetector {
     static void DrawFaceLandmark(cv::Mat& imgMat, const std::vector<cv::Point2f>& points,
                                  const cv::Scalar& color, int thickness);
 
+    // Starts reading the models of `type` (its face finder's and the 68-point
+    // predictor) on a worker thread and keeps them, so that the screen that
+    // scans next sets its detector up without waiting for the files; returns at
+    // once. A later call replaces what an earlier one kept. Failures are left
+    // for init() to report.
+    static void PreloadModels(DetectorType type);
+    // Waits for a preload under way (tests, and the end of the process).
+    static void WaitForPreload();
+
     // Whether the enlarged search runs: `--small-faces on|off` for the run,
     // else the setting "small_faces" ("on" / "off"), else for still pictures only.
     static bool SearchesSmallFaces(bool stillPicture);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "detection/UB_FaceDetector.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
@@ -95,6 +96,8 @@ void UB_MainMenuUI::StartMenu() {
         return;
     isStart = true;
     UB_Options::init();
+    // The camera screen is usually next: its models load meanwhile.
+    UB_FaceDetector::PreloadModels(UB_Options::detectorType);
     UB_Options::AskRateTimeStart = static_cast<float>(Time::time());
     showCurrentPanel();
 }
@@ -160,6 +163,7 @@ void UB_MainMenuUI::onBtnOptionOKCancel(bool isOk) {
         UB_Options::isDrawOnlyCountor = TG_isDrawOnlyCountor->isOn();
         UB_Options::isUseExternalFileManager = TG_isUseExternalFileManager->isOn();
         UB_Options::SaveOption();
+        UB_FaceDetector::PreloadModels(UB_Options::detectorType);
     }
     showPreviosPanel(true);
     setOptionsUI();
