@@ -162,6 +162,13 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
     return true;
 }
 
+// The app's window; a model load the menu started ends before the process does.
+int RunWindow(const platform::AppOptions& app) {
+    const int code = platform::RunApp(app, app::RegisterScenes, app::kStartScene);
+    UB_FaceDetector::WaitForPreload();
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,7 +187,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (args.empty()) {
-        return platform::RunApp(app, app::RegisterScenes, app::kStartScene);
+        return RunWindow(app);
     }
     const std::string command = args.front();
     if (command == "--help" || command == "-h" || command == "help") {
@@ -204,7 +211,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         app.mediaFile = *file;
-        return platform::RunApp(app, app::RegisterScenes, app::kStartScene);
+        return RunWindow(app);
     }
     std::fprintf(stderr, "umbrascan: unknown command '%s'\n\n%s", command.c_str(), kUsage);
     return 2;

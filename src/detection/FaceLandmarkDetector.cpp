@@ -246,10 +246,15 @@ void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>&
                 else
                     searchEnlarged(impl.rgbUp);
                 // Both searches' boxes in one list, best first (the picture's own
-                // first among equals), then the finder's suppression.
+                // first among equals), then the finder's suppression. The enlarged
+                // search adds only faces smaller than the finder's window: larger
+                // ones the picture's own search has judged already.
+                const unsigned long window =
+                    impl.finder.get_scanner().get_detection_window_width();
                 for (auto& detection : impl.foundUp) {
                     detection.rect = pyr.rect_down(detection.rect);
-                    impl.found.push_back(detection);
+                    if (detection.rect.width() < window)
+                        impl.found.push_back(detection);
                 }
                 std::stable_sort(impl.found.begin(), impl.found.end(),
                                  [](const auto& a, const auto& b) {
