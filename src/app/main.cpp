@@ -2,15 +2,20 @@
 // (--data-dir, --config-dir, --assets, --verbose) are taken out first; the
 // rest goes to the command.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
+
 #include "app/cli/InfoCommand.h"
 #include "app/cli/ScanCommand.h"
 #include "app/scenes.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/app_runner.h"
+#include "platform/compute_pool.h"
 #include "platform/language.h"
 #include "platform/library_logs.h"
 #include "platform/log.h"
@@ -57,6 +62,14 @@ const char* kUsage =
     "  --config-dir DIR  settings folder (default ~/.config/umbrascan)\n"
     "  --assets DIR      asset folder (default: installed or source-tree assets)\n"
     "  --models DIR      read model files from DIR only\n"
+    "  --threads N       compute threads for face finding (default: $UMBRASCAN_THREADS,\n"
+    "                    else one per core)\n"
+    "  --small-faces on|off  search dlib's and the cat finder's pictures once more\n"
+    "                    enlarged 2x for faces down to 40 px (default: still pictures\n"
+    "                    up to 2000 px only; the setting \"small_faces\" overrides)\n"
+    "  --predictor NAME  the human faces' 68-point model: full (the default, the most\n"
+    "                    accurate points) or compact (smaller, faster to fit); overrides\n"
+    "                    the setting \"predictor\" of settings.json for this run\n"
     "  --language NAME   texts in that language (English, Russian, ...) instead of the\n"
     "                    one of the user's locale (LC_ALL, LC_MESSAGES, LANG)\n"
     "  -v, --verbose     every log line on standard error, and the libraries' own\n"
@@ -117,14 +130,18 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
             hasValue = true;
         }
         if (name != "--data-dir" && name != "--config-dir" && name != "--assets" &&
-            name != "--models" && name != "--language") {
+            name != "--models" && name != "--language" && name != "--predictor" &&
+            name != "--threads" && name != "--small-faces") {
             rest.push_back(arg);
             continue;
         }
         if (!hasValue) {
             if (i + 1 >= args.size()) {
-                error =
-                    name + (name == "--language" ? " needs a language name" : " needs a folder");
+                error = name + (name == "--language"    ? " needs a language name"
+                                : name == "--predictor" ? " needs full or compact"
+                                : name == "--threads"   ? " needs a number of threads"
+                                : name == "--small-faces" ? " needs on or off"
+                                                        : " needs a folder");
                 return false;
             }
             value = args[++i];
@@ -136,6 +153,32 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
                 return false;
             }
             platform::SetSystemLanguage(code);
+            continue;
+        }
+        if (name == "--small-faces") {
+            if (value != "on" && value != "off") {
+                error = "--small-faces needs on or off, not '" + value + "'";
+                return false;
+            }
+            UB_FaceDetector::SetSmallFacesOption(value);
+            continue;
+        }
+        if (name == "--threads") {
+            char* end = nullptr;
+            const long threads = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || threads < 1 || threads > 1024) {
+                error = "--threads needs a number of threads from 1 to 1024, not '" + value + "'";
+                return false;
+            }
+            platform::SetComputeThreads(static_cast<int>(threads));
+            continue;
+        }
+        if (name == "--predictor") {
+            if (!platform::IsPredictorName(value)) {
+                error = "unknown predictor '" + value + "' (full or compact)";
+                return false;
+            }
+            platform::SetPredictorOption(value);
             continue;
         }
         if (value.empty()) {
@@ -157,6 +200,13 @@ bool TakeFolderOptions(std::vector<std::string>& args, std::string& error) {
     return true;
 }
 
+// The app's window; a model load the menu started ends before the process does.
+int RunWindow(const platform::AppOptions& app) {
+    const int code = platform::RunApp(app, app::RegisterScenes, app::kStartScene);
+    UB_FaceDetector::WaitForPreload();
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +218,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetUpLogs(verbose, args);
+    // OpenCV's own parallel loops (the Haar search) use as many threads as the
+    // compute pool, never more.
+    cv::setNumThreads(platform::ComputeThreads());
     platform::AppOptions app;
     if (!platform::TakeAppOptions(args, app, error)) {
         std::fprintf(stderr, "umbrascan: %s\n\n%s", error.c_str(), kUsage);
@@ -175,7 +228,7 @@ int main(int argc, char** argv) {
     }
     app.rememberWindow = true;
     if (args.empty()) {
-        return platform::RunApp(app, app::RegisterScenes, app::kStartScene);
+        return RunWindow(app);
     }
     const std::string command = args.front();
     if (command == "--help" || command == "-h" || command == "help") {
@@ -199,7 +252,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         app.mediaFile = *file;
-        return platform::RunApp(app, app::RegisterScenes, app::kStartScene);
+        return RunWindow(app);
     }
     std::fprintf(stderr, "umbrascan: unknown command '%s'\n\n%s", command.c_str(), kUsage);
     return 2;

@@ -16,6 +16,9 @@ std::filesystem::path DataDir();
 std::filesystem::path ConfigDir();
 // $XDG_STATE_HOME/umbrascan, default ~/.local/state/umbrascan.
 std::filesystem::path StateDir();
+// $XDG_CACHE_HOME/umbrascan, default ~/.cache/umbrascan: files the app makes
+// from others and can make again (a model converted for fast loading).
+std::filesystem::path CacheDir();
 // The installed share/umbrascan/assets next to the binary, else the source tree's assets/.
 std::filesystem::path AssetDir();
 // The folder of the running executable (empty when it cannot be found).
@@ -23,6 +26,8 @@ std::filesystem::path ExecutableDir();
 
 void SetDataDir(const std::filesystem::path& dir);
 void SetConfigDir(const std::filesystem::path& dir);
+// An empty folder goes back to the XDG cache folder.
+void SetCacheDir(const std::filesystem::path& dir);
 // An empty folder goes back to the installed or source-tree assets.
 void SetAssetDir(const std::filesystem::path& dir);
 

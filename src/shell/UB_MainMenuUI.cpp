@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "detection/UB_FaceDetector.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/native/open_url.h"
@@ -137,6 +138,8 @@ void UB_MainMenuUI::StartMenu() {
         return;
     isStart = true;
     UB_Options::init();
+    // The camera screen is usually next: its models load meanwhile.
+    UB_FaceDetector::PreloadModels(UB_Options::detectorType);
     UB_Options::AskRateTimeStart = static_cast<float>(Time::time());
     showCurrentPanel();
     ReportUnreadableSettings();
@@ -209,6 +212,7 @@ void UB_MainMenuUI::onBtnOptionOKCancel(bool isOk) {
                            {Prefs::Instance().LastError()});
             return;
         }
+        UB_FaceDetector::PreloadModels(UB_Options::detectorType);
     }
     showPreviosPanel(true);
     setOptionsUI();

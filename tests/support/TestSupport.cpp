@@ -18,6 +18,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceLandmarkDetector.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/automation.h"
 #include "platform/engine.h"
 #include "platform/language.h"
@@ -119,6 +120,8 @@ void AppStateTest::SetUp() {
 }
 
 void AppStateTest::TearDown() {
+    // A model load the main menu started ends before the test's folders go.
+    UB_FaceDetector::WaitForPreload();
     platform::SetModelDir({});
     platform::SetAssetDir({});
     platform::SetSystemLanguage(std::nullopt);

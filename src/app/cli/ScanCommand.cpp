@@ -304,6 +304,7 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     UB_FaceDetector detector;
     detector.extendForehead = UB_Options::extendForehead;
     detector.displayFaceRects = UB_Options::displayFaceRects;
+    detector.stillPicture = kind == MediaKind::Picture;
     detector.init(static_cast<float>(size.width), static_cast<float>(size.height), size.height,
                   size.width);
 

@@ -138,6 +138,7 @@ void UB_PhotoVeiwer::Open() {
     }
     texture = std::move(next);
     UBFaceDetector = std::make_unique<UB_FaceDetector>();
+    UBFaceDetector->stillPicture = true;
     UBFaceDetector->init(static_cast<float>(frameWidth), static_cast<float>(frameHeight), h, w);
     UBFaceDetector->extendForehead = UB_Options::extendForehead;
     UBFaceDetector->displayFaceRects = UB_Options::displayFaceRects;
