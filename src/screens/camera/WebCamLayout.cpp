@@ -8,8 +8,10 @@
 #include "platform/ui/button.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/text.h"
 #include "platform/ui/widget.h"
 #include "screens/ScreenControls.h"
+#include "screens/camera/CameraNotice.h"
 #include "screens/camera/KR_Control.h"
 #include "screens/camera/UB_Permission.h"
 #include "screens/camera/UB_WebCam.h"
@@ -101,6 +103,15 @@ void RegisterScene(platform::Engine& engine) {
             &IconButton(bottom, "Btn_StopVideo", "stop", [s] { s->onBtnStopRecord(); });
         screen.Btn_VideoFiles = &IconButton(bottom, "Btn_VideoFiles", "file_video",
                                             [s] { s->onBtnVideoFileBrowser(); });
+        // The notice line just below the top bar, over the picture.
+        auto& notice = canvas.Add<ui::Text>(kNotice);
+        notice.anchorMin = {0.03f, 0.8f};
+        notice.anchorMax = {0.97f, 0.89f};
+        notice.alignment = ui::TextAlign::MiddleCenter;
+        notice.wordWrap = true;
+        notice.fontSize = 24;
+        notice.colour = {1.0f, 0.93f, 0.55f, 1};
+        scene.AddComponent<CameraNotice>(notice);
         // Files that other programs send open from here too.
         scene.AddComponent<UB_Activity>();
     });
