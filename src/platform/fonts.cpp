@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <utility>
 
+#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 
 #include "platform/log.h"
@@ -99,7 +102,64 @@ std::string SizeList(const FontSet& set) {
     return list;
 }
 
+// Whether a face fontconfig lists can be the UI's: a TrueType file (ImGui
+// reads no other outlines), the first face of its file, with the letters of
+// both scripts ('A' and Cyrillic 'Zhe').
+bool Usable(FcPattern* face) {
+    FcChar8* format = nullptr;
+    FcCharSet* chars = nullptr;
+    int index = 0;
+    return FcPatternGetString(face, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+           std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0 &&
+           FcPatternGetInteger(face, FC_INDEX, 0, &index) == FcResultMatch && index == 0 &&
+           FcPatternGetCharSet(face, FC_CHARSET, 0, &chars) == FcResultMatch &&
+           FcCharSetHasChar(chars, 0x0041) && FcCharSetHasChar(chars, 0x0416);
+}
+
 }  // namespace
+
+std::string Fonts::FontconfigUiFont() {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
+        return {};
+    std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> ownConfig(config, FcConfigDestroy);
+    std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> wanted(FcPatternCreate(),
+                                                                   FcPatternDestroy);
+    std::unique_ptr<FcLangSet, decltype(&FcLangSetDestroy)> languages(FcLangSetCreate(),
+                                                                      FcLangSetDestroy);
+    if (!wanted || !languages)
+        return {};
+    FcLangSetAdd(languages.get(), reinterpret_cast<const FcChar8*>("ru"));
+    FcLangSetAdd(languages.get(), reinterpret_cast<const FcChar8*>("en"));
+    FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddLangSet(wanted.get(), FC_LANG, languages.get());
+    FcPatternAddBool(wanted.get(), FC_SCALABLE, FcTrue);
+    FcPatternAddInteger(wanted.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(wanted.get(), FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, wanted.get(), FcMatchPattern);
+    FcDefaultSubstitute(wanted.get());
+    // The faces in the order of preference; the first one ImGui can use wins.
+    FcResult result = FcResultNoMatch;
+    std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> sorted(
+        FcFontSort(config, wanted.get(), FcTrue, nullptr, &result), FcFontSetDestroy);
+    if (!sorted)
+        return {};
+    for (int i = 0; i < sorted->nfont; ++i) {
+        FcPattern* face = sorted->fonts[i];
+        FcChar8* file = nullptr;
+        if (Usable(face) && FcPatternGetString(face, FC_FILE, 0, &file) == FcResultMatch)
+            return reinterpret_cast<const char*>(file);
+    }
+    return {};
+}
+
+std::string Fonts::UiFontPath(const FontLookup& lookup) {
+    std::string found = lookup ? lookup() : std::string();
+    std::error_code ec;
+    if (!found.empty() && std::filesystem::is_regular_file(found, ec))
+        return found;
+    return kDefaultPath;
+}
 
 bool Fonts::Init(const std::string& ttfPath) {
     if (!ImGui::GetCurrentContext()) {
@@ -127,8 +187,8 @@ bool Fonts::Init(const std::string& ttfPath) {
             // Sub-pixel placement matters for small text only.
             config.OversampleH = size <= 20 ? 2 : 1;
             config.OversampleV = 1;
-            std::snprintf(config.Name, sizeof(config.Name), "DejaVuSans %d px",
-                          static_cast<int>(size));
+            std::snprintf(config.Name, sizeof(config.Name), "%s %d px",
+                          std::filesystem::path(ttfPath).stem().c_str(), static_cast<int>(size));
             ImFont* font = atlas->AddFontFromMemoryTTF(
                 set.ttf.data(), static_cast<int>(set.ttf.size()), size, &config, GlyphRanges());
             if (font)

@@ -1,6 +1,7 @@
 #pragma once
-// The app's text face: DejaVu Sans with its Latin and Cyrillic glyphs (and the
-// common punctuation of Russian text), baked into ImGui's font atlas at a few
+// The app's text face: the desktop's sans-serif face for Latin and Cyrillic
+// text as fontconfig chooses it (DejaVu Sans where fontconfig finds none), with
+// its Latin and Cyrillic glyphs (and the common punctuation of Russian text), baked into ImGui's font atlas at a few
 // base sizes. Any requested size is served by the nearest base size drawn
 // scaled, so text from 8 to 160 px shares one atlas that stays small enough for
 // a software renderer (2048 x 2048, alpha).
@@ -10,6 +11,7 @@
 //
 // The fonts live in the atlas of the current ImGui context; everything here
 // needs that context.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,13 +30,25 @@ class Fonts {
     // The smallest body text of the desktop, in pixels at 96 dpi.
     static constexpr float kBodySizeAt96Dpi = 14;
 
+    // Finds a face file for the UI; "" when it finds none.
+    using FontLookup = std::function<std::string()>;
+
+    // The sans-serif TrueType face that fontconfig prefers among those with
+    // Latin and Cyrillic glyphs; "" when fontconfig knows none.
+    static std::string FontconfigUiFont();
+
+    // The UI's face file: what `lookup` finds when that file exists, else
+    // kDefaultPath.
+    static std::string UiFontPath(const FontLookup& lookup = FontconfigUiFont);
+
     // Replaces the fonts of the current context's atlas with the face at
     // `ttfPath` at every base size, makes the 16 px one ImGui's default font,
     // and builds the atlas. Call it after ImGui::CreateContext() and before the
     // backend uploads the atlas; never between ImGui::NewFrame() and Render().
     // When the file is missing or not a TrueType font, logs a warning and uses
     // ImGui's built-in font (Latin only). True when the TrueType face loaded.
-    static bool Init(const std::string& ttfPath = kDefaultPath);
+    static bool Init(const std::string& ttfPath = UiFontPath());
+
 
     // Whether the TrueType face is in use (false: ImGui's built-in font).
     static bool trueType();

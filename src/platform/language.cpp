@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -106,15 +107,35 @@ int LanguageCodeFromLocale(std::string_view locale) {
     return kLanguageUnknown;
 }
 
-int SystemLanguage() {
+int SystemLanguage(const LanguageAvailable& have) {
     if (g_override)
         return *g_override;
+    std::string_view messages;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
-        if (value && *value)
-            return LanguageCodeFromLocale(value);
+        if (value && *value) {
+            messages = value;
+            break;
+        }
     }
-    return kLanguageEnglish;
+    // In the C locale programs do not translate, whatever LANGUAGE says.
+    const bool classic = messages.empty() || messages == "C" || messages == "POSIX";
+    const char* preferences = std::getenv("LANGUAGE");
+    if (!classic && preferences && *preferences) {
+        std::string_view list = preferences;
+        while (!list.empty()) {
+            const size_t colon = list.find(':');
+            const std::string_view entry = list.substr(0, colon);
+            list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+            if (entry.empty())
+                continue;
+            const int code = LanguageCodeFromLocale(entry);
+            if (code == kLanguageEnglish || (code != kLanguageUnknown && (!have || have(code))))
+                return code;
+        }
+        return kLanguageEnglish;
+    }
+    return LanguageCodeFromLocale(messages);
 }
 
 void SetSystemLanguage(std::optional<int> code) {

@@ -82,8 +82,13 @@ fs::path AssetDir() {
     return fs::path(UMBRASCAN_SOURCE_DIR) / "assets";
 }
 
+bool DataDirIsSet() {
+    return DataOverride().has_value();
+}
+
 void SetDataDir(const fs::path& dir) {
-    DataOverride() = dir;
+    if (dir.empty()) DataOverride().reset();
+    else DataOverride() = dir;
 }
 void SetConfigDir(const fs::path& dir) {
     ConfigOverride() = dir;

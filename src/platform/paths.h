@@ -24,6 +24,12 @@ std::filesystem::path AssetDir();
 // The folder of the running executable (empty when it cannot be found).
 std::filesystem::path ExecutableDir();
 
+// Whether the app data folder was set with SetDataDir (--data-dir, tests):
+// then the app's photos and videos stay inside it, rather than in the user's
+// pictures and videos folders.
+bool DataDirIsSet();
+
+// An empty folder goes back to the environment's.
 void SetDataDir(const std::filesystem::path& dir);
 void SetConfigDir(const std::filesystem::path& dir);
 // An empty folder goes back to the XDG cache folder.

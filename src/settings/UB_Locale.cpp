@@ -13,6 +13,8 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Label_OptionFaceColor", &T::Label_OptionFaceColor},
         {"Label_OptionCameraResolution", &T::Label_OptionCameraResolution},
         {"Label_OptionCameraFPS", &T::Label_OptionCameraFPS},
+        {"Info_NoCamera", &T::Info_NoCamera},
+        {"Info_CameraNoAccess", &T::Info_CameraNoAccess},
         {"Label_isShowNextPrevButtonInImageViewer", &T::Label_isShowNextPrevButtonInImageViewer},
         {"Label_DetectorType", &T::Label_DetectorType},
         {"ListDetectorType", &T::ListDetectorType},
@@ -109,6 +111,10 @@ UB_LocaleDft::UB_LocaleDft() {
     Label_OptionFaceColor = "Face contour color:";
     Label_OptionCameraResolution = "Camera resolution:";
     Label_OptionCameraFPS = "Camera FPS:";
+    Info_NoCamera = "No camera found — playing the demo clip";
+    Info_CameraNoAccess =
+        "A camera is there, but this user may not open it: add the user to the \"video\" group "
+        "(sudo usermod -aG video $USER) and log in again";
     Label_isShowNextPrevButtonInImageViewer = "Show paging buttons when viewing photos";
     Label_DetectorType = "Type of detector:";
     ListDetectorType = {"Face base", "Face Dlib", "Cat"};

@@ -20,6 +20,8 @@ class UB_Locale {
     std::string Label_OptionFaceColor;
     std::string Label_OptionCameraResolution;
     std::string Label_OptionCameraFPS;
+    std::string Info_NoCamera;
+    std::string Info_CameraNoAccess;
     std::string Label_isShowNextPrevButtonInImageViewer;
     std::string Label_DetectorType;
     // Entry i names detector type i (0 cascade, 1 gradient histograms, 2 cat).

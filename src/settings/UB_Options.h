@@ -97,9 +97,11 @@ class UB_Options {
     // Sets the stored threshold of `type`; a type outside 0 to 2 is ignored.
     static void setStoredThreshold(DetectorType type, double value);
 
-    // Makes the "video" and "photo" folders in the app data folder once per
-    // run (isInitDir). A folder that cannot be made raises tlx::IOError and
-    // leaves isInitDir unset, so the next call tries again.
+    // Makes the video and photo folders (TLX_PathCategoris::getUserPath) once
+    // per run (isInitDir). When they lie outside the data folder, the media
+    // in the data folder's old "video" and "photo" folders are moved there.
+    // A folder that cannot be made raises tlx::IOError and leaves isInitDir
+    // unset, so the next call tries again.
     static void initDir();
     // Full path of a new photo (new video) in the photo (video) folder, named
     // from the UTC time by FileNameTemplatePhoto (FileNameTemplateVideo). When

@@ -1,6 +1,7 @@
 // The app's media folders and the names of new photos and videos.
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -61,14 +62,63 @@ std::string NewName(const std::string& pattern, TLX_FileUserType folderType, boo
     return FreeName(TLX_PathCategoris::getUserPath(folderType), tlx::Format(pattern, args));
 }
 
+// Moves everything in `from`, a media folder the app kept in its data folder,
+// into `to`; a name taken there gets the first free "-N" variant, so nothing
+// is overwritten. The emptied folder is removed, so the move happens once;
+// what cannot be moved stays where it was, with a warning.
+void MoveOldMedia(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::is_directory(from, ec))
+        return;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    int moved = 0;
+    bool left = static_cast<bool>(ec);
+    for (const fs::path& entry : entries) {
+        const std::string target = FreeName(to.string(), entry.filename().string());
+        fs::rename(entry, target, ec);
+        if (ec == std::errc::cross_device_link) {
+            // Another file system: copy, then remove the original once the copy is whole.
+            fs::copy(entry, target, fs::copy_options::recursive, ec);
+            std::error_code cleanup;
+            if (ec)
+                fs::remove_all(target, cleanup);
+            else
+                fs::remove_all(entry, ec);
+        }
+        if (ec) {
+            platform::LogWarning("cannot move '" + entry.string() + "' to '" + target +
+                                 "': " + ec.message());
+            left = true;
+        } else {
+            ++moved;
+        }
+    }
+    if (!left)
+        fs::remove(from, ec);
+    if (moved > 0) {
+        platform::LogInfo("moved " + std::to_string(moved) + " item(s) from '" + from.string() +
+                          "' to '" + to.string() + "', where photos and videos are kept now");
+    }
+}
+
+void MakeFolder(const std::string& folder) {
+    tlx::FileBrowser::TLX_Files::makeDir(tlx::FileBrowser::FolderPart(folder),
+                                         tlx::FileBrowser::FileNamePart(folder));
+}
+
 }  // namespace
 
 void UB_Options::initDir() {
     if (isInitDir)
         return;
-    const std::string app = platform::DataDir().string();
-    tlx::FileBrowser::TLX_Files::makeDir(app, "video");
-    tlx::FileBrowser::TLX_Files::makeDir(app, "photo");
+    for (TLX_FileUserType type : {TLX_FileUserType::Video, TLX_FileUserType::Photo}) {
+        const std::string folder = TLX_PathCategoris::getUserPath(type);
+        MakeFolder(folder);
+        if (!platform::DataDirIsSet())
+            MoveOldMedia(TLX_PathCategoris::getOldUserPath(type), folder);
+    }
     isInitDir = true;
 }
 

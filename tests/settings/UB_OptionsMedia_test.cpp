@@ -2,12 +2,19 @@
 // fixed UTC time.
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
 #include "settings/UB_Options.h"
+#include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
+#include "tlx/FileBrowser/TLX_Files.h"
+#include "tlx/FileBrowser/TLX_FilesType.h"
+#include "tlx/FileBrowser/TLX_PathCategoris.h"
 #include "tlx/FileBrowser/IOError.h"
 
 using testing_support::AppStateTest;
@@ -103,4 +110,123 @@ TEST_F(MediaNames, InitDirFailureLeavesTheFlagUnsetForTheNextTry) {
     UB_Options::initDir();
     EXPECT_TRUE(UB_Options::isInitDir);
     EXPECT_TRUE(fs::is_directory(app / "photo"));
+}
+
+namespace {
+
+// Writes `data` to `path`, making the folders above it.
+void Put(const fs::path& path, const std::string& data) {
+    fs::create_directories(path.parent_path());
+    WriteFile(path, data);
+}
+
+// The app as installed on a desktop: no data folder given, the user's home
+// and XDG folders in a temporary folder.
+class DesktopMedia : public AppStateTest {
+  protected:
+    void SetUp() override {
+        AppStateTest::SetUp();
+        env_.Set("HOME", (temp_ / "home").string());
+        env_.Set("XDG_CONFIG_HOME", (temp_ / "home" / ".config").string());
+        env_.Set("XDG_DATA_HOME", (temp_ / "home" / ".local" / "share").string());
+        platform::SetDataDir({});
+    }
+    void TearDown() override {
+        platform::SetDataDir(temp_ / "data");
+        AppStateTest::TearDown();
+    }
+    fs::path Home() const { return temp_ / "home"; }
+    std::set<std::string> Listing(const fs::path& dir) const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            names.insert(fs::relative(entry.path(), dir).string());
+        return names;
+    }
+
+    testing_support::ScopedEnv env_;
+};
+
+}  // namespace
+
+TEST_F(DesktopMedia, PhotosAndVideosGoToTheUsersPicturesAndVideosFolders) {
+    const fs::path home = Home();
+    const struct {
+        const char* userDirs;  // nullptr: no user-dirs.dirs
+        fs::path photo, video;
+    } cases[] = {
+        {nullptr, home / "Pictures" / "Umbrascan", home / "Videos" / "Umbrascan"},
+        {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_VIDEOS_DIR=\"/srv/clips\"\n",
+         home / "Bilder" / "Umbrascan", fs::path("/srv/clips") / "Umbrascan"},
+        {"XDG_MUSIC_DIR=\"$HOME/Musik\"\n", home / "Pictures" / "Umbrascan",
+         home / "Videos" / "Umbrascan"},
+    };
+    using tlx::FileBrowser::TLX_FileUserType;
+    using tlx::FileBrowser::TLX_PathCategoris;
+    for (const auto& c : cases) {
+        fs::remove_all(home / ".config");
+        if (c.userDirs)
+            Put(home / ".config" / "user-dirs.dirs", c.userDirs);
+        const std::string label = c.userDirs ? c.userDirs : "no user-dirs.dirs";
+        EXPECT_EQ(TLX_PathCategoris::getUserPath(TLX_FileUserType::Photo), c.photo.string()) << label;
+        EXPECT_EQ(TLX_PathCategoris::getUserPath(TLX_FileUserType::Video), c.video.string()) << label;
+        EXPECT_EQ(fs::path(UB_Options::getNewFileNameForPhoto()).parent_path(), c.photo) << label;
+        EXPECT_EQ(fs::path(UB_Options::getNewFileNameForVideo()).parent_path(), c.video) << label;
+    }
+    // A data folder given for the run keeps the media inside it.
+    platform::SetDataDir(temp_ / "given");
+    EXPECT_EQ(TLX_PathCategoris::getUserPath(TLX_FileUserType::Photo),
+              (temp_ / "given" / "photo").string());
+    EXPECT_EQ(TLX_PathCategoris::getUserPath(TLX_FileUserType::Video),
+              (temp_ / "given" / "video").string());
+}
+
+TEST_F(DesktopMedia, TheBrowserStopsAtTheMediaFolder) {
+    const fs::path root = Home() / "Pictures" / "Umbrascan";
+    fs::create_directories(root / "trip");
+    tlx::FileBrowser::TLX_Files files(std::make_shared<tlx::FileBrowser::TLX_FilesType>());
+    files.loadDir((root / "trip").string());
+    EXPECT_EQ(files.getCurPathShort(), "/Umbrascan/trip");
+    EXPECT_EQ(files.getParentPath(), root.string());
+    files.loadParentDir();
+    EXPECT_EQ(files.getCurPathShort(), "/Umbrascan");
+    EXPECT_EQ(files.getParentPath(), root.string()) << "no way above the media folder";
+}
+
+TEST_F(DesktopMedia, OldMediaMoveOnceAndNeverOverwrite) {
+    const fs::path old = platform::DataDir() / "photo";
+    const fs::path target = Home() / "Pictures" / "Umbrascan";
+    Put(old / "a.png", "old a");
+    Put(old / "b.png", "old b");
+    Put(old / "trip" / "c.png", "old c");
+    Put(target / "a.png", "the user's own a");
+    Put(platform::DataDir() / "video" / "v.avi", "old video");
+    LogCapture log;
+    UB_Options::initDir();
+    EXPECT_EQ(Listing(target),
+              (std::set<std::string>{"a.png", "a-2.png", "b.png", "trip", "trip/c.png"}));
+    EXPECT_EQ(testing_support::ReadFile(target / "a.png"), "the user's own a");
+    EXPECT_EQ(testing_support::ReadFile(target / "a-2.png"), "old a");
+    EXPECT_EQ(testing_support::ReadFile(target / "trip" / "c.png"), "old c");
+    EXPECT_EQ(testing_support::ReadFile(Home() / "Videos" / "Umbrascan" / "v.avi"), "old video");
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_FALSE(fs::exists(platform::DataDir() / "video"));
+    EXPECT_TRUE(log.Contains("moved 3 item(s) from '" + old.string() + "' to '" + target.string()));
+    // The next start finds nothing to move and changes nothing.
+    UB_Options::isInitDir = false;
+    LogCapture again;
+    UB_Options::initDir();
+    EXPECT_EQ(Listing(target),
+              (std::set<std::string>{"a.png", "a-2.png", "b.png", "trip", "trip/c.png"}));
+    EXPECT_FALSE(again.Contains("moved"));
+}
+
+TEST_F(DesktopMedia, AGivenDataFolderKeepsEverythingInIt) {
+    const fs::path given = temp_ / "given";
+    platform::SetDataDir(given);
+    Put(given / "photo" / "a.png", "kept");
+    UB_Options::initDir();
+    EXPECT_TRUE(fs::is_directory(given / "video"));
+    EXPECT_EQ(testing_support::ReadFile(given / "photo" / "a.png"), "kept");
+    EXPECT_FALSE(fs::exists(Home() / "Pictures")) << "the user's folders are not touched";
+    EXPECT_FALSE(fs::exists(Home() / "Videos"));
 }

@@ -1,13 +1,18 @@
 // umbrascan-icons: draws the app's icons and writes them as PNG files.
 //
 //   umbrascan-icons OUT_DIR [SIZE]
+//   umbrascan-icons --app-icon HICOLOR_DIR
 //
 // Every icon is built from the same few strokes (see icon_canvas.h), so the
-// set stays consistent; SIZE defaults to 128 pixels square.
+// set stays consistent; SIZE defaults to 128 pixels square. --app-icon writes
+// the app's own icon, the camera-and-face picture on a coloured tile, into an
+// icon theme's folders: N x N/apps/ID.png for each desktop size and
+// scalable/apps/ID.svg.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -468,11 +473,73 @@ std::vector<Icon> WithSameAs(std::vector<Icon> icons) {
     return icons;
 }
 
+// ---- The app's icon ------------------------------------------------------
+
+constexpr const char* kAppId = "io.github.umbrascan.Umbrascan";
+constexpr int kAppIconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
+
+// Deep violet at the top left to teal at the bottom right: light enough for
+// the dark outline to show, dark enough for the white shapes.
+const icons::Tile kAppTile{4, 22, {0.33f, 0.16f, 0.62f}, {0.05f, 0.55f, 0.56f}};
+
+// The camera-and-face picture, shrunk to sit inside the tile. Small sizes
+// get a larger picture, so its strokes stay more than a pixel wide, and a
+// plain lens: a face's eyes and smile would blur into a blot there.
+IconCanvas AppIcon(int size) {
+    const bool small = size <= 24;
+    IconCanvas canvas(size, small ? 0.86f : 0.76f);
+    CameraBody(canvas);
+    if (small) {
+        canvas.Circle({64, 72}, 17);
+    } else {
+        Face(canvas, {64, 72}, 23);
+    }
+    return canvas;
+}
+
+bool MakeFolder(const std::filesystem::path& dir, const char* self) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "%s: cannot create %s: %s\n", self, dir.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+int WriteAppIcon(const std::filesystem::path& theme, const char* self) {
+    for (int size : kAppIconSizes) {
+        const std::string edge = std::to_string(size);
+        const std::filesystem::path dir = theme / (edge + "x" + edge) / "apps";
+        if (!MakeFolder(dir, self)) return 1;
+        const std::filesystem::path file = dir / (std::string(kAppId) + ".png");
+        if (!cv::imwrite(file.string(), AppIcon(size).Render(&kAppTile),
+                         {cv::IMWRITE_PNG_COMPRESSION, 9})) {
+            std::fprintf(stderr, "%s: cannot write %s\n", self, file.c_str());
+            return 1;
+        }
+    }
+    const std::filesystem::path dir = theme / "scalable" / "apps";
+    if (!MakeFolder(dir, self)) return 1;
+    const std::filesystem::path file = dir / (std::string(kAppId) + ".svg");
+    std::ofstream svg(file, std::ios::binary | std::ios::trunc);
+    svg << AppIcon(128).Svg(&kAppTile);
+    svg.close();
+    if (!svg) {
+        std::fprintf(stderr, "%s: cannot write %s\n", self, file.c_str());
+        return 1;
+    }
+    std::printf("the app icon written to %s\n", theme.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--app-icon") return WriteAppIcon(argv[2], argv[0]);
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s OUT_DIR [SIZE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT_DIR [SIZE]\n       %s --app-icon HICOLOR_DIR\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const std::filesystem::path out = argv[1];
@@ -487,24 +554,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot create %s: %s\n", argv[0], out.c_str(),
                      ec.message().c_str());
         return 1;
-    }
-    std::vector<Icon> icons = AllIcons();
-    // The browser's own category keys show the same pictures as the device
-    // folders they stand for.
-    const std::pair<const char*, const char*> aliases[] = {
-        {"Icon_Categor_MyPhoto", "Icon_Categor_Camera"},
-        {"Icon_Categor_MyVideo", "Icon_Categor_Movies"},
-        {"Icon_Categor_MyDocuments", "Icon_Categor_Documents"},
-    };
-    for (const auto& [alias, original] : aliases) {
-        for (size_t i = 0; i < icons.size(); ++i) {
-            if (std::string(icons[i].name) == original) {
-                Icon copy = icons[i];
-                copy.name = alias;
-                icons.push_back(copy);
-                break;
-            }
-        }
     }
     int written = 0;
     for (const auto& icon : WithSameAs(AllIcons())) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -18,6 +19,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/sdl/draw_data_renderer.h"
 #include "platform/whole_file.h"
 #include "platform/sdl/x11_display.h"
@@ -131,6 +133,30 @@ std::vector<WindowRect> UsableDisplayAreas() {
     return areas;
 }
 
+// Gives the window the app's icon (the 64 px picture among the assets), for
+// task bars and window switchers that do not look the icon up by the app's
+// ID. Without the file the window keeps the desktop's default icon.
+void SetWindowIcon(SDL_Window* window) {
+    const std::filesystem::path file =
+        AssetDir() / "appicon" / "hicolor" / "64x64" / "apps" / "io.github.umbrascan.Umbrascan.png";
+    const cv::Mat bgra = cv::imread(file.string(), cv::IMREAD_UNCHANGED);
+    if (bgra.empty() || bgra.type() != CV_8UC4) {
+        LogInfo("no window icon: cannot read " + file.string() + " as a picture with alpha");
+        return;
+    }
+    cv::Mat rgba;
+    cv::cvtColor(bgra, rgba, cv::COLOR_BGRA2RGBA);
+    // SDL copies the pixels, so the surface may borrow them for the call.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        rgba.data, rgba.cols, rgba.rows, 32, static_cast<int>(rgba.step), SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        LogInfo(std::string("no window icon: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
 bool SdlBackend::FindDisplay(std::string& error) {
@@ -179,6 +205,7 @@ bool SdlBackend::Open(const WindowConfig& config, std::string& error) {
     const char* video = SDL_GetCurrentVideoDriver();
     if (video && std::strcmp(video, "x11") == 0)
         EndOnDisplayLoss();
+    SetWindowIcon(window_);
     // SDL's software renderer shows its frames faster through the X server's
     // shared memory than through an OpenGL window surface emulated on the CPU.
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);

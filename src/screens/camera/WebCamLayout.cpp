@@ -13,6 +13,7 @@
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/widget.h"
 #include "screens/ScreenControls.h"
+#include "screens/camera/CameraNotice.h"
 #include "screens/camera/KR_Control.h"
 #include "screens/camera/UB_Permission.h"
 #include "screens/camera/UB_WebCam.h"
@@ -194,6 +195,15 @@ void RegisterScene(platform::Engine& engine) {
         screen.Txt_Toast->wordWrap = true;
         toast.SetActive(false);
 
+        // The notice line just below the top bar, over the picture.
+        auto& notice = canvas.Add<ui::Text>(kNotice);
+        notice.anchorMin = {0.03f, 0.8f};
+        notice.anchorMax = {0.97f, 0.89f};
+        notice.alignment = ui::TextAlign::MiddleCenter;
+        notice.wordWrap = true;
+        notice.fontSize = 24;
+        notice.colour = {1.0f, 0.93f, 0.55f, 1};
+        scene.AddComponent<CameraNotice>(notice);
         // Files that other programs send open from here too.
         scene.AddComponent<UB_Activity>();
     });

@@ -14,6 +14,8 @@ namespace WebCamLayout {
 
 constexpr const char* kScene = "UB_WebCam";
 constexpr const char* kQuad = "Quad_Camera";
+// The line that says the picture is not a camera's (CameraNotice).
+constexpr const char* kNotice = "Text_CameraNotice";
 
 // Registers the scene "UB_WebCam".
 void RegisterScene(platform::Engine& engine);

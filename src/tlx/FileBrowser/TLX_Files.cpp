@@ -11,6 +11,7 @@
 #include "tlx/FileBrowser/IOError.h"
 #include "tlx/FileBrowser/PathText.h"
 #include "tlx/FileBrowser/TLX_FilesType.h"
+#include "tlx/FileBrowser/TLX_PathCategoris.h"
 
 namespace tlx::FileBrowser {
 namespace fs = std::filesystem;
@@ -147,7 +148,11 @@ void TLX_Files::loadByFullFileNume(const std::string& fullFileName) {
 }
 
 std::string TLX_Files::getParentPath() const {
-    if (platform::DataDir().string().size() >= curPath.size())
+    // Browsing stops at the media folder the listing is in, or above the app data folder.
+    const std::string root = TLX_PathCategoris::getUserRoot(curPath);
+    if (!root.empty() && WithoutTrailingSlashes(curPath) == root)
+        return curPath;
+    if (root.empty() && platform::DataDir().string().size() >= curPath.size())
         return curPath;
     const std::string parent = FolderPart(WithoutTrailingSlashes(curPath));
     return parent.empty() ? curPath : parent;
@@ -159,6 +164,12 @@ void TLX_Files::loadParentDir() {
 }
 
 std::string TLX_Files::getCurPathShort() const {
+    // Inside a media folder: from that folder's own name on ("/Umbrascan/trip").
+    const std::string root = TLX_PathCategoris::getUserRoot(curPath);
+    if (!root.empty()) {
+        const std::string above = FolderPart(root);
+        return WithoutTrailingSlashes(curPath).substr(above == "/" ? 0 : above.size());
+    }
     const size_t appLength = platform::DataDir().string().size();
     if (appLength >= curPath.size())
         return "/";

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/log.h"
+#include "platform/native/java_bridge.h"
 #include "platform/paths.h"
 #include "shell/UB_Activity.h"
 #include "tlx/FileBrowser/PathText.h"
@@ -41,13 +42,45 @@ std::shared_ptr<TLX_PathCategor> TLX_PathCategoris::getItem(const std::string& i
 
 std::string TLX_PathCategoris::getUserPath(TLX_FileUserType type) {
     const std::string app = platform::DataDir().string();
+    // On the desktop the media go where the user looks for pictures and
+    // videos; a data folder given for the run keeps everything in one place.
+    const bool inData = platform::DataDirIsSet();
     switch (type) {
         case TLX_FileUserType::None:
             return app;
         case TLX_FileUserType::Video:
+            return inData ? PathJoin(app, "video")
+                          : (platform::native::XdgUserDir("VIDEOS") / kUserMediaFolder).string();
+        case TLX_FileUserType::Photo:
+            return inData ? PathJoin(app, "photo")
+                          : (platform::native::XdgUserDir("PICTURES") / kUserMediaFolder).string();
+    }
+    return {};
+}
+
+std::string TLX_PathCategoris::getOldUserPath(TLX_FileUserType type) {
+    const std::string app = platform::DataDir().string();
+    switch (type) {
+        case TLX_FileUserType::None:
+            return {};
+        case TLX_FileUserType::Video:
             return PathJoin(app, "video");
         case TLX_FileUserType::Photo:
             return PathJoin(app, "photo");
+    }
+    return {};
+}
+
+std::string TLX_PathCategoris::getUserRoot(const std::string& path) {
+    if (platform::DataDirIsSet())
+        return {};
+    std::string wanted = path;
+    while (wanted.size() > 1 && wanted.back() == '/') wanted.pop_back();
+    for (TLX_FileUserType type : {TLX_FileUserType::Photo, TLX_FileUserType::Video}) {
+        const std::string root = getUserPath(type);
+        if (wanted == root || (wanted.size() > root.size() && wanted.compare(0, root.size(), root) == 0 &&
+                               wanted[root.size()] == '/'))
+            return root;
     }
     return {};
 }

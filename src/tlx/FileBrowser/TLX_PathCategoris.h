@@ -26,9 +26,20 @@ class TLX_PathCategoris {
     std::shared_ptr<TLX_PathCategor> getItem(const std::string& itemName) const;
     void Clear() { catList.clear(); }
 
-    // The app's media folder of that kind: None the app data folder itself,
-    // Video and Photo its "video" and "photo" folders; empty for other values.
+    // The folder of the user's pictures and videos folders that holds the app's media.
+    static constexpr const char* kUserMediaFolder = "Umbrascan";
+
+    // The app's media folder of that kind: None the app data folder itself;
+    // Video and Photo "Umbrascan" in the user's videos and pictures folders
+    // (XDG user directories), or the data folder's "video" and "photo" when
+    // the data folder was given for the run; empty for other values.
     static std::string getUserPath(TLX_FileUserType type);
+    // Where the app kept media of that kind in its data folder: its "video"
+    // and "photo" folders; empty for None and other values.
+    static std::string getOldUserPath(TLX_FileUserType type);
+    // The media folder (getUserPath's Photo or Video) that `path` is or lies
+    // in, when the media live outside the data folder; empty otherwise.
+    static std::string getUserRoot(const std::string& path);
     // The device folder of that kind, asked afresh each time (empty when the
     // device cannot give it, and for values outside the enumeration).
     static std::string getStandartPath(TLX_PathStandarts type);

@@ -4,6 +4,7 @@
 // fresh T from it, or hands back the built-in table when anything fails. The
 // whole table is the unit of fallback: a file that loads supplies every text,
 // and the texts it lacks stay empty. T lists its fields in T::Fields().
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,9 +37,10 @@ class TLX_Locale {
         moduleName = std::move(pModuleName);
     }
 
-    // The table of the device's language.
+    // The table of the device's language: of the user's preferred languages,
+    // the first this table has a file for.
     std::shared_ptr<T> GetLocale() {
-        CurLanguage = platform::SystemLanguage();
+        CurLanguage = platform::SystemLanguage([this](int code) { return HasFile(code); });
         return GetLocale(CurLanguage);
     }
 
@@ -82,6 +84,16 @@ class TLX_Locale {
     }
 
   private:
+    // Whether the asset folder holds this table's file for a language. A
+    // folder given as an address is not asked in advance: it is taken to have it.
+    bool HasFile(int code) const {
+        const std::filesystem::path file =
+            platform::AssetDir() / (moduleName + "_" + platform::LanguageName(code) + ".json");
+        std::error_code ec;
+        return file.string().find("://") != std::string::npos ||
+               std::filesystem::is_regular_file(file, ec);
+    }
+
     // Sets each field that has a member of its name; other members are ignored.
     static void Fill(T& table, const nlohmann::json& object) {
         if (!object.is_object())

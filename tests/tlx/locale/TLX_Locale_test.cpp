@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
+#include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
 #include "tlx/locale/AssetText.h"
@@ -132,6 +133,52 @@ TEST_F(LocaleTest, TheDeviceLanguageComesFromTheUsersLocale) {
     Write("Dadid_Russian.json", "{\"Btn_Options\": \"Настройки\"}");
     EXPECT_EQ(loader_.GetLocale()->Btn_Options, "Настройки");
     EXPECT_EQ(TLX_Locale<UB_Locale>::CurLanguage, 30);
+}
+
+TEST_F(LocaleTest, LanguagePreferencesComeFirstUnlessTheLocaleIsC) {
+    // Texts exist in English (built in) and Russian only.
+    const auto have = [](int code) { return code == platform::kLanguageRussian; };
+    const std::optional<std::string> unset;
+    const struct {
+        std::optional<std::string> language, lcAll, lcMessages, lang;
+        int code;
+    } cases[] = {
+        {"ru:en", unset, unset, "en_US.UTF-8", 30},
+        {"de:ru", unset, unset, "en_US.UTF-8", 30},           // no German texts: the next one
+        {"en:ru", unset, unset, "ru_RU.UTF-8", 10},
+        {":ru_RU.UTF-8:en", unset, unset, "en_US.UTF-8", 30},  // empty entries are skipped
+        {"de:fr", unset, unset, "ru_RU.UTF-8", 10},            // none we have: untranslated
+        {"ru", unset, unset, "C", 10},                         // the C locale ignores LANGUAGE
+        {"ru", unset, unset, "POSIX", 10},
+        {"ru", unset, unset, unset, 10},
+        {"ru", "C", unset, "en_US.UTF-8", 10},
+        {"ru", unset, "en_GB.UTF-8", "C", 30},
+        {"", unset, unset, "ru_RU.UTF-8", 30},
+        {unset, unset, "ru_RU.UTF-8", "en_US.UTF-8", 30},
+        {unset, "en_US.UTF-8", "ru_RU.UTF-8", unset, 10},
+    };
+    for (const auto& c : cases) {
+        testing_support::ScopedEnv env;
+        env.Set("LANGUAGE", c.language);
+        env.Set("LC_ALL", c.lcAll);
+        env.Set("LC_MESSAGES", c.lcMessages);
+        env.Set("LANG", c.lang);
+        EXPECT_EQ(platform::SystemLanguage(have), c.code)
+            << "LANGUAGE=" << c.language.value_or("(unset)") << " LC_ALL="
+            << c.lcAll.value_or("(unset)") << " LC_MESSAGES=" << c.lcMessages.value_or("(unset)")
+            << " LANG=" << c.lang.value_or("(unset)");
+    }
+}
+
+TEST_F(LocaleTest, TheTableIsTheFirstPreferredLanguageWithAFile) {
+    testing_support::ScopedEnv env;
+    env.Set("LANGUAGE", "hu:ru:en");
+    env.Set("LC_ALL", std::nullopt);
+    env.Set("LC_MESSAGES", std::nullopt);
+    env.Set("LANG", "en_US.UTF-8");
+    Write("Dadid_Russian.json", "{\"Btn_Options\": \"Настройки\"}");
+    EXPECT_EQ(loader_.GetLocale()->Btn_Options, "Настройки");
+    EXPECT_EQ(TLX_Locale<UB_Locale>::CurLanguage, platform::kLanguageRussian);
 }
 
 TEST_F(LocaleTest, ALanguageFileCanBeReadThroughAnAddress) {
