@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiler flags shared by every target of the project.
 include(CheckCXXSourceRuns)
 include(CheckCXXCompilerFlag)
