@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* kCascadeFile = "haarcascade_frontalface_alt.xml";
 constexpr const char* kPredictorFile = "sp_human_face_68_for_mobile.dat";
+// libdlib-data's full 68-point model, timed beside the compact one.
+constexpr const char* kFullPredictorFile = "shape_predictor_68_face_landmarks.dat";
 // The tracker shows a face from its sixth frame on; the warm-up goes past that
 // so the timed frames are the steady state of a face in view.
 constexpr int kWarmUpFrames = 10;
@@ -210,13 +212,14 @@ const FitInput& LandmarkFitInput() {
 }
 
 // The predictor set on the grey frame, or null after skipping the benchmark with the reason.
-std::unique_ptr<FaceLandmarkDetector> MakeFitDetector(benchmark::State& state, const FitInput& input) {
+std::unique_ptr<FaceLandmarkDetector> MakeFitDetector(benchmark::State& state, const FitInput& input,
+                                                      const char* model) {
     if (!input.problem.empty()) {
         state.SkipWithError(input.problem.c_str());
         return nullptr;
     }
     std::string error;
-    auto detector = FaceLandmarkDetector::CreatePredictorOnly(ModelPath(kPredictorFile), error);
+    auto detector = FaceLandmarkDetector::CreatePredictorOnly(ModelPath(model), error);
     if (!detector) {
         state.SkipWithError(error.c_str());
         return nullptr;
@@ -226,9 +229,9 @@ std::unique_ptr<FaceLandmarkDetector> MakeFitDetector(benchmark::State& state, c
 }
 
 // FaceLandmarkDetector::DetectLandmark for the one face of the grey frame.
-void BM_LandmarkFit(benchmark::State& state) {
+void BM_LandmarkFit(benchmark::State& state, const char* model) {
     const FitInput& input = LandmarkFitInput();
-    auto detector = MakeFitDetector(state, input);
+    auto detector = MakeFitDetector(state, input, model);
     if (!detector) return;
     const cv::Rect2f rect(input.face);
     std::vector<cv::Point2f> points;
@@ -246,9 +249,9 @@ void BM_LandmarkFit(benchmark::State& state) {
 // The fit as it runs inside Detect, after the face finder has pushed the
 // predictor's trees out of the caches: a buffer twice the size of a large L3
 // is written between fits, outside the timing.
-void BM_LandmarkFitColdCache(benchmark::State& state) {
+void BM_LandmarkFitColdCache(benchmark::State& state, const char* model) {
     const FitInput& input = LandmarkFitInput();
-    auto detector = MakeFitDetector(state, input);
+    auto detector = MakeFitDetector(state, input, model);
     if (!detector) return;
     const cv::Rect2f rect(input.face);
     std::vector<cv::Point2f> points;
@@ -266,24 +269,29 @@ void BM_LandmarkFitColdCache(benchmark::State& state) {
 }
 
 // The same fit through the plain library.
-void BM_PlainLandmarkFit(benchmark::State& state) {
+void BM_PlainLandmarkFit(benchmark::State& state, const char* model) {
     const FitInput& input = LandmarkFitInput();
     if (!input.problem.empty()) {
         state.SkipWithError(input.problem.c_str());
         return;
     }
-    plain::LandmarkFit fit(ModelPath(kPredictorFile));
+    plain::LandmarkFit fit(ModelPath(model));
     fit.SetImage(input.gray);
     for (auto _ : state) {
         benchmark::DoNotOptimize(fit.Fit(input.face));
     }
 }
 
-// Reading the 68-point predictor from its file: the process-wide cache is
-// emptied and the only holder dropped on every iteration, so each one
-// deserialises the file again (from the page cache after the first run).
-void BM_PredictorLoad(benchmark::State& state) {
-    const std::string path = ModelPath(kPredictorFile);
+// Reading the 68-point predictor: the process-wide cache is emptied and the
+// only holder dropped on every iteration, so each one reads the model's flat
+// copy in the cache folder again (from the page cache after the first run;
+// the copy is made before the timing).
+void BM_PredictorLoad(benchmark::State& state, const char* model) {
+    const std::string path = ModelPath(model);
+    {
+        std::string error;
+        FaceLandmarkDetector::CreatePredictorOnly(path, error);
+    }
     for (auto _ : state) {
         FaceLandmarkDetector::ClearPredictorCache();
         std::string error;
@@ -296,8 +304,9 @@ void BM_PredictorLoad(benchmark::State& state) {
     FaceLandmarkDetector::ClearPredictorCache();
 }
 
-void BM_PlainPredictorLoad(benchmark::State& state) {
-    const std::string path = ModelPath(kPredictorFile);
+// dlib's own deserialisation of the same file.
+void BM_PlainPredictorLoad(benchmark::State& state, const char* model) {
+    const std::string path = ModelPath(model);
     for (auto _ : state) {
         if (plain::LoadPredictor(path) != 68) {
             state.SkipWithError("predictor without 68 points");
@@ -324,16 +333,23 @@ void RegisterAll() {
         RegisterBenchmark(("BM_PlainPipeline/Dlib/" + sizeName).c_str(), BM_PlainPipelineDlib, size)
             ->Unit(benchmark::kMillisecond);
     }
-    RegisterBenchmark("BM_LandmarkFit", BM_LandmarkFit)->Unit(benchmark::kMicrosecond);
-    RegisterBenchmark("BM_LandmarkFit/ColdCache", BM_LandmarkFitColdCache)
-        ->Unit(benchmark::kMicrosecond);
-    RegisterBenchmark("BM_PlainLandmarkFit", BM_PlainLandmarkFit)->Unit(benchmark::kMicrosecond);
-    RegisterBenchmark("BM_PredictorLoad", BM_PredictorLoad)
-        ->Iterations(3)
-        ->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("BM_PlainPredictorLoad", BM_PlainPredictorLoad)
-        ->Iterations(3)
-        ->Unit(benchmark::kMillisecond);
+    for (const auto& [name, model] : {std::pair{"compact", kPredictorFile},
+                                      std::pair{"full", kFullPredictorFile}}) {
+        const std::string suffix = std::string("/") + name;
+        RegisterBenchmark(("BM_LandmarkFit" + suffix).c_str(), BM_LandmarkFit, model)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("BM_LandmarkFit/ColdCache" + suffix).c_str(), BM_LandmarkFitColdCache,
+                          model)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("BM_PlainLandmarkFit" + suffix).c_str(), BM_PlainLandmarkFit, model)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("BM_PredictorLoad" + suffix).c_str(), BM_PredictorLoad, model)
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("BM_PlainPredictorLoad" + suffix).c_str(), BM_PlainPredictorLoad, model)
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "detection/FaceLandmarkDetector.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -11,6 +14,11 @@
 #include <dlib/opencv/cv_image.h>
 #include <dlib/serialize.h>
 
+#include "detection/FlatShapePredictor.h"
+#include "detection/ParallelFhogDetector.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+
 namespace {
 
 using ObjectDetector = dlib::object_detector<dlib::scan_fhog_pyramid<dlib::pyramid_down<6>>>;
@@ -18,10 +26,16 @@ using GrayView = dlib::cv_image<unsigned char>;
 using RgbView = dlib::cv_image<dlib::rgb_pixel>;
 
 struct CachedPredictor {
-    std::filesystem::file_time_type modified;
-    std::uintmax_t size = 0;
-    std::weak_ptr<const dlib::shape_predictor> predictor;
+    FlatShapePredictor::SourceStamp stamp;
+    std::weak_ptr<const FlatShapePredictor> predictor;
 };
+
+// Guards the cache: models may be loaded ahead on a worker thread while a
+// screen sets its detector up; the second asker waits for the first load.
+std::mutex& PredictorCacheMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 std::map<std::string, CachedPredictor>& PredictorCache() {
     static std::map<std::string, CachedPredictor> cache;
@@ -43,18 +57,62 @@ bool DeserializeModel(const std::string& path, T& model, std::string& error) {
     return false;
 }
 
-std::shared_ptr<const dlib::shape_predictor> LoadPredictor(const std::string& path,
-                                                           std::string& error) {
+// Where the flat copy of the model at `path` is kept: the cache folder's
+// models/, named after the model file and a hash of its whole path, so two
+// models of one name in different folders never share a copy.
+std::string FlatCopyPath(const std::string& path) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : path) hash = (hash ^ c) * 0x100000001b3ull;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "-%016llx.flat", static_cast<unsigned long long>(hash));
+    return (platform::CacheDir() / "models" /
+            (std::filesystem::path(path).filename().string() + suffix))
+        .string();
+}
+
+// The model at `path` from its flat copy in the cache folder; the first use
+// (or a copy that is damaged or made from another version of the file) reads
+// the dlib file and makes the copy. A copy that cannot be written costs only
+// the speed of the next start.
+std::shared_ptr<const FlatShapePredictor> ReadPredictor(const std::string& path,
+                                                        const FlatShapePredictor::SourceStamp& stamp,
+                                                        std::string& error) {
+    const std::string flatPath = FlatCopyPath(path);
+    std::string flatError;
+    if (auto predictor = FlatShapePredictor::Load(flatPath, stamp, flatError))
+        return predictor;
     std::error_code ec;
-    auto modified = std::filesystem::last_write_time(path, ec);
-    auto size = ec ? 0 : std::filesystem::file_size(path, ec);
+    const bool hadCopy = std::filesystem::exists(flatPath, ec);
+    auto predictor = FlatShapePredictor::FromDlibFile(path, error);
+    if (!predictor)
+        return nullptr;
+    if (hadCopy)
+        platform::LogWarning("landmark model copy not used (" + flatError + "); made again");
+    std::filesystem::create_directories(std::filesystem::path(flatPath).parent_path(), ec);
+    std::string saveError;
+    if (predictor->Save(flatPath, stamp, saveError))
+        platform::LogInfo("landmark model " + path + " copied for fast loading to " + flatPath);
+    else
+        platform::LogWarning("landmark model copy not written, so the next start loads slower: " +
+                             saveError);
+    return predictor;
+}
+
+std::shared_ptr<const FlatShapePredictor> LoadPredictor(const std::string& path,
+                                                        std::string& error) {
+    FlatShapePredictor::SourceStamp stamp;
+    if (!FlatShapePredictor::StampOf(path, stamp)) {
+        error = "model file " + path + " cannot be read";
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(PredictorCacheMutex());
     CachedPredictor& entry = PredictorCache()[path];
-    if (!ec && entry.modified == modified && entry.size == size) {
+    if (entry.stamp == stamp) {
         if (auto shared = entry.predictor.lock())
             return shared;
     }
-    auto predictor = std::make_shared<dlib::shape_predictor>();
-    if (!DeserializeModel(path, *predictor, error)) {
+    auto predictor = ReadPredictor(path, stamp, error);
+    if (!predictor) {
         PredictorCache().erase(path);
         return nullptr;
     }
@@ -64,8 +122,7 @@ std::shared_ptr<const dlib::shape_predictor> LoadPredictor(const std::string& pa
         PredictorCache().erase(path);
         return nullptr;
     }
-    entry.modified = modified;
-    entry.size = size;
+    entry.stamp = stamp;
     entry.predictor = predictor;
     return predictor;
 }
@@ -76,7 +133,14 @@ struct FaceLandmarkDetector::Impl {
     // dlib's frontal face detector is an object detector of the same type.
     FinderKind kind = FinderKind::None;
     ObjectDetector finder;
-    std::shared_ptr<const dlib::shape_predictor> predictor;
+    // Runs `finder` on the compute pool, with dlib's own detections.
+    ParallelFhogDetector parallel;
+    std::vector<ParallelFhogDetector::Detection> found;
+    // The small-face search's enlarged picture and what was found in it.
+    dlib::array2d<unsigned char> grayUp;
+    dlib::array2d<dlib::rgb_pixel> rgbUp;
+    std::vector<ParallelFhogDetector::Detection> foundUp;
+    std::shared_ptr<const FlatShapePredictor> predictor;
     std::variant<std::monostate, GrayView, RgbView> image;
 };
 
@@ -143,21 +207,75 @@ void FaceLandmarkDetector::SetImage(const cv::Mat& image, cv::Point origin) {
     }
 }
 
-void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>& faces) {
+namespace {
+
+// A view of a dlib picture as an OpenCV one, in place.
+template <typename Pixel>
+dlib::cv_image<Pixel> ViewOf(dlib::array2d<Pixel>& picture) {
+    constexpr int type = std::is_same_v<Pixel, unsigned char> ? CV_8UC1 : CV_8UC3;
+    cv::Mat mat(static_cast<int>(picture.nr()), static_cast<int>(picture.nc()), type,
+                dlib::image_data(picture), static_cast<size_t>(dlib::width_step(picture)));
+    return dlib::cv_image<Pixel>(mat);
+}
+
+}  // namespace
+
+void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>& faces,
+                                  bool alsoUpsampled) {
     faces.clear();
     if (impl_->kind == FinderKind::None || impl_->image.index() == 0)
         return;
-    std::vector<dlib::rectangle> found = std::visit(
-        [&](const auto& view) -> std::vector<dlib::rectangle> {
+    Impl& impl = *impl_;
+    std::visit(
+        [&](const auto& view) {
             using View = std::decay_t<decltype(view)>;
             if constexpr (std::is_same_v<View, std::monostate>) {
-                return {};
+                impl.found.clear();
             } else {
-                return impl_->finder(view, adjustThreshold);
+                impl.parallel.Detect(impl.finder, view, adjustThreshold, impl.found);
+                if (!alsoUpsampled)
+                    return;
+                const dlib::pyramid_down<2> pyr;
+                auto searchEnlarged = [&](auto& enlarged) {
+                    dlib::pyramid_up(view, enlarged, pyr);
+                    impl.parallel.Detect(impl.finder, ViewOf(enlarged), adjustThreshold,
+                                         impl.foundUp);
+                };
+                if constexpr (std::is_same_v<View, GrayView>)
+                    searchEnlarged(impl.grayUp);
+                else
+                    searchEnlarged(impl.rgbUp);
+                // Both searches' boxes in one list, best first (the picture's own
+                // first among equals), then the finder's suppression. The enlarged
+                // search adds only faces smaller than the finder's window: larger
+                // ones the picture's own search has judged already.
+                const unsigned long window =
+                    impl.finder.get_scanner().get_detection_window_width();
+                for (auto& detection : impl.foundUp) {
+                    detection.rect = pyr.rect_down(detection.rect);
+                    if (detection.rect.width() < window)
+                        impl.found.push_back(detection);
+                }
+                std::stable_sort(impl.found.begin(), impl.found.end(),
+                                 [](const auto& a, const auto& b) {
+                                     return a.confidence > b.confidence;
+                                 });
+                const dlib::test_box_overlap& overlaps = impl.finder.get_overlap_tester();
+                std::vector<ParallelFhogDetector::Detection> kept;
+                for (const auto& candidate : impl.found) {
+                    const bool suppressed =
+                        std::any_of(kept.begin(), kept.end(), [&](const auto& k) {
+                            return overlaps(k.rect, candidate.rect);
+                        });
+                    if (!suppressed)
+                        kept.push_back(candidate);
+                }
+                impl.found.swap(kept);
             }
         },
-        impl_->image);
-    for (const dlib::rectangle& r : found) {
+        impl.image);
+    for (const ParallelFhogDetector::Detection& detection : impl.found) {
+        const dlib::rectangle& r = detection.rect;
         faces.emplace_back(static_cast<int>(r.left()) - origin_.x,
                            static_cast<int>(r.top()) - origin_.y, static_cast<int>(r.width()),
                            static_cast<int>(r.height()));
@@ -198,5 +316,6 @@ void FaceLandmarkDetector::Dispose() {
 }
 
 void FaceLandmarkDetector::ClearPredictorCache() {
+    std::lock_guard<std::mutex> lock(PredictorCacheMutex());
     PredictorCache().clear();
 }

@@ -43,7 +43,11 @@ class FaceLandmarkDetector {
 
     // Finds faces in the current picture that score above `adjustThreshold`;
     // clears `faces` first. With no face finder or no picture, `faces` stays empty.
-    void Detect(double adjustThreshold, std::vector<cv::Rect>& faces);
+    // With `alsoUpsampled`, the finder searches the picture once more enlarged
+    // 2x (dlib's pyramid_up), which finds faces down to about 40 px instead of
+    // 80; the boxes found there are mapped back and merged with the others by
+    // the finder's non-maximum suppression, best first.
+    void Detect(double adjustThreshold, std::vector<cv::Rect>& faces, bool alsoUpsampled = false);
 
     // The 68 points of the face inside `rect`, into `points` (cleared first).
     // Requires a current picture.

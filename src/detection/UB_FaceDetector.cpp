@@ -1,17 +1,19 @@
 #include "detection/UB_FaceDetector.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include <opencv2/imgproc.hpp>
 
 #include "platform/log.h"
 #include "platform/models.h"
+#include "platform/prefs.h"
 
 namespace {
 
 constexpr const char* kCascadeFile = "haarcascade_frontalface_alt.xml";
-constexpr const char* kHumanPredictorFile = "sp_human_face_68_for_mobile.dat";
 constexpr const char* kCatDetectorFile = "frontal_cat_face.svm";
 constexpr const char* kCatPredictorFile = "sp_cat_face_68.dat";
 
@@ -31,7 +33,7 @@ std::string UB_FaceDetector::LookUpModel(const std::string& name) {
 
 void UB_FaceDetector::InitHaar() {
     haarcascade_frontalface_alt_xml_filepath = LookUpModel(kCascadeFile);
-    sp_face_68_dat_filepath = LookUpModel(kHumanPredictorFile);
+    sp_face_68_dat_filepath = LookUpModel(platform::HumanPredictorFile());
     if (haarcascade_frontalface_alt_xml_filepath.empty() || sp_face_68_dat_filepath.empty())
         return;
     std::string error;
@@ -60,7 +62,7 @@ void UB_FaceDetector::InitHaar() {
 }
 
 void UB_FaceDetector::InitDlib() {
-    sp_face_68_dat_filepath = LookUpModel(kHumanPredictorFile);
+    sp_face_68_dat_filepath = LookUpModel(platform::HumanPredictorFile());
     if (sp_face_68_dat_filepath.empty())
         return;
     std::string error;
@@ -131,6 +133,81 @@ bool UB_FaceDetector::hasFaceFinder() const {
     return faceLandmarkDetector->finderKind() != FaceLandmarkDetector::FinderKind::None;
 }
 
+namespace {
+std::string& SmallFacesOption() {
+    static std::string value;
+    return value;
+}
+}  // namespace
+
+void UB_FaceDetector::SetSmallFacesOption(const std::string& value) {
+    SmallFacesOption() = value;
+}
+
+bool UB_FaceDetector::SearchesSmallFaces(bool still) {
+    std::string choice = SmallFacesOption();
+    if (choice != "on" && choice != "off")
+        choice = platform::Prefs::Instance().GetString("small_faces", "");
+    if (choice == "on")
+        return true;
+    if (choice == "off")
+        return false;
+    return still;
+}
+
+namespace {
+
+// The preload's worker and what it keeps alive: the predictor cache holds
+// models only while someone uses them.
+struct Preloader {
+    std::mutex mutex;
+    std::thread worker;
+    std::unique_ptr<FaceLandmarkDetector> kept;
+    ~Preloader() {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+Preloader& ThePreloader() {
+    static Preloader preloader;
+    return preloader;
+}
+
+}  // namespace
+
+void UB_FaceDetector::PreloadModels(DetectorType type) {
+    Preloader& preloader = ThePreloader();
+    std::lock_guard<std::mutex> lock(preloader.mutex);
+    if (preloader.worker.joinable())
+        preloader.worker.join();
+    // The names are looked up here: the lookups read settings of the main thread.
+    const std::string predictor = platform::FindModelFile(
+        type == DetectorType::Cat ? kCatPredictorFile : platform::HumanPredictorFile()).path;
+    const std::string finder =
+        type == DetectorType::Cat ? platform::FindModelFile(kCatDetectorFile).path : "";
+    if (predictor.empty() || (type == DetectorType::Cat && finder.empty()))
+        return;
+    preloader.worker = std::thread([&preloader, type, predictor, finder] {
+        std::string error;
+        std::unique_ptr<FaceLandmarkDetector> detector;
+        if (type == DetectorType::Base_Dlib)
+            detector = FaceLandmarkDetector::CreateWithFrontalFaceDetector(predictor, error);
+        else if (type == DetectorType::Cat)
+            detector = FaceLandmarkDetector::CreateWithObjectDetector(finder, predictor, error);
+        else
+            detector = FaceLandmarkDetector::CreatePredictorOnly(predictor, error);
+        preloader.kept = std::move(detector);
+    });
+}
+
+void UB_FaceDetector::WaitForPreload() {
+    Preloader& preloader = ThePreloader();
+    std::lock_guard<std::mutex> lock(preloader.mutex);
+    if (preloader.worker.joinable())
+        preloader.worker.join();
+}
+
 int UB_FaceDetector::HaarMinFaceSize(int cols) {
     return static_cast<int>(std::min(cols * 0.15, UB_Options::minFaceDetectSize));
 }
@@ -191,7 +268,9 @@ cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
             r.y += static_cast<int>(r.height * 0.1);
         }
     } else {
-        faceLandmarkDetector->Detect(UB_Options::adjust_threshold, detectedRects);
+        const bool small = std::max(rgbaMat.rows, rgbaMat.cols) <= kSmallFaceMaxSide &&
+                           SearchesSmallFaces(stillPicture);
+        faceLandmarkDetector->Detect(UB_Options::adjust_threshold, detectedRects, small);
     }
 
     rectangleTracker.UpdateTrackedObjects(detectedRects);

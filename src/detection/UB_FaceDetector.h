@@ -32,6 +32,12 @@ class UB_FaceDetector {
     RectangleTracker rectangleTracker;
     bool extendForehead = true;
     bool displayFaceRects = false;
+    // Set by callers that scan still pictures (the photo viewer, the scanner's
+    // pictures): dlib's and the cat finder search such a picture once more
+    // enlarged 2x when its longer side is at most kSmallFaceMaxSide, to find
+    // small faces. Live frames keep the one search, for speed.
+    bool stillPicture = false;
+    static constexpr int kSmallFaceMaxSide = 2000;
     static inline cv::Scalar curColor = cv::Scalar(0, 255, 0, 255);
 
     // The last scan's results, kept for callers that report them (the command
@@ -72,6 +78,21 @@ class UB_FaceDetector {
     // the standard landmark drawing.
     static void DrawFaceLandmark(cv::Mat& imgMat, const std::vector<cv::Point2f>& points,
                                  const cv::Scalar& color, int thickness);
+
+    // Starts reading the models of `type` (its face finder's and the 68-point
+    // predictor) on a worker thread and keeps them, so that the screen that
+    // scans next sets its detector up without waiting for the files; returns at
+    // once. A later call replaces what an earlier one kept. Failures are left
+    // for init() to report.
+    static void PreloadModels(DetectorType type);
+    // Waits for a preload under way (tests, and the end of the process).
+    static void WaitForPreload();
+
+    // Whether the enlarged search runs: `--small-faces on|off` for the run,
+    // else the setting "small_faces" ("on" / "off"), else for still pictures only.
+    static bool SearchesSmallFaces(bool stillPicture);
+    // "on", "off", or "" to go back to the setting.
+    static void SetSmallFacesOption(const std::string& value);
 
     // The smallest face the Haar search looks for in a frame `cols` wide:
     // 0.15 x cols, capped at UB_Options.minFaceDetectSize.

@@ -1,7 +1,10 @@
 #include "platform/app_runner.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +17,10 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/log.h"
 #include "platform/native/native_activity.h"
+#include "platform/paths.h"
+#include "platform/prefs.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/window_geometry.h"
 
 namespace platform {
 namespace {
@@ -80,6 +86,7 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
             }
             options.width = static_cast<int>(w);
             options.height = static_cast<int>(h);
+            options.sizeGiven = true;
         } else if (name == "--dpi") {
             double dpi = 0;
             if (!ParsePositive(value, dpi)) {
@@ -129,42 +136,90 @@ bool ReceiveHandedOverFile(native::ActivityServer& activity, Engine& engine) {
 
 namespace {
 
-// Starts listening for files handed to this window (a null server when it
-// cannot). Nullopt when this run is to end at once: its file went to the
-// window that already listens.
-std::optional<std::unique_ptr<native::ActivityServer>> StartActivity(const AppOptions& options,
-                                                                     bool retry = true) {
+// Set by SIGTERM or SIGINT; the frame loop then ends the window the normal way.
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnStopSignal(int) {
+    stopRequested = 1;
+}
+
+// Catches SIGTERM and SIGINT while alive, restoring the previous handlers.
+// Installed before SDL starts, so that SDL keeps its own handlers out.
+class StopSignals {
+  public:
+    StopSignals() {
+        stopRequested = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, &previousTerm_);
+        ::sigaction(SIGINT, &action, &previousInt_);
+    }
+    ~StopSignals() {
+        ::sigaction(SIGTERM, &previousTerm_, nullptr);
+        ::sigaction(SIGINT, &previousInt_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    struct sigaction previousTerm_ {};
+    struct sigaction previousInt_ {};
+};
+
+// What starting the activity came to: the server listening for files handed
+// to this window (null when it cannot listen), or the exit code of a run that
+// is to end at once because its file was offered to the window that already
+// listens: 0 when that window took it, 2 when it did not.
+struct ActivityStart {
+    std::unique_ptr<native::ActivityServer> server;
+    std::optional<int> exitCode;
+};
+
+ActivityStart StartActivity(const AppOptions& options, bool retry = true) {
     auto activity = std::make_unique<native::ActivityServer>();
     const std::filesystem::path socket = native::ActivitySocketPath();
     std::string error;
     switch (activity->Listen(socket, error)) {
         case native::ActivityServer::Start::Listening:
-            return activity;
+            return {std::move(activity), std::nullopt};
         case native::ActivityServer::Start::Failed:
             LogWarning("files handed to the app cannot reach this window: " + error);
-            return std::unique_ptr<native::ActivityServer>();
+            return {};
         case native::ActivityServer::Start::AnotherInstance:
             break;
     }
     if (options.mediaFile.empty()) {
         LogInfo("another window of the app listens at " + socket.string() +
                 "; files handed to the app go there");
-        return std::unique_ptr<native::ActivityServer>();
+        return {};
     }
     switch (native::HandOverToRunningInstance(socket, options.mediaFile, error)) {
         case native::HandOver::Done:
             LogInfo("handed " + options.mediaFile + " to the running window");
-            return std::nullopt;
+            return {nullptr, 0};
         case native::HandOver::NoInstance:
             // It ended in between: this run becomes the instance.
             if (retry)
                 return StartActivity(options, false);
-            break;
+            LogWarning("cannot hand the file to the running window, opening it here: " + error);
+            return {};
         case native::HandOver::Failed:
             break;
     }
-    LogWarning("cannot hand the file to the running window, opening it here: " + error);
-    return std::unique_ptr<native::ActivityServer>();
+    LogError("cannot hand " + options.mediaFile + " to the running window: " + error);
+    return {nullptr, 2};
+}
+
+// Keeps the window's last place for the next run, when it moved or changed
+// its size. The file is read afresh so that only the window's keys change.
+void KeepWindowPlace(const std::optional<WindowRect>& place,
+                     const std::optional<WindowRect>& remembered) {
+    if (!place || place == remembered)
+        return;
+    Prefs store(Prefs::Instance().File());
+    StoreWindowGeometry(store, *place);
+    store.Save();
 }
 
 }  // namespace
@@ -191,11 +246,16 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
 
     std::unique_ptr<native::ActivityServer> activity;
     if (!options.headless) {
-        auto started = StartActivity(options);
-        if (!started)
-            return 0;
-        activity = std::move(*started);
+        ActivityStart started = StartActivity(options);
+        if (started.exitCode)
+            return *started.exitCode;
+        activity = std::move(started.server);
     }
+    // This run is a session of its own (not a hand-over to another window):
+    // its log file starts here, with the lines logged so far.
+    std::string logError;
+    if (!OpenLogFile(StateDir(), logError))
+        LogError("the session's log is not kept: " + logError);
     if (!options.mediaFile.empty())
         native::SetPendingMediaPath(options.mediaFile);
 
@@ -204,17 +264,31 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
     if (!options.video.empty())
         SetVideoScreenOption(options.video);
     SetBrowserOption(options.browser);
+    const StopSignals stopSignals;
+    std::string error;
+    if (!options.headless && !SdlBackend::FindDisplay(error)) {
+        LogError(error);
+        return 2;
+    }
     WindowConfig config;
     config.width = options.width;
     config.height = options.height;
     config.dpi = options.dpi;
+    std::optional<WindowRect> remembered;
+    if (options.rememberWindow && !options.headless) {
+        remembered = LoadWindowGeometry(Prefs::Instance());
+        config.remembered = remembered;
+        if (config.remembered && options.sizeGiven) {
+            config.remembered->width = options.width;
+            config.remembered->height = options.height;
+        }
+    }
     std::unique_ptr<Backend> backend;
     if (options.headless) {
         backend = std::make_unique<HeadlessBackend>();
     } else {
         backend = std::make_unique<SdlBackend>();
     }
-    std::string error;
     if (!Engine::Create(std::move(backend), config, error)) {
         LogError(error);
         return 1;
@@ -232,7 +306,12 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
     engine.LoadScene(start);
     std::vector<double> frameMs;
     for (;;) {
+        engine.WaitForNextFrame();
         auto begin = std::chrono::steady_clock::now();
+        if (stopRequested && !engine.quitting()) {
+            LogInfo("asked to end: closing the window");
+            engine.Quit();
+        }
         if (activity)
             ReceiveHandedOverFile(*activity, engine);
         bool more = engine.RunFrame();
@@ -251,12 +330,16 @@ int RunApp(const AppOptions& options, const std::function<void(Engine&)>& regist
         double sum = 0;
         for (double ms : frameMs) sum += ms;
         std::printf(
-            "frames: %zu, frame time median %.2f ms, mean %.2f ms, 95th percentile %.2f ms\n",
-            sorted.size(), sorted[sorted.size() / 2], sum / sorted.size(),
+            "frames: %zu (%ld drawn), frame time median %.2f ms, mean %.2f ms, 95th percentile "
+            "%.2f ms\n",
+            sorted.size(), engine.drawnFrames(), sorted[sorted.size() / 2], sum / sorted.size(),
             sorted[sorted.size() * 95 / 100]);
     }
+    if (options.rememberWindow)
+        KeepWindowPlace(engine.backend().windowGeometry(), remembered);
     const bool failed = runner && runner->failed();
     Engine::Destroy();
+    CloseLogFile();
     return failed ? 1 : 0;
 }
 

@@ -20,6 +20,11 @@ struct AppOptions {
     bool headless = false;
     int width = 540;
     int height = 960;
+    bool sizeGiven = false;  // --size was given: it wins over the remembered size
+    // The window opens where it was when the last run ended, and its place at
+    // the end is kept in the settings store (window_geometry.h). The app does
+    // this; the test programs leave the settings alone.
+    bool rememberWindow = false;
     float dpi = 0;            // 0: the display's
     std::string scene;        // empty: the default scene
     std::string script;       // empty: none
@@ -44,9 +49,11 @@ bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::st
 // Runs the app until it quits; a camera file becomes the process's CameraFile() and a video
 // choice its VideoScreenOption(). Returns 0, or 1
 // when the window cannot open, the script cannot be read or parsed, a step of it fails, or the
-// start scene does not exist. A run with a window first listens at the activity's socket; when
+// start scene does not exist, or 2 (with SdlBackend::kNoDisplay logged) for a window run that
+// finds no display. A run with a window first listens at the activity's socket; when
 // another window of this user already listens there, a mediaFile is handed to it and RunApp
 // returns 0 without opening a window (without a mediaFile this window runs on, not listening).
+// A run that goes on keeps its log in StateDir()'s log file (OpenLogFile).
 int RunApp(const AppOptions& options, const std::function<void(Engine&)>& registerScenes,
            const std::string& defaultScene);
 

@@ -23,8 +23,13 @@ const StepShape kShapes[] = {
     {"resize", 2, 2},        {"select", 2, 2},       {"set", 2, -1},
     {"type", 2, -1},         {"screenshot", 1, -1},  {"expect-visible", 1, 1},
     {"expect-hidden", 1, 1}, {"expect-scene", 1, 1}, {"expect-value", 2, -1},
-    {"wait-scene", 2, 2},    {"quit", 0, 0},
+    {"wait-scene", 2, 2},    {"wait-until", 2, -1},  {"quit", 0, 0},
 };
+
+bool IsExpectation(const std::string& verb) {
+    return verb == "expect-visible" || verb == "expect-hidden" || verb == "expect-value" ||
+           verb == "expect-scene";
+}
 
 bool ParseNumber(const std::string& text, double& value) {
     try {
@@ -128,8 +133,19 @@ std::optional<std::vector<ScriptStep>> ParseScript(const std::string& text, std:
                     std::to_string(shape->minArgs) + " argument" + (shape->minArgs == 1 ? "" : "s");
             return std::nullopt;
         }
-        if (step.verb == "key" && step.args[0] != "back") {
-            error = "line " + std::to_string(number) + ": the only key is \"back\"";
+        if (step.verb == "wait-until") {
+            double seconds = 0;
+            std::string inner;
+            std::optional<std::vector<ScriptStep>> check = ParseScript(step.args[1], inner);
+            if (!ParseNumber(step.args[0], seconds) || !check || check->size() != 1 ||
+                !IsExpectation(check->front().verb)) {
+                error = "line " + std::to_string(number) +
+                        ": \"wait-until\" takes seconds and an expect- step";
+                return std::nullopt;
+            }
+        }
+        if (Key key; step.verb == "key" && !KeyFromName(step.args[0], key)) {
+            error = "line " + std::to_string(number) + ": unknown key \"" + step.args[0] + "\"";
             return std::nullopt;
         }
         steps.push_back(std::move(step));
@@ -188,6 +204,16 @@ void ScriptRunner::AfterFrame() {
         --waitFrames_;
         return;
     }
+    if (!untilCheck_.verb.empty()) {
+        const std::string unmet = Unmet(untilCheck_);
+        if (!unmet.empty()) {
+            if (Time::time() >= waitUntil_)
+                Fail(steps_[waitSceneStep_], unmet);
+            return;
+        }
+        untilCheck_ = ScriptStep{};
+        waitUntil_ = -1;
+    }
     if (!waitScene_.empty()) {
         if (SceneManager::ActiveSceneName() != waitScene_) {
             if (Time::time() >= waitUntil_)
@@ -211,8 +237,46 @@ void ScriptRunner::AfterFrame() {
     }
 }
 
+std::string ScriptRunner::Unmet(const ScriptStep& step) const {
+    const auto& a = step.args;
+    if (step.verb == "expect-scene") {
+        if (SceneManager::ActiveSceneName() == a[0])
+            return "";
+        return "the scene is \"" + SceneManager::ActiveSceneName() + "\", not \"" + a[0] + "\"";
+    }
+    FoundControl control = FindControl(a[0]);
+    if (!control.found)
+        return "no widget named \"" + a[0] + "\" on scene \"" + SceneManager::ActiveSceneName() +
+               "\"";
+    if (step.verb == "expect-value") {
+        if (ValuesMatch(control.value, a[1]))
+            return "";
+        return a[0] + " holds \"" + control.value + "\", not \"" + a[1] + "\"";
+    }
+    const bool wantVisible = step.verb == "expect-visible";
+    if (control.visible == wantVisible)
+        return "";
+    return a[0] + (wantVisible ? " is hidden" : " is visible");
+}
+
 bool ScriptRunner::RunStep(const ScriptStep& step) {
     const auto& a = step.args;
+    if (IsExpectation(step.verb)) {
+        const std::string unmet = Unmet(step);
+        if (!unmet.empty())
+            Fail(step, unmet);
+        return !failed_;
+    }
+    if (step.verb == "wait-until") {
+        std::string error;
+        ScriptStep check = ParseScript(a[1], error)->front();
+        if (Unmet(check).empty())
+            return true;
+        untilCheck_ = std::move(check);
+        waitUntil_ = Time::time() + std::stod(a[0]);
+        waitSceneStep_ = static_cast<size_t>(&step - steps_.data());
+        return false;
+    }
     double n[5] = {};
     for (size_t i = 0; i < a.size() && i < 5; ++i) {
         const bool numbers = step.verb == "wait" || step.verb == "wait-seconds" ||
@@ -260,9 +324,11 @@ bool ScriptRunner::RunStep(const ScriptStep& step) {
         return false;
     }
     if (step.verb == "key") {
-        frameInputs_.push_back([](InputState& s) { s.keys[static_cast<int>(Key::Escape)] = true; });
-        frameInputs_.push_back(
-            [](InputState& s) { s.keys[static_cast<int>(Key::Escape)] = false; });
+        Key key = Key::Escape;
+        KeyFromName(step.args[0], key);  // checked when parsed
+        const int k = static_cast<int>(key);
+        frameInputs_.push_back([k](InputState& s) { s.keys[k] = true; });
+        frameInputs_.push_back([k](InputState& s) { s.keys[k] = false; });
         return false;
     }
     if (step.verb == "resize") {
@@ -273,13 +339,6 @@ bool ScriptRunner::RunStep(const ScriptStep& step) {
         Engine::Get().Quit();
         next_ = steps_.size();
         return false;
-    }
-    if (step.verb == "expect-scene") {
-        if (SceneManager::ActiveSceneName() != a[0]) {
-            Fail(step,
-                 "the scene is \"" + SceneManager::ActiveSceneName() + "\", not \"" + a[0] + "\"");
-        }
-        return !failed_;
     }
     if (step.verb == "screenshot") {
         std::string error;
@@ -293,18 +352,6 @@ bool ScriptRunner::RunStep(const ScriptStep& step) {
         Fail(step, "no widget named \"" + a[0] + "\" on scene \"" +
                        SceneManager::ActiveSceneName() + "\"");
         return false;
-    }
-    if (step.verb == "expect-visible" || step.verb == "expect-hidden") {
-        bool wantVisible = step.verb == "expect-visible";
-        if (control.visible != wantVisible)
-            Fail(step, a[0] + (wantVisible ? " is hidden" : " is visible"));
-        return !failed_;
-    }
-    if (step.verb == "expect-value") {
-        if (!ValuesMatch(control.value, a[1])) {
-            Fail(step, a[0] + " holds \"" + control.value + "\", not \"" + a[1] + "\"");
-        }
-        return !failed_;
     }
     if (!control.visible) {
         Fail(step, a[0] + " is hidden");

@@ -5,6 +5,7 @@
 // this interface.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,23 @@ struct BackgroundImage {
     bool opaque = true;  // drawn without blending
 };
 
+// A window's place on the desktop: its top-left corner and size in pixels.
+struct WindowRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const WindowRect& other) const {
+        return x == other.x && y == other.y && width == other.width && height == other.height;
+    }
+    bool operator!=(const WindowRect& other) const { return !(*this == other); }
+};
+
 struct WindowConfig {
     int width = 540;
     int height = 960;
     float dpi = 0;  // 0: ask the display
     std::string title = "Umbrascan";
+    // Where the window was last time (window_geometry.h): it opens there, moved
+    // and shrunk onto the displays there are now. None: the size above, centred.
+    std::optional<WindowRect> remembered;
 };
 
 class Backend {
@@ -43,6 +56,13 @@ class Backend {
     // user closed the window.
     virtual void PollEvents(InputState& input, bool& quitRequested) = 0;
 
+    // The window system asked for the window to be drawn again (it was
+    // uncovered, restored or resized) since the last call.
+    virtual bool TakeRedrawRequest() = 0;
+    // False while the window is minimised or hidden: frames go on, but
+    // nothing needs drawing.
+    virtual bool visible() const = 0;
+
     virtual int width() const = 0;
     virtual int height() const = 0;
     virtual float dpi() const = 0;
@@ -50,6 +70,11 @@ class Backend {
 
     // Seconds since the backend opened: the wall clock, or the virtual one.
     virtual double Now() const = 0;
+    // Frames a second the display shows (60 when it does not say); the engine
+    // steps its frames at this rate.
+    virtual double refreshRate() const = 0;
+    // Sleeps until Now() reaches `time`; at once for a virtual clock.
+    virtual void WaitUntil(double time) = 0;
     // Called once per frame after the frame's work; the headless clock moves on here.
     virtual void EndFrame() = 0;
 
@@ -65,6 +90,13 @@ class Backend {
     virtual void DestroyTexture(void* handle) = 0;
     // The font atlas changed: upload it again.
     virtual void RebuildFontTexture() = 0;
+
+    // Full screen on the window's display, or back to the window it was.
+    virtual void SetFullscreen(bool on) = 0;
+    virtual bool fullscreen() const = 0;
+    // The window's place as a window (not full screen, maximised or
+    // minimised): the last one it had. None without a window.
+    virtual std::optional<WindowRect> windowGeometry() = 0;
 
     // Brings the window to the front and asks for the input focus (the window
     // system may refuse the focus); nothing for a backend without a window.

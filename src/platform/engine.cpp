@@ -32,6 +32,10 @@ void MapImGuiKeys(ImGuiIO& io) {
     io.KeyMap[ImGuiKey_Backspace] = static_cast<int>(Key::Backspace);
     io.KeyMap[ImGuiKey_Enter] = static_cast<int>(Key::Enter);
     io.KeyMap[ImGuiKey_Escape] = static_cast<int>(Key::Escape);
+    io.KeyMap[ImGuiKey_A] = static_cast<int>(Key::A);
+    // ImGui's text fields repeat held keys as the retained ones do.
+    io.KeyRepeatDelay = kKeyRepeatDelay;
+    io.KeyRepeatRate = kKeyRepeatRate;
 }
 
 }  // namespace
@@ -60,6 +64,8 @@ bool Engine::Create(std::unique_ptr<Backend> backend, const WindowConfig& config
         return false;
     }
     Engine& e = *Instance();
+    // Tooltips are body text: never smaller than the desktop's at this density.
+    GUI::skin().tooltip.fontSize = std::max(16.0f, Fonts::BodySize(e.backend_->dpi()));
     e.startTime_ = e.backend_->Now();
     e.lastFrameTime_ = e.startTime_;
     e.lastWidth_ = e.backend_->width();
@@ -169,6 +175,8 @@ void Engine::FeedImGui() {
     }
     io.MouseWheel = in.wheel;
     for (int k = 0; k < static_cast<int>(Key::Count); ++k) io.KeysDown[k] = in.keys[k];
+    io.KeyShift = in.keys[static_cast<int>(Key::Shift)];
+    io.KeyCtrl = in.keys[static_cast<int>(Key::Ctrl)];
     if (!in.text.empty())
         io.AddInputCharactersUTF8(in.text.c_str());
 }
@@ -202,7 +210,6 @@ bool Engine::RunFrame() {
     backend_->PollEvents(state, quitRequested);
     for (auto& hook : inputHooks_) hook(state);
     const bool focusChanged = state.focused != Input::current().focused;
-    Input::BeginFrame(state);
     if (quitRequested)
         quitting_ = true;
 
@@ -210,6 +217,9 @@ bool Engine::RunFrame() {
     deltaTime_ = frameCount_ == 0 ? 1.0f / 60.0f : static_cast<float>(now - lastFrameTime_);
     lastFrameTime_ = now;
     time_ = now - startTime_;
+    Input::BeginFrame(state, deltaTime_);
+    if (Input::GetKeyDown(Key::F11))
+        backend_->SetFullscreen(!backend_->fullscreen());
     if (focusChanged && active_) {
         active_->NotifyFocus(state.focused);
         active_->NotifyPause(!state.focused);
@@ -234,7 +244,7 @@ bool Engine::RunFrame() {
     }
     GUI::EndFrame();
     ImGui::Render();
-    backend_->RenderAndPresent(backgroundImages_, ImGui::GetDrawData());
+    Present();
     backend_->EndFrame();
     ++frameCount_;
     inFrame_ = false;
@@ -246,9 +256,35 @@ bool Engine::RunFrame() {
     return !quitting_;
 }
 
-void Engine::Run() {
-    while (RunFrame()) {
+void Engine::Present() {
+    const bool visible = backend_->visible();
+    // Shown again, or its pixels lost: the window is drawn whatever changed.
+    if (backend_->TakeRedrawRequest() || (visible && !wasVisible_))
+        redraw_.Invalidate();
+    wasVisible_ = visible;
+    if (!visible || !redraw_.ShouldDraw(backend_->width(), backend_->height(), backgroundImages_,
+                                        ImGui::GetDrawData()))
+        return;
+    backend_->RenderAndPresent(backgroundImages_, ImGui::GetDrawData());
+    ++drawnFrames_;
+}
+
+void Engine::WaitForNextFrame() {
+    const double rate = backend_->refreshRate();
+    const double period = 1.0 / (rate > 0 ? rate : 60.0);
+    const double now = backend_->Now();
+    if (nextFrameAt_ > now) {
+        backend_->WaitUntil(nextFrameAt_);
+        nextFrameAt_ += period;
+    } else {
+        nextFrameAt_ = now + period;
     }
+}
+
+void Engine::Run() {
+    do {
+        WaitForNextFrame();
+    } while (RunFrame());
 }
 
 int Screen::width() {

@@ -4,6 +4,12 @@
 // immediate-mode pass (OnGUI), the retained UI, present, then a pending scene
 // switch. Everything runs on the main thread.
 //
+// Frames are stepped at the display's refresh rate (WaitForNextFrame), every
+// frame runs all of its work, but a frame is drawn only when its picture
+// changed (redraw_gate.h) and the window can be seen: a screen at rest costs
+// almost nothing, a minimised window goes on capturing, recording and
+// scanning. F11 switches the window between full screen and a window.
+//
 // The static facades below (Screen, Time, SceneManager, Application) are how
 // screens reach it.
 #include <functional>
@@ -14,6 +20,7 @@
 
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "platform/redraw_gate.h"
 #include "platform/scene.h"
 
 namespace platform {
@@ -41,7 +48,11 @@ class Engine {
 
     // Runs one frame. False once the app is quitting.
     bool RunFrame();
-    // Runs frames until Quit.
+    // Sleeps until the next frame is due: one refresh period of the display
+    // after the last one was due, or at once when that time has passed (a
+    // slow frame is not made up for). No wait on a virtual clock.
+    void WaitForNextFrame();
+    // Runs paced frames until Quit.
     void Run();
     void Quit() { quitting_ = true; }
     bool quitting() const { return quitting_; }
@@ -54,6 +65,11 @@ class Engine {
     double time() const { return time_; }
     float deltaTime() const { return deltaTime_; }
     long frameCount() const { return frameCount_; }
+    // Frames that were drawn and shown (the others looked the same as the last one).
+    long drawnFrames() const { return drawnFrames_; }
+
+    // A texture's pixels changed (Texture2D::Apply): the next frame is drawn.
+    void NoteTextureChange() { redraw_.NoteTextureChange(); }
 
     // The next frame tells the live components that the app gained (true) or
     // lost (false) the input focus, as when the window system reports it; a
@@ -77,7 +93,11 @@ class Engine {
     void RunFrameTasks();
     void FeedImGui();
     void CollectQuads();
+    void Present();
     std::vector<BackgroundImage> backgroundImages_;
+    RedrawGate redraw_;
+    bool wasVisible_ = true;
+    double nextFrameAt_ = -1;  // on the backend's clock; negative: no frame yet
 
     std::unique_ptr<Backend> backend_;
     std::map<std::string, SceneFactory> factories_;
@@ -95,6 +115,7 @@ class Engine {
     double lastFrameTime_ = 0;
     float deltaTime_ = 0;
     long frameCount_ = 0;
+    long drawnFrames_ = 0;
     int lastWidth_ = 0;
     int lastHeight_ = 0;
 };

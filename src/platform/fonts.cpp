@@ -189,6 +189,11 @@ ImFont* Fonts::ForSize(float px, float& scale) {
     return font;
 }
 
+float Fonts::BodySize(float dpi) {
+    const float density = dpi > 0 ? dpi : 96.0f;
+    return std::floor(kBodySizeAt96Dpi * density / 96.0f);
+}
+
 Vec2 Fonts::MeasureText(std::string_view text, float px, float wrapWidth) {
     float scale = 1;
     const ImFont* font = ForSize(px, scale);

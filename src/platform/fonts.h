@@ -25,6 +25,8 @@ class Fonts {
     static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr float kMinSize = 8;
     static constexpr float kMaxSize = 160;
+    // The smallest body text of the desktop, in pixels at 96 dpi.
+    static constexpr float kBodySizeAt96Dpi = 14;
 
     // Replaces the fonts of the current context's atlas with the face at
     // `ttfPath` at every base size, makes the 16 px one ImGui's default font,
@@ -46,6 +48,10 @@ class Fonts {
     // ImDrawList::AddText, or PushFont the font and SetWindowFontScale(scale)
     // for ImGui's widgets. Without Init, the atlas's default font is scaled.
     static ImFont* ForSize(float px, float& scale);
+
+    // The smallest size body text may have at `dpi` (96 when not known):
+    // kBodySizeAt96Dpi in proportion to the density, in whole pixels.
+    static float BodySize(float dpi);
 
     // The size of `text` drawn `px` high: the widest line, and the line count
     // times the line height. A positive `wrapWidth` wraps lines at word

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -70,6 +72,12 @@ struct PassState {
     ImGuiID dragView = 0;
     int dragClaimFrame = -1;
     bool dragging = false;
+    // The control the pointer rests on with a tooltip, and for how long.
+    const void* tipKey = nullptr;
+    float tipTime = 0;
+    bool tipSeen = false;  // HoverTooltip was called this frame
+    std::string tipText;
+    GUIRect tipRect;
 };
 
 PassState& State() {
@@ -295,9 +303,12 @@ void DrawText(ImDrawList* dl, const ImRect& r, const std::string& text, const GU
               row = anchor / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
     const float blockHeight = size * static_cast<float>(lines.size());
     float y = inner.Min.y;
-    if (row == 1)
+    // A text taller than the rectangle starts at its top, so its first line
+    // (where a message begins) stays inside.
+    const bool fits = blockHeight <= inner.GetHeight();
+    if (row == 1 && fits)
         y = inner.Min.y + (inner.GetHeight() - blockHeight) * 0.5f;
-    if (row == 2)
+    if (row == 2 && fits)
         y = inner.Max.y - blockHeight;
     if (style.clipText)
         dl->PushClipRect(r.Min, r.Max, true);
@@ -315,6 +326,31 @@ void DrawText(ImDrawList* dl, const ImRect& r, const std::string& text, const GU
     }
     if (style.clipText)
         dl->PopClipRect();
+}
+
+// The tooltip under the pointer (without one, under the control at `rect`),
+// kept inside the screen, over everything; listed as the control "tooltip".
+void DrawTooltip(const std::string& text, const GUIRect& rect) {
+    const GUIStyle& style = GlobalSkin().tooltip;
+    const ImGuiIO& io = ImGui::GetIO();
+    const Vec2 size = style.CalcSize(text);
+    const ImVec2 pointer =
+        ImGui::IsMousePosValid() ? io.MousePos : ImVec2(rect.center().x, rect.yMax());
+    ImVec2 at(pointer.x, pointer.y + 1.2f * FontSizeOf(style));
+    at.x = std::clamp(at.x, 0.0f, std::max(io.DisplaySize.x - size.x, 0.0f));
+    if (at.y + size.y > io.DisplaySize.y)  // no room below: above the pointer
+        at.y = std::max(pointer.y - 0.4f * FontSizeOf(style) - size.y, 0.0f);
+    const ImRect r(at, ImVec2(at.x + size.x, at.y + size.y));
+    ImDrawList* dl = ImGui::GetForegroundDrawList();
+    DrawFrame(dl, r, style, style.background);
+    DrawText(dl, r, text, style);
+    GUIControlRecord record;
+    record.name = "tooltip";
+    record.kind = GUIControlKind::Tooltip;
+    record.rect = record.visibleRect = ToGUIRect(r);
+    record.visible = true;
+    record.value = text;
+    State().records.push_back(std::move(record));
 }
 
 void CloseTop();
@@ -400,7 +436,7 @@ void CloseTop() {
 }
 
 bool ButtonImpl(const GUIRect& rect, const std::string& text, void* image, Vec2 imageSize,
-                const GUIStyle& style, const std::string& name) {
+                const GUIStyle& style, const std::string& name, const std::string& tooltip) {
     const Placement p = Place(rect, true, name);
     if (!p.ok)
         return false;
@@ -415,6 +451,9 @@ bool ButtonImpl(const GUIRect& rect, const std::string& text, void* image, Vec2 
             background = style.hoverBackground;
         }
         DrawFrame(p.drawList, p.screen, style, background);
+        if (hovered && !tooltip.empty())
+            GUI::HoverTooltip(reinterpret_cast<const void*>(static_cast<uintptr_t>(p.id)), tooltip,
+                              ToGUIRect(p.screen));
         if (image && imageSize.x > 0 && imageSize.y > 0) {
             const ImRect inner(p.screen.Min.x + style.padding, p.screen.Min.y + style.padding,
                                p.screen.Max.x - style.padding, p.screen.Max.y - style.padding);
@@ -464,6 +503,12 @@ GUISkin::GUISkin() {
     window.alignment = TextAnchor::UpperCenter;
 
     scrollView.padding = 0;
+
+    tooltip.padding = 5;
+    tooltip.boxBorder = 1;
+    tooltip.background = {0.08f, 0.08f, 0.09f, 1};
+    tooltip.borderColor = {0.6f, 0.6f, 0.62f, 1};
+    tooltip.clipText = false;
 }
 
 Vec2 GUIStyle::CalcSize(const std::string& text) const {
@@ -540,6 +585,13 @@ void EndFrame() {
                 ImGui::FocusWindow(window);
         }
         s.windowRequests.clear();
+        if (!s.tipSeen) {
+            s.tipKey = nullptr;
+            s.tipTime = 0;
+        } else if (s.tipTime >= kTooltipDelay) {
+            DrawTooltip(s.tipText, s.tipRect);
+        }
+        s.tipSeen = false;
         // Controls outside windows go behind every window, in the order drawn.
         for (auto it = s.islands.rbegin(); it != s.islands.rend(); ++it)
             ImGui::BringWindowToDisplayBack(*it);
@@ -625,12 +677,30 @@ void Box(const GUIRect& rect, const std::string& text, const GUIStyle& style,
 
 bool Button(const GUIRect& rect, const std::string& text, const GUIStyle& style,
             const std::string& name) {
-    return ButtonImpl(rect, text, nullptr, {}, style, name);
+    return ButtonImpl(rect, text, nullptr, {}, style, name, "");
 }
 
 bool Button(const GUIRect& rect, void* image, Vec2 imageSize, const GUIStyle& style,
-            const std::string& name) {
-    return ButtonImpl(rect, "", image, imageSize, style, name);
+            const std::string& name, const std::string& tooltip) {
+    return ButtonImpl(rect, "", image, imageSize, style, name, tooltip);
+}
+
+void HoverTooltip(const void* key, const std::string& text, const GUIRect& rect) {
+    if (!Ready() || text.empty())
+        return;
+    PassState& s = State();
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool pressed = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
+    if (key != s.tipKey || pressed) {
+        // A new control, or a press: the rest starts again.
+        s.tipKey = key;
+        s.tipTime = 0;
+    } else {
+        s.tipTime += io.DeltaTime;
+    }
+    s.tipSeen = true;
+    s.tipText = text;
+    s.tipRect = rect;
 }
 
 namespace {
@@ -638,10 +708,18 @@ std::map<std::string, std::string>& PendingTexts() {
     static std::map<std::string, std::string> texts;
     return texts;
 }
+std::set<std::string>& PendingFocus() {
+    static std::set<std::string> names;
+    return names;
+}
 }  // namespace
 
 void SetTextFieldText(const std::string& name, const std::string& text) {
     PendingTexts()[name] = text;
+}
+
+void FocusTextField(const std::string& name) {
+    PendingFocus().insert(name);
 }
 
 std::string TextField(const GUIRect& rect, const std::string& text, const GUIStyle& style,
@@ -656,7 +734,8 @@ std::string TextField(const GUIRect& rect, const std::string& text, const GUISty
         // own copy of the text gives way to the typed one.
         value = typed->second;
         pending.erase(typed);
-        if (ImGui::GetActiveID() != 0) ImGui::ClearActiveID();
+        if (ImGui::GetActiveID() != 0)
+            ImGui::ClearActiveID();
     }
     DrawFrame(p.drawList, p.screen, style, style.background);
     float scale = 1;
@@ -680,7 +759,20 @@ std::string TextField(const GUIRect& rect, const std::string& text, const GUISty
     ImGui::SetCursorScreenPos(p.screen.Min);
     ImGui::SetNextItemWidth(std::max(p.screen.GetWidth(), 1.0f));
     ImGui::PushOverrideID(p.id);
-    ImGui::InputText("##text", &value);
+    // A focus request takes effect at the field's next drawing (ImGui moves
+    // the keyboard between frames); until it has, the field selects all of
+    // its text when it becomes active.
+    auto& focus = PendingFocus();
+    const auto wanted = name.empty() ? focus.end() : focus.find(name);
+    ImGuiInputTextFlags flags = 0;
+    if (wanted != focus.end()) {
+        ImGui::FocusWindow(p.window);
+        ImGui::SetKeyboardFocusHere();
+        flags |= ImGuiInputTextFlags_AutoSelectAll;
+    }
+    ImGui::InputText("##text", &value, flags);
+    if (wanted != focus.end() && ImGui::IsItemActive())
+        focus.erase(wanted);
     ImGui::PopID();
     ImGui::PopStyleColor(4);
     ImGui::PopStyleVar(3);

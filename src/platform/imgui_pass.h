@@ -45,7 +45,6 @@ struct GUIColor {
     float r = 1, g = 1, b = 1, a = 1;
 };
 
-
 // How one kind of control looks. The background fills the rectangle, the
 // border is drawn inside it, and text or pictures go inside the padding
 // (measured from the rectangle's edge, so make it at least the border).
@@ -77,13 +76,14 @@ struct GUISkin {
     GUIStyle box;
     GUIStyle window;
     GUIStyle scrollView;  // the background behind a scroll view's content
+    GUIStyle tooltip;     // the tip shown by a control the pointer rests on
     float verticalScrollbarWidth = 12;
     float horizontalScrollbarWidth = 12;
 
     GUISkin();
 };
 
-enum class GUIControlKind { Window, Label, Box, Button, TextField, ScrollView };
+enum class GUIControlKind { Window, Label, Box, Button, TextField, ScrollView, Tooltip };
 
 // One control drawn this frame, for scripts and tests.
 struct GUIControlRecord {
@@ -138,21 +138,36 @@ bool Button(const GUIRect& rect, const std::string& text,
             const GUIStyle& style = currentSkin().button, const std::string& name = "");
 // A picture button: `image` (an ImGui texture id) of `imageSize` pixels, scaled
 // to fit inside the padding keeping its aspect ratio, centred. A null image
-// draws the button's background only.
+// draws the button's background only. A `tooltip` shows once the pointer has
+// rested on the button for kTooltipDelay (see HoverTooltip).
 bool Button(const GUIRect& rect, void* image, Vec2 imageSize,
-            const GUIStyle& style = currentSkin().button, const std::string& name = "");
+            const GUIStyle& style = currentSkin().button, const std::string& name = "",
+            const std::string& tooltip = "");
 // The same with a texture (drawn the way the engine draws quads).
 inline bool Button(const GUIRect& rect, Texture2D* image,
-                   const GUIStyle& style = currentSkin().button, const std::string& name = "") {
+                   const GUIStyle& style = currentSkin().button, const std::string& name = "",
+                   const std::string& tooltip = "") {
     const Vec2 size =
         image ? Vec2{static_cast<float>(image->width()), static_cast<float>(image->height())}
               : Vec2{};
-    return Button(rect, image ? image->handle() : nullptr, size, style, name);
+    return Button(rect, image ? image->handle() : nullptr, size, style, name, tooltip);
 }
+
+// How long (engine time) the pointer rests on a control before its tooltip shows.
+constexpr float kTooltipDelay = 0.5f;
+// Tells the pass that the pointer rests on the control `key` (any identity
+// stable from frame to frame) at `rect` (screen pixels) whose tip is `text`.
+// Once that has gone on for kTooltipDelay without a press, the tip shows
+// under the pointer, over everything, drawn with the global skin's tooltip
+// style, and the frame's controls list it as kind Tooltip named "tooltip".
+// A frame without the call hides it and starts the time again.
+void HoverTooltip(const void* key, const std::string& text, const GUIRect& rect);
 
 // A single-line text field; returns the text after this frame's editing.
 // While the field has the keyboard it keeps its own copy of the text, so a
-// caller's change shows once the field lets go. The text is always left
+// caller's change shows once the field lets go. It has a caret and a
+// selection: Left/Right, Home/End (with Shift to select), Backspace, Delete
+// and Ctrl+A, held keys repeating. The text is always left
 // aligned and vertically centred; the field is at least the font size high.
 std::string TextField(const GUIRect& rect, const std::string& text,
                       const GUIStyle& style = currentSkin().textField,
@@ -160,6 +175,9 @@ std::string TextField(const GUIRect& rect, const std::string& text,
 // The next drawing of the text field `name` returns `text`, as if the user had
 // typed it there (scripts and tests; the field gives up the keyboard).
 void SetTextFieldText(const std::string& name, const std::string& text);
+// The next drawing of the text field `name` takes the keyboard with all its
+// text selected (a box asking for a line of text calls it when it shows).
+void FocusTextField(const std::string& name);
 
 // Opens a scroll view showing `position` (in the enclosing coordinates) onto
 // the content rectangle `viewRect`; content coordinate (viewRect.x,

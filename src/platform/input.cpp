@@ -1,12 +1,22 @@
 #include "platform/input.h"
 
+#include <utility>
+
 namespace platform {
 namespace {
 
 struct Frames {
     InputState current;
     InputState previous;
+    // How long each key has been held, at the current and the previous frame.
+    float heldFor[static_cast<int>(Key::Count)] = {};
+    float heldBefore[static_cast<int>(Key::Count)] = {};
 };
+
+// The number of repeats a key held for `t` seconds has made.
+int Repeats(float t) {
+    return t < kKeyRepeatDelay ? 0 : 1 + static_cast<int>((t - kKeyRepeatDelay) / kKeyRepeatRate);
+}
 
 Frames& State() {
     static Frames frames;
@@ -33,6 +43,31 @@ bool Held(const InputState& s, const std::string& name) {
 }
 
 }  // namespace
+
+bool KeyFromName(const std::string& name, Key& key) {
+    static const std::pair<const char*, Key> kNames[] = {
+        {"back", Key::Escape},   {"escape", Key::Escape},
+        {"enter", Key::Enter},   {"backspace", Key::Backspace},
+        {"delete", Key::Delete}, {"tab", Key::Tab},
+        {"left", Key::Left},     {"right", Key::Right},
+        {"up", Key::Up},         {"down", Key::Down},
+        {"home", Key::Home},     {"end", Key::End},
+        {"space", Key::Space},   {"p", Key::P},
+        {"r", Key::R},           {"s", Key::S},
+        {"plus", Key::Plus},     {"minus", Key::Minus},
+        {"zero", Key::Zero},     {"leftbracket", Key::LeftBracket},
+        {"rightbracket", Key::RightBracket},
+        {"shift", Key::Shift},   {"ctrl", Key::Ctrl},
+        {"a", Key::A},
+    };
+    for (const auto& [keyName, value] : kNames) {
+        if (name == keyName) {
+            key = value;
+            return true;
+        }
+    }
+    return false;
+}
 
 bool Input::GetButton(const std::string& name) {
     return Held(State().current, name);
@@ -79,6 +114,14 @@ bool Input::GetKeyDown(Key key) {
     return State().current.keys[static_cast<int>(key)] &&
            !State().previous.keys[static_cast<int>(key)];
 }
+bool Input::GetKeyRepeat(Key key) {
+    if (GetKeyDown(key))
+        return true;
+    const Frames& f = State();
+    const int k = static_cast<int>(key);
+    return f.current.keys[k] && f.previous.keys[k] &&
+           Repeats(f.heldFor[k]) > Repeats(f.heldBefore[k]);
+}
 Vec2 Input::mousePosition() {
     return State().current.mousePosition;
 }
@@ -99,9 +142,15 @@ bool Input::touchSupported() {
     return State().current.touchSupported;
 }
 
-void Input::BeginFrame(const InputState& next) {
-    State().previous = std::move(State().current);
-    State().current = next;
+void Input::BeginFrame(const InputState& next, float deltaTime) {
+    Frames& f = State();
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        const bool held = f.current.keys[k] && next.keys[k];
+        f.heldBefore[k] = held ? f.heldFor[k] : 0;
+        f.heldFor[k] = held ? f.heldFor[k] + deltaTime : 0;
+    }
+    f.previous = std::move(f.current);
+    f.current = next;
 }
 const InputState& Input::current() {
     return State().current;

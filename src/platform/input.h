@@ -28,7 +28,47 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Escape, Enter, Backspace, Delete, Tab, Left, Right, Up, Down, Home, End, Count };
+// Plus is the key of "=" and "+" (and the keypad's plus), Zero the digit 0
+// of either row; the brackets are "[" and "]". Shift and Ctrl are either of
+// the two keys; A is the letter key (for Ctrl+A).
+// Letters are the keys that type them on a Latin layout, and the same
+// physical keys on any other layout (the shortcuts stay where they are).
+enum class Key {
+    Escape,
+    Enter,
+    Backspace,
+    Delete,
+    Tab,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Space,
+    Plus,
+    Minus,
+    Zero,
+    LeftBracket,
+    RightBracket,
+    Shift,
+    Ctrl,
+    A,
+    P,
+    R,
+    S,
+    F11,
+    Count
+};
+
+// A held key repeats (in text fields) after this delay, then at this rate,
+// in engine time.
+constexpr float kKeyRepeatDelay = 0.4f;
+constexpr float kKeyRepeatRate = 0.05f;
+
+// The key a script names ("back" or "escape", "enter", "space", "left", "r",
+// "plus", "leftbracket" ...: the lower-case name of each key); false for any other name.
+bool KeyFromName(const std::string& name, Key& key);
 
 // The raw state of one frame, filled by the backend (or by a test or script).
 struct InputState {
@@ -58,6 +98,9 @@ class Input {
     static bool GetMouseButtonUp(int button);
     static bool GetKey(Key key);
     static bool GetKeyDown(Key key);
+    // True on the frame the key went down and, while it stays held, each
+    // time it repeats (kKeyRepeatDelay, then every kKeyRepeatRate).
+    static bool GetKeyRepeat(Key key);
     static Vec2 mousePosition();
     static const std::string& inputString();
 
@@ -66,8 +109,10 @@ class Input {
     static bool mousePresent();
     static bool touchSupported();
 
-    // The engine moves the frame on: `next` becomes current, the old current previous.
-    static void BeginFrame(const InputState& next);
+    // The engine moves the frame on: `next` becomes current, the old current
+    // previous; `deltaTime` is the engine time since the last frame, which
+    // held keys count towards their repeats.
+    static void BeginFrame(const InputState& next, float deltaTime = 0);
     static const InputState& current();
     static const InputState& previous();
 };

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <map>
 
+#include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/prefs.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -18,6 +20,8 @@ const std::map<std::string, std::vector<std::string>>& DebianModels() {
          {"/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml",
           "/usr/share/opencv/haarcascades/haarcascade_frontalface_alt.xml"}},
         {"sp_human_face_68_for_mobile.dat",
+         {"/usr/share/dlib/shape_predictor_68_face_landmarks.dat"}},
+        {"shape_predictor_68_face_landmarks.dat",
          {"/usr/share/dlib/shape_predictor_68_face_landmarks.dat"}},
     };
     return table;
@@ -48,6 +52,11 @@ void AddUsualPlaces(const std::string& name, std::vector<fs::path>& candidates) 
     if (auto it = DebianModels().find(name); it != DebianModels().end()) {
         for (const auto& path : it->second) candidates.emplace_back(path);
     }
+}
+
+std::string& PredictorOption() {
+    static std::string name;
+    return name;
 }
 
 fs::path& ModelDirOverride() {
@@ -88,6 +97,27 @@ ModelLookup FindModelFile(const std::string& name) {
         }
     }
     return lookup;
+}
+
+bool IsPredictorName(const std::string& name) {
+    return name == kPredictorFull || name == kPredictorCompact;
+}
+
+void SetPredictorOption(const std::string& name) {
+    PredictorOption() = name;
+}
+
+std::string HumanPredictorFile() {
+    std::string chosen = PredictorOption();
+    if (!IsPredictorName(chosen)) {
+        chosen = Prefs::Instance().GetString(kPredictorSettingKey, kPredictorFull);
+        if (!IsPredictorName(chosen)) {
+            LogWarning("unknown predictor setting '" + chosen + "': the full model is used");
+            chosen = kPredictorFull;
+        }
+    }
+    return chosen == kPredictorCompact ? "sp_human_face_68_for_mobile.dat"
+                                       : "shape_predictor_68_face_landmarks.dat";
 }
 
 }  // namespace platform

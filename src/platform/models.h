@@ -21,6 +21,19 @@ struct ModelLookup {
 
 ModelLookup FindModelFile(const std::string& name);
 
+// The human faces' 68-point model: libdlib-data's full model (the default,
+// the most accurate points) or the compact one made from it at build time
+// (smaller and faster to fit, for small devices). `--predictor NAME` wins for
+// the run it is given to; otherwise the settings store's string "predictor".
+inline constexpr const char* kPredictorSettingKey = "predictor";
+inline constexpr const char* kPredictorFull = "full";
+inline constexpr const char* kPredictorCompact = "compact";
+bool IsPredictorName(const std::string& name);
+// An empty name goes back to the stored choice.
+void SetPredictorOption(const std::string& name);
+// The model file name of the chosen human predictor.
+std::string HumanPredictorFile();
+
 // Looks for models in `dir` alone (the command line's --models); an empty path
 // goes back to the usual places.
 void SetModelDir(const std::filesystem::path& dir);

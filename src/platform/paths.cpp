@@ -16,6 +16,10 @@ std::optional<fs::path>& ConfigOverride() {
     static std::optional<fs::path> dir;
     return dir;
 }
+std::optional<fs::path>& CacheOverride() {
+    static std::optional<fs::path> dir;
+    return dir;
+}
 std::optional<fs::path>& AssetOverride() {
     static std::optional<fs::path> dir;
     return dir;
@@ -49,6 +53,16 @@ fs::path ConfigDir() {
     return XdgDir("XDG_CONFIG_HOME", Home() / ".config") / "umbrascan";
 }
 
+fs::path StateDir() {
+    return XdgDir("XDG_STATE_HOME", Home() / ".local" / "state") / "umbrascan";
+}
+
+fs::path CacheDir() {
+    if (CacheOverride())
+        return *CacheOverride();
+    return XdgDir("XDG_CACHE_HOME", Home() / ".cache") / "umbrascan";
+}
+
 fs::path ExecutableDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -80,6 +94,12 @@ void SetDataDir(const fs::path& dir) {
 }
 void SetConfigDir(const fs::path& dir) {
     ConfigOverride() = dir;
+}
+void SetCacheDir(const fs::path& dir) {
+    if (dir.empty())
+        CacheOverride().reset();
+    else
+        CacheOverride() = dir;
 }
 void SetAssetDir(const fs::path& dir) {
     if (dir.empty()) AssetOverride().reset();

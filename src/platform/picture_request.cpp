@@ -1,3 +1,4 @@
+#include "platform/picture_file.h"
 #include "platform/picture_request.h"
 
 #include <chrono>
@@ -44,6 +45,7 @@ cv::Mat DecodePictureFile(const std::string& path, std::string& error) {
         error = "cannot read file";
         return {};
     }
+    DropColourProfile(bytes);
     cv::Mat bgr = bytes.empty()
                       ? cv::Mat()
                       : cv::imdecode(bytes, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);

@@ -1,16 +1,17 @@
 #include "platform/prefs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -21,33 +22,72 @@ std::unique_ptr<Prefs>& AppStore() {
     return store;
 }
 
-// Writes `data` to `path` and flushes it to the disk; false with `error` set on failure.
-bool WriteAndSync(const fs::path& path, const std::string& data, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// Reads up to `limit` bytes of `path`; false with `error` set when it cannot be read.
+bool ReadAtMost(const fs::path& path, size_t limit, std::string& text, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    size_t written = 0;
-    while (written < data.size()) {
-        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    text.clear();
+    char buffer[65536];
+    while (text.size() < limit) {
+        ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - text.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             error = std::strerror(errno);
             ::close(fd);
             return false;
         }
-        written += static_cast<size_t>(n);
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
+    ::close(fd);
     return true;
 }
 
 }  // namespace
+
+std::string SerializePrefs(const nlohmann::json& values) {
+    using nlohmann::json;
+    std::string out = "{";
+    const char* separator = "\n  ";
+    for (const auto& [key, value] : values.items()) {
+        out += separator;
+        out += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+        out += ": ";
+        out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+        separator = ",\n  ";
+    }
+    out += values.empty() ? "}\n" : "\n}\n";
+    return out;
+}
+
+bool JsonDepthWithin(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
 
 Prefs::Prefs(fs::path file) : file_(std::move(file)) {
     Load();
@@ -65,18 +105,31 @@ void Prefs::ResetInstance() {
 }
 
 void Prefs::Load() {
-    std::error_code ec;
-    if (!fs::exists(file_, ec)) {
+    struct stat info {};
+    if (::stat(file_.c_str(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            ReadFailed(std::strerror(errno));
         return;
     }
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        SetAside(std::string("cannot be read: ") + std::strerror(errno));
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
+        SetAside("is larger than 1 MB");
         return;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    nlohmann::json parsed = nlohmann::json::parse(buffer.str(), nullptr, false);
+    std::string text;
+    std::string error;
+    if (!ReadAtMost(file_, kMaxFileBytes + 1, text, error)) {
+        ReadFailed(error);
+        return;
+    }
+    if (text.size() > kMaxFileBytes) {
+        SetAside("is larger than 1 MB");
+        return;
+    }
+    if (!JsonDepthWithin(text, kMaxDepth)) {
+        SetAside("nests deeper than " + std::to_string(kMaxDepth) + " levels");
+        return;
+    }
+    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_discarded()) {
         SetAside("is not valid JSON");
         return;
@@ -86,6 +139,12 @@ void Prefs::Load() {
         return;
     }
     values_ = std::move(parsed);
+}
+
+void Prefs::ReadFailed(const std::string& reason) {
+    readError_ = reason;
+    LogWarning("settings file " + file_.string() + " cannot be read (" + reason +
+               "); using the defaults, the file is kept as it is");
 }
 
 void Prefs::SetAside(const std::string& reason) {
@@ -166,26 +225,19 @@ bool Prefs::Save() {
     lastError_.clear();
     std::error_code ec;
     fs::path dir = file_.parent_path();
-    if (!dir.empty()) {
+    if (!dir.empty() && !fs::is_symlink(file_, ec)) {
         fs::create_directories(dir, ec);
-        if (ec) {
+        if (ec)
             lastError_ = "cannot create folder " + dir.string() + ": " + ec.message();
-        }
     }
-    fs::path temp = file_;
-    temp += ".tmp-" + std::to_string(::getpid());
-    std::string error;
+    if (lastError_.empty() && !readError_.empty())
+        lastError_ = file_.string() + " could not be read (" + readError_ +
+                     "), so it is not replaced";
     if (lastError_.empty()) {
-        std::string data = values_.dump(2) + "\n";
-        if (!WriteAndSync(temp, data, error)) {
-            lastError_ = "cannot write " + temp.string() + ": " + error;
-        } else {
-            fs::rename(temp, file_, ec);
-            if (ec)
-                lastError_ = "cannot replace " + file_.string() + ": " + ec.message();
-        }
-        if (!lastError_.empty())
-            fs::remove(temp, ec);
+        // Replacing follows a link at the file's name: its target is written.
+        WriteFailure failure;
+        if (!WriteWholeFile(file_, SerializePrefs(values_), Existing::Replace, failure, 0644))
+            lastError_ = "cannot write " + file_.string() + ": " + failure.reason;
     }
     if (!lastError_.empty()) {
         LogError("settings not saved, the old file is kept: " + lastError_);

@@ -38,8 +38,10 @@ void Texture2D::Apply() {
     Backend& backend = Engine::Get().backend();
     if (!handle_)
         handle_ = backend.CreateTexture(width_, height_, format_ == TextureFormat::RGBA32);
-    if (handle_)
+    if (handle_) {
         backend.UpdateTexture(handle_, pixels_.data(), width_ * channels());
+        Engine::Get().NoteTextureChange();
+    }
     dirty_ = false;
 }
 

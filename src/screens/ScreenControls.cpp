@@ -1,6 +1,7 @@
 #include "screens/ScreenControls.h"
 
 #include "platform/ui/icons.h"
+#include "settings/UB_Options.h"
 
 namespace ScreenControls {
 
@@ -10,6 +11,7 @@ ui::Button& IconButton(ui::Widget& parent, const std::string& name, const std::s
                        std::function<void()> onClick, float cornerRadius, float padding) {
     auto& button = parent.Add<ui::Button>(name);
     button.icon = ui::Sprite::Whole(ui::LoadIcon(icon));
+    button.tooltipSource = [icon] { return UB_Options::IconTooltip(icon); };
     button.onClick = std::move(onClick);
     button.cornerRadius = cornerRadius;
     button.padding = padding;

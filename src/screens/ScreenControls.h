@@ -9,7 +9,8 @@
 
 namespace ScreenControls {
 
-// A button named `name` showing the icon `icon` (assets/icons), calling `onClick`.
+// A button named `name` showing the icon `icon` (assets/icons), calling
+// `onClick`, with the icon's tooltip from the app's string table.
 platform::ui::Button& IconButton(platform::ui::Widget& parent, const std::string& name,
                                  const std::string& icon, std::function<void()> onClick,
                                  float cornerRadius = 10, float padding = 6);

@@ -24,6 +24,9 @@ class UB_Locale {
     std::string Label_DetectorType;
     // Entry i names detector type i (0 cascade, 1 gradient histograms, 2 cat).
     std::vector<std::string> ListDetectorType;
+    // Entry i names face contour colour i of the options (red, green, blue,
+    // cyan, yellow, magenta, pink).
+    std::vector<std::string> ListFaceColor;
     std::string Info_SaveVideo;
     std::string Info_VideoFilePropertis;
     std::string Info_ImageFilePropertis;
@@ -35,6 +38,48 @@ class UB_Locale {
     std::string Label_isDrawOnlyCountor;
     std::string Label_DetectorSensitivity;
     std::string Label_isUseExternalFileManager;
+    std::string Error_ShareNoTool;
+    std::string Error_ShareFailed;
+    std::string Error_OpenUrlNoTool;
+    std::string Error_SaveSettings;
+    std::string Error_ReadSettings;
+    // Tooltips of the picture buttons, by what they do.
+    std::string Tip_Back;
+    std::string Tip_Play;
+    std::string Tip_Pause;
+    std::string Tip_ScanOn;
+    std::string Tip_ScanOff;
+    std::string Tip_Properties;
+    std::string Tip_HideMenu;
+    std::string Tip_Previous;
+    std::string Tip_Next;
+    std::string Tip_SwitchCamera;
+    std::string Tip_Share;
+    std::string Tip_PhotoGallery;
+    std::string Tip_Photo;
+    std::string Tip_PhotoMarked;
+    std::string Tip_Video;
+    std::string Tip_VideoMarked;
+    std::string Tip_Stop;
+    std::string Tip_VideoGallery;
+    std::string Tip_Slower;
+    std::string Tip_Faster;
+    std::string Tip_Loop;
+    std::string Tip_NoLoop;
+    std::string Tip_Home;
+    std::string Tip_Quit;
+    std::string Tip_Ok;
+    std::string Tip_Cancel;
+    std::string Tip_Rate;
+
+    // The tooltip of a picture button showing the icon `icon` (assets/icons),
+    // "" for an icon without one.
+    std::string IconTooltip(const std::string& icon) const;
+    // The camera screen's toast for a saved photo; {0} is the file name.
+    std::string Info_SavePhoto;
+    // The camera screen's box for a recording that could not be written
+    // whole; {0} is the reason.
+    std::string Error_SaveVideo;
 
     static const tlx::LocaleFieldList<UB_Locale>& Fields();
 };

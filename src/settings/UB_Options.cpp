@@ -198,3 +198,9 @@ void UB_Options::ResetToInitialValues() {
     AskRateTimeStart = 0.0f;
     utcClock = nullptr;
 }
+
+std::string UB_Options::IconTooltip(const std::string& icon) {
+    if (curLocale)
+        return curLocale->IconTooltip(icon);
+    return UB_LocaleDft().IconTooltip(icon);
+}

@@ -63,6 +63,9 @@ class UB_Options {
     static inline std::function<std::chrono::system_clock::time_point()> utcClock;
     // The app's string table in the device language; null until init().
     static inline std::shared_ptr<UB_Locale> curLocale;
+    // The tooltip of the picture button with icon `icon` in the current
+    // table (the built-in English one before init).
+    static std::string IconTooltip(const std::string& icon);
 
     // One-time start-up: loads the stored options and the string table of the
     // device language; later calls return at once.

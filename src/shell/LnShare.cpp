@@ -8,24 +8,47 @@
 #include "platform/log.h"
 #include "platform/native/share.h"
 #include "platform/paths.h"
+#include "platform/scene.h"
 #include "settings/UB_Options.h"
 #include "shell/UB_Activity.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
 #include "tlx/locale/CompositeFormat.h"
 
 void LnShare::onButtonShare() {
     ++iNum;
+    UB_Options::init();
+    const auto& locale = UB_Options::curLocale;
+    // Without the desktop's share tool no picture is taken at all.
+    const std::string missing = platform::native::MissingShareTool();
+    if (!missing.empty()) {
+        platform::LogWarning("share: '" + missing + "' is not installed");
+        ShowError(locale ? locale->Error_ShareNoTool : std::string(), {missing});
+        return;
+    }
     const std::string name = "Umbrascan_screen_" + std::to_string(iNum) + ".png";
+    const std::filesystem::path picture = platform::DataDir() / name;
     if (platform::Engine::HasBackend()) {
         std::error_code ec;
         std::filesystem::create_directories(platform::DataDir(), ec);
         std::string error;
-        if (!platform::Engine::Get().backend().Screenshot(platform::DataDir() / name, error))
+        if (!platform::Engine::Get().backend().Screenshot(picture, error))
             platform::LogWarning("share: the screen could not be captured: " + error);
     }
     const std::string message = Share(name);
-    if (!message.empty())
+    if (!message.empty()) {
         platform::LogWarning("share: " + message);
+        // Nobody takes the picture: it must not stay behind.
+        std::error_code ec;
+        std::filesystem::remove(picture, ec);
+        ShowError(locale ? locale->Error_ShareFailed : std::string(), {message});
+    }
+}
+
+void LnShare::ShowError(const std::string& text, const tlx::FormatArgs& args) {
+    auto* box = scene() ? scene()->FindComponent<tlx::MsgBox::TLX_MsgBox>() : nullptr;
+    if (box)
+        box->Error(tlx::MsgBox::TLX_MsgButtonType::OK, text, args);
 }
 
 std::string LnShare::Share(const std::string& cName) {

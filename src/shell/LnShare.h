@@ -4,11 +4,14 @@
 // presses since the component was made, from 1) and shares that picture with
 // the text that recommends the app and gives its web and store addresses.
 // On the desktop the share goes to the mail program (platform/native/share.h).
-// A failed share is logged and shows nothing.
+// Without that program nothing is captured; a failed share leaves no picture
+// behind. Either is logged and shown in the scene's message box with its
+// reason (what is missing and how to get it).
 #include <cstdint>
 #include <string>
 
 #include "platform/component.h"
+#include "tlx/locale/CompositeFormat.h"
 
 class LnShare : public platform::Component {
   public:
@@ -24,4 +27,7 @@ class LnShare : public platform::Component {
     // `subject` also as the chooser's title); never throws.
     std::string ShareAndroid(const std::string& shareText, const std::string& filePath,
                              const std::string& subject);
+
+  private:
+    void ShowError(const std::string& text, const tlx::FormatArgs& args);
 };

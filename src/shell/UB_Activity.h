@@ -28,7 +28,8 @@ class UB_Activity : public platform::Component {
     static inline const std::string FilePrviderClassName = "com.tlxsoft.umbrascan.fileprovider";
 
     // The absolute path of the device's shared folder of that kind, asked
-    // afresh at each call. When the bridge cannot answer: logs the error
+    // afresh at each call; an empty string when the device has no such
+    // folder. When the bridge cannot answer: logs the error
     // "Not create class:" and the class name, and gives an empty string.
     static std::string getAndroidDirDCIM();
     static std::string getAndroidDirDocuments();
@@ -51,8 +52,9 @@ class UB_Activity : public platform::Component {
     // with the listing of its folder and its position there, and opened in
     // "UB_ImageViewer" (a picture by isFileImage) or "UB_VideoPlayer"; the
     // viewer's back returns to the screen active now. When a viewer is the
-    // active screen, the viewer's return screen stays as it was. Logs the
-    // warnings "isReciveActivity" and "<AppName> receive URI: '<path>'".
+    // active screen, the viewer's return screen stays as it was. Logs
+    // "isReciveActivity" and "<AppName> receive URI: '<path>'" as information
+    // (routine events on the desktop).
     static void isReciveActivity();
     // The path of the file that another app sent, or "" (also when the class
     // cannot be reached: the error "Not create class:<name>" is logged).
@@ -64,7 +66,7 @@ class UB_Activity : public platform::Component {
     static void clearMediaUriAndroid();
 
     // The screen's reactions: on start, the options are loaded and a pending
-    // file is handed over; focus and pause changes are logged as warnings, and
+    // file is handed over; focus and pause changes are logged as information, and
     // gaining the focus or resuming hands a pending file over too.
     void Start() override;
     void OnApplicationFocus(bool hasFocus) override;

@@ -11,7 +11,7 @@
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 
 void UB_Activity::isReciveActivity() {
-    platform::LogWarning("isReciveActivity");
+    platform::LogInfo("isReciveActivity");
     const std::string path = getMediaUri();
     if (path.empty())
         return;
@@ -26,13 +26,13 @@ void UB_Activity::Start() {
 }
 
 void UB_Activity::OnApplicationFocus(bool hasFocus) {
-    platform::LogWarning(std::string("OnApplicationFocus=") + (hasFocus ? "True" : "False"));
+    platform::LogInfo(std::string("OnApplicationFocus=") + (hasFocus ? "True" : "False"));
     if (hasFocus)
         isReciveActivity();
 }
 
 void UB_Activity::OnApplicationPause(bool paused) {
-    platform::LogWarning(std::string("OnApplicationPause=") + (paused ? "True" : "False"));
+    platform::LogInfo(std::string("OnApplicationPause=") + (paused ? "True" : "False"));
     if (!paused)
         isReciveActivity();
 }

@@ -73,6 +73,15 @@ float UB_DirectinalLight::columnLight(float u) const {
 
 void UB_DirectinalLight::Awake() {
     base_ = MakeBackdrop(kPictureWidth, kPictureHeight);
+    // A column's gain moves by at most kDiffuse * cos(tilt) * 256 per radian
+    // of turn; the brightest channel turns that into levels.
+    cv::Mat colour;
+    cv::cvtColor(base_, colour, cv::COLOR_RGBA2RGB);
+    double brightest = 0;
+    cv::minMaxLoc(colour.reshape(1), nullptr, &brightest);
+    const float levelsPerDegree =
+        static_cast<float>(brightest) * kDiffuse * std::cos(Radians(eulerAngles.x)) * Radians(1);
+    shadeStep_ = levelsPerDegree > 0 ? 1.0f / levelsPerDegree : 0.0f;
     lit_.create(base_.size(), base_.type());
     gain_.assign(static_cast<size_t>(kPictureWidth), 256);
     texture_ = std::make_unique<Texture2D>(kPictureWidth, kPictureHeight, TextureFormat::RGBA32);
@@ -89,10 +98,12 @@ void UB_DirectinalLight::Start() {
 void UB_DirectinalLight::Update() {
     startY += Time::deltaTime() * rotateSpead;
     eulerAngles = {eulerAngles.x, startY, eulerAngles.z};
-    Shade();
+    if (std::abs(eulerAngles.y - shadedY_) >= shadeStep_)
+        Shade();
 }
 
 void UB_DirectinalLight::Shade() {
+    shadedY_ = eulerAngles.y;
     for (int x = 0; x < kPictureWidth; ++x) {
         const float u = (static_cast<float>(x) + 0.5f) / kPictureWidth;
         gain_[static_cast<size_t>(x)] = static_cast<int>(columnLight(u) * 256.0f + 0.5f);

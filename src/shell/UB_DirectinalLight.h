@@ -8,6 +8,9 @@
 //
 // The component owns the picture (a dark, foggy backdrop drawn once in code),
 // its texture and the quad "Quad_Background" that shows it behind the menu.
+// The picture is lit afresh only once the light has turned far enough to
+// change a pixel by one level (about ten times a second at the usual speed),
+// so the menu is drawn no more often than its picture changes.
 #include <memory>
 #include <vector>
 
@@ -55,6 +58,8 @@ class UB_DirectinalLight : public platform::Component {
   private:
     void Shade();
 
+    float shadeStep_ = 0;    // degrees of turn that change the brightest pixel by one level
+    float shadedY_ = 0;      // the turn the picture was lit for
     cv::Mat base_;           // the unlit picture, RGBA
     cv::Mat lit_;            // the picture under the light, RGBA
     std::vector<int> gain_;  // per column, 256 = unchanged

@@ -13,6 +13,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
+#include "settings/UB_Options.h"
 #include "shell/LnShare.h"
 #include "shell/UB_MainMenuUI.h"
 
@@ -134,6 +135,7 @@ class LayoutBuilder {
                               Box box) {
         auto& button = Place(parent.Add<ui::Button>(name), box.x0, box.y0, box.x1, box.y1);
         button.icon = ui::Sprite::Whole(ui::LoadIcon(icon));
+        button.tooltipSource = [icon] { return UB_Options::IconTooltip(icon); };
         button.cornerRadius = 12;
         return button;
     }
@@ -250,7 +252,7 @@ class LayoutBuilder {
              "DD_FaceColor",
              &UB_MainMenuUI::LB_OptionFaceColor,
              &UB_MainMenuUI::DD_FaceColor,
-             {"Red", "Green", "Blue", "Cyan", "Yellow", "Magenta", "Pink"}},
+             UB_MainMenuUI::FaceColorNames()},
         };
         for (size_t i = 0; i < choices.size(); ++i) {
             const auto [y0, y1] = row(static_cast<int>(i));

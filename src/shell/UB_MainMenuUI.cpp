@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <exception>
 
+#include "detection/UB_FaceDetector.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/native/open_url.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/panel.h"
@@ -14,7 +18,9 @@
 #include "settings/UB_Options.h"
 #include "shell/MediaBrowserLaunch.h"
 #include "shell/UB_MainMenuLayout.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
 #include "tlx/locale/CompositeFormat.h"
+#include "tlx/locale/TLX_Locale.h"
 
 using namespace platform;
 
@@ -43,6 +49,14 @@ void MakeMediaFolders() {
     }
 }
 
+// The string table's text, or the built-in English one when the table lacks it.
+const std::string& TableText(std::string UB_Locale::*field) {
+    static const UB_LocaleDft builtIn;
+    static const std::string none;
+    const auto& table = UB_Options::curLocale;
+    return tlx::TextOrBuiltIn(table ? (*table).*field : none, builtIn.*field);
+}
+
 void SetText(ui::Text* text, const std::string& value) {
     if (text)
         text->text = value;
@@ -56,18 +70,47 @@ UB_MainMenuUI::UB_MainMenuUI(ui::Canvas& canvas, bool portrait)
 void UB_MainMenuUI::ResetPanels() {
     curShowPanel = ShowPanelTypeInMain::MainMenu;
     retPanels = {};
+    readErrorShown_ = false;
 }
 
-std::vector<std::string> UB_MainMenuUI::DetectorTypeNames() {
+tlx::MsgBox::TLX_MsgBox* UB_MainMenuUI::MsgBox() {
+    return scene() ? scene()->FindComponent<tlx::MsgBox::TLX_MsgBox>() : nullptr;
+}
+
+void UB_MainMenuUI::ReportUnreadableSettings() {
+    const Prefs& store = Prefs::Instance();
+    if (readErrorShown_ || store.ReadError().empty())
+        return;
+    readErrorShown_ = true;
+    if (auto* box = MsgBox())
+        box->Error(tlx::MsgBox::TLX_MsgButtonType::OK, TableText(&UB_Locale::Error_ReadSettings),
+                   {store.File().string(), store.ReadError()});
+}
+
+namespace {
+
+// The loaded table's entries of a list, completed with the built-in ones
+// (a table that names fewer keeps the rest in English; extra names are cut).
+std::vector<std::string> CompletedList(std::vector<std::string> UB_Locale::*list) {
     std::vector<std::string> names;
     if (UB_Options::curLocale)
-        names = UB_Options::curLocale->ListDetectorType;
+        names = (*UB_Options::curLocale).*list;
     const UB_LocaleDft builtIn;
-    const size_t count = builtIn.ListDetectorType.size();
-    if (names.size() > count)
-        names.resize(count);
-    for (size_t i = names.size(); i < count; ++i) names.push_back(builtIn.ListDetectorType[i]);
+    const std::vector<std::string>& all = builtIn.*list;
+    if (names.size() > all.size())
+        names.resize(all.size());
+    for (size_t i = names.size(); i < all.size(); ++i) names.push_back(all[i]);
     return names;
+}
+
+}  // namespace
+
+std::vector<std::string> UB_MainMenuUI::DetectorTypeNames() {
+    return CompletedList(&UB_Locale::ListDetectorType);
+}
+
+std::vector<std::string> UB_MainMenuUI::FaceColorNames() {
+    return CompletedList(&UB_Locale::ListFaceColor);
 }
 
 void UB_MainMenuUI::Awake() {
@@ -95,8 +138,11 @@ void UB_MainMenuUI::StartMenu() {
         return;
     isStart = true;
     UB_Options::init();
+    // The camera screen is usually next: its models load meanwhile.
+    UB_FaceDetector::PreloadModels(UB_Options::detectorType);
     UB_Options::AskRateTimeStart = static_cast<float>(Time::time());
     showCurrentPanel();
+    ReportUnreadableSettings();
 }
 
 void UB_MainMenuUI::Update() {
@@ -159,7 +205,14 @@ void UB_MainMenuUI::onBtnOptionOKCancel(bool isOk) {
             TG_isShowNextPrevButtonInImageViewer->isOn();
         UB_Options::isDrawOnlyCountor = TG_isDrawOnlyCountor->isOn();
         UB_Options::isUseExternalFileManager = TG_isUseExternalFileManager->isOn();
-        UB_Options::SaveOption();
+        if (!UB_Options::SaveOption()) {
+            if (auto* box = MsgBox())
+                box->Error(tlx::MsgBox::TLX_MsgButtonType::OK,
+                           TableText(&UB_Locale::Error_SaveSettings),
+                           {Prefs::Instance().LastError()});
+            return;
+        }
+        UB_FaceDetector::PreloadModels(UB_Options::detectorType);
     }
     showPreviosPanel(true);
     setOptionsUI();
@@ -171,7 +224,7 @@ void UB_MainMenuUI::onDDDecodeTypeChg() {
 
 void UB_MainMenuUI::onBtnAskRateOKCancel(bool isOk) {
     if (isOk)
-        Application::OpenURL(UB_Options::UrlShopGooglPlay);
+        OpenPage(UB_Options::UrlShopGooglPlay);
     UB_Options::isShowAskNext = TG_isShowAskNextLabel->isOn();
     UB_Options::SaveOption();
     showPreviosPanel(true);
@@ -183,7 +236,20 @@ void UB_MainMenuUI::onBtnQuit() {
 }
 
 void UB_MainMenuUI::onBthGoHome() {
-    Application::OpenURL(UB_Options::UrlShopHome);
+    OpenPage(UB_Options::UrlShopHome);
+}
+
+void UB_MainMenuUI::OpenPage(const std::string& url) {
+    const std::string missing = platform::MissingUrlOpener();
+    if (missing.empty()) {
+        Application::OpenURL(url);
+        return;
+    }
+    LogWarning("web page: '" + missing + "' is not installed");
+    auto* box = scene() ? scene()->FindComponent<tlx::MsgBox::TLX_MsgBox>() : nullptr;
+    if (box && UB_Options::curLocale)
+        box->Error(tlx::MsgBox::TLX_MsgButtonType::OK, UB_Options::curLocale->Error_OpenUrlNoTool,
+                   {missing, url});
 }
 
 void UB_MainMenuUI::showPanel(ShowPanelTypeInMain showPnl, bool isSavePev) {
@@ -207,6 +273,8 @@ void UB_MainMenuUI::showPanel(ShowPanelTypeInMain showPnl, bool isSavePev) {
     }
     DD_DetectorType->SetOptions(DetectorTypeNames());
     DD_DetectorType->SetValueWithoutNotify(UB_Options::getDetectorTypeValue());
+    DD_FaceColor->SetOptions(FaceColorNames());
+    DD_FaceColor->SetValueWithoutNotify(UB_Options::FaceTracerColor);
     TG_isShowAskNextLabel->SetIsOn(UB_Options::isShowAskNext, false);
 
     Pnl_MainMenu->SetActive(false);

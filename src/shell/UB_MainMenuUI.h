@@ -30,6 +30,9 @@ class Text;
 class Toggle;
 class Widget;
 }  // namespace platform::ui
+namespace tlx::MsgBox {
+class TLX_MsgBox;
+}
 
 enum class ShowPanelTypeInMain : int32_t { MainMenu = 0, Options = 1, AskRate = 2 };
 
@@ -83,8 +86,9 @@ class UB_MainMenuUI : public platform::Component {
     void onBtnPhotoFileBrowser();
     void onBtnOption();
     // Takes the options controls into the record and stores it (isOk), or
-    // drops the edits; either way goes back to the previous panel and shows
-    // the record again.
+    // drops the edits; then goes back to the previous panel and shows the
+    // record again. When the store cannot be written the panel stays open
+    // and the error box gives the reason.
     void onBtnOptionOKCancel(bool isOk);
     void onDDDecodeTypeChg();
     // Opens the store page (isOk); either way stores the "don't ask again"
@@ -111,12 +115,15 @@ class UB_MainMenuUI : public platform::Component {
     // when it runs out.
     void isAskRateOption();
 
-    // Back to the first panel with nothing to go back to, as in a new process (tests).
+    // Back to the first panel with nothing to go back to and no settings
+    // read failure reported yet, as in a new process (tests).
     static void ResetPanels();
 
     // The detector names to list: the string table's, completed from the
     // built-in names when it has fewer than three and cut to three.
     static std::vector<std::string> DetectorTypeNames();
+    // The colour names of the options, in the same way.
+    static std::vector<std::string> FaceColorNames();
 
     void Awake() override;
     void OnEnable() override;
@@ -131,7 +138,17 @@ class UB_MainMenuUI : public platform::Component {
 
   private:
     void StartMenu();
+    // Opens `url` in the web browser, or says in the scene's message box
+    // which program is missing and how to get it.
+    void OpenPage(const std::string& url);
     void ScaleFonts();
+    // The scene's message box (null when it has none).
+    tlx::MsgBox::TLX_MsgBox* MsgBox();
+    // Shows, once per process, why the settings file in place could not be read.
+    void ReportUnreadableSettings();
+
+    // The settings read failure has been shown; shared by both layouts.
+    static inline bool readErrorShown_ = false;
 
     platform::ui::Canvas* canvas_;
     bool portrait_;

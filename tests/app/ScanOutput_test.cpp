@@ -93,46 +93,6 @@ TEST(OutputPlanner, OutputFileMustEndInTheExtensionOfItsKind) {
               dir / "folder" / "in.umbrascan.png");
 }
 
-TEST(TemporaryPathFor, SameFolderAndExtensionAnotherName) {
-    for (const fs::path& target : {fs::path("/some/dir/out.png"), fs::path("clip.umbrascan.avi")}) {
-        fs::path temp = cli::TemporaryPathFor(target);
-        EXPECT_NE(temp, target);
-        // The same folder keeps the final rename on one file system; the
-        // extension tells OpenCV which encoder to use.
-        EXPECT_EQ(temp.parent_path(), target.parent_path()) << temp;
-        EXPECT_EQ(temp.extension(), target.extension()) << temp;
-    }
-    EXPECT_NE(cli::TemporaryPathFor("out.png"), cli::TemporaryPathFor("out-2.png"));
-}
-
-TEST(CommitOutput, MovesTheFileAndKeepsAFileThatAppearedUnlessReplacing) {
-    struct Case {
-        bool replace;
-        bool targetExists;
-        bool committed;
-    };
-    const Case cases[] = {
-        {false, false, true}, {false, true, false}, {true, true, true}, {true, false, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.replace ? "replace" : "keep") +
-                     (c.targetExists ? ", target exists" : ""));
-        TempDir dir;
-        const OutputTarget target{dir / "out.png", c.replace};
-        const fs::path temp = cli::TemporaryPathFor(target.path);
-        WriteFile(temp, "new");
-        if (c.targetExists)
-            WriteFile(target.path, "old");
-        std::string error;
-        EXPECT_EQ(cli::CommitOutput(temp, target, error), c.committed);
-        EXPECT_EQ(ReadFile(target.path), c.committed ? "new" : "old");
-        EXPECT_EQ(error.empty(), c.committed) << error;
-        if (!c.committed) {
-            EXPECT_NE(error.find(target.path.string()), std::string::npos) << error;
-        }
-        EXPECT_FALSE(fs::exists(temp)) << "the temporary file is left behind";
-    }
-}
-
 TEST(FrameRecord, FixedKeyOrderAndPointsRoundedToHundredths) {
     const std::vector<TrackedRect> faces = {
         TrackedRect(cv::Rect(10, 20, 30, 40), 5, 0, 7, TrackedState::DISPLAYED),

@@ -15,6 +15,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "platform/models.h"
 #include "support/TestSupport.h"
 
 using testing_support::CommandResult;
@@ -429,7 +430,7 @@ TEST_F(ScanCli, MissingCatModelFailsNamingTheFileAndWhereItWasLooked) {
 TEST_F(ScanCli, DamagedLandmarkModelFailsNamingTheFile) {
     // The data folder's models/ is searched first, so the damaged copy is the one found.
     fs::create_directories(data_ / "models");
-    const fs::path model = data_ / "models" / "sp_human_face_68_for_mobile.dat";
+    const fs::path model = data_ / "models" / platform::HumanPredictorFile();
     std::string realStart(200000, '\0');
     std::ifstream real("/usr/share/dlib/shape_predictor_68_face_landmarks.dat", std::ios::binary);
     realStart.resize(real.read(realStart.data(), static_cast<std::streamsize>(realStart.size()))

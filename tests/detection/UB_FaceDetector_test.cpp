@@ -202,7 +202,7 @@ TEST_F(FaceDetectorTest, MissingCatModelsAreReportedAndNothingIsDrawn) {
 
 TEST_F(FaceDetectorTest, DamagedPredictorIsReportedWithoutACrash) {
     std::filesystem::create_directories(platform::DataDir() / "models");
-    const auto damaged = platform::DataDir() / "models" / "sp_human_face_68_for_mobile.dat";
+    const auto damaged = platform::DataDir() / "models" / platform::HumanPredictorFile();
     WriteFile(damaged, "this is not a shape predictor");
     for (DetectorType type : {DetectorType::Base_haara, DetectorType::Base_Dlib}) {
         cv::Mat frame = LoadRgba("astronaut.png");
@@ -261,4 +261,33 @@ TEST_F(FaceDetectorTest, CatDetectorFindsAFaceThatFillsThePicture) {
     auto other = Make(DetectorType::Cat, coffee);
     other->Detect(coffee);
     EXPECT_TRUE(other->trackedRects.empty());
+}
+
+TEST_F(FaceDetectorTest, PreloadedModelsAreReadyForTheNextDetector) {
+    testing_support::TempDir cache;
+    platform::SetCacheDir(cache.path());
+    FaceLandmarkDetector::ClearPredictorCache();
+    UB_FaceDetector::PreloadModels(DetectorType::Base_Dlib);
+    UB_FaceDetector::WaitForPreload();
+    cv::Mat frame = LoadRgba("astronaut.png");
+    {
+        // The model's file was read (and its fast copy made) by the preload.
+        LogCapture log;
+        auto detector = Make(DetectorType::Base_Dlib, frame);
+        EXPECT_TRUE(detector->hasFaceFinder());
+        EXPECT_FALSE(log.Contains("copied for fast loading"));
+        detector->Detect(frame);
+    }
+    // Without a preload, the first detector in a new cache folder reads it itself.
+    testing_support::TempDir otherCache;
+    platform::SetCacheDir(otherCache.path());
+    UB_FaceDetector::PreloadModels(DetectorType::Cat);  // replaces what was kept
+    UB_FaceDetector::WaitForPreload();
+    FaceLandmarkDetector::ClearPredictorCache();
+    {
+        LogCapture log;
+        auto detector = Make(DetectorType::Base_Dlib, frame);
+        EXPECT_TRUE(log.Contains("copied for fast loading"));
+    }
+    platform::SetCacheDir({});
 }

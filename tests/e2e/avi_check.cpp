@@ -1,5 +1,8 @@
-// Checks a recording: avi_check FILE MIN_FRAMES exits 0 when OpenCV reads the
-// file as Motion-JPEG with at least MIN_FRAMES frames that decode.
+// Checks a recording: avi_check FILE MIN_FRAMES [SECONDS] exits 0 when OpenCV
+// reads the file as Motion-JPEG with at least MIN_FRAMES frames that decode
+// and, with SECONDS, when it plays for SECONDS (within 10 %) at the rate it
+// states: a recording plays at the speed it was filmed.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,8 +10,8 @@
 #include <opencv2/videoio.hpp>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: avi_check FILE MIN_FRAMES\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: avi_check FILE MIN_FRAMES [SECONDS]\n");
         return 2;
     }
     cv::VideoCapture clip(argv[1]);
@@ -29,6 +32,15 @@ int main(int argc, char** argv) {
     if (frames < std::atol(argv[2]) || fps <= 0) {
         std::fprintf(stderr, "%s has too few frames\n", argv[1]);
         return 1;
+    }
+    if (argc == 4) {
+        const double filmed = std::atof(argv[3]);
+        const double plays = static_cast<double>(frames) / fps;
+        if (std::fabs(plays - filmed) > 0.1 * filmed) {
+            std::fprintf(stderr, "%s plays for %.2f s, not the %.2f s filmed\n", argv[1], plays,
+                         filmed);
+            return 1;
+        }
     }
     return 0;
 }

@@ -8,7 +8,11 @@ app=$1 script=$2 shot=$3 checker=$4 picture=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -f "$shot"
-SDL_RENDER_DRIVER=software xvfb-run -a -s "-screen 0 1280x1024x24" \
+# A stand-in mail program takes the share, so the captured screen is kept.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/xdg-email"
+chmod +x "$work/bin/xdg-email"
+PATH="$work/bin:$PATH" SDL_RENDER_DRIVER=software xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$app" --data-dir "$work/data" --config-dir "$work/config" --camera "$picture" \
   --scene UB_WebCam --script "$script" --size 540x960 --dpi 160 --browser imgui
 "$checker" "$shot" 540 960

@@ -19,6 +19,7 @@ if [ "$photos" -ne 1 ] || [ "$videos" -ne 1 ]; then
   exit 1
 fi
 "$checker" "$(find "$work/data/photo" -name 'Umbrascan_*.png')" 320 240
-# Ten seconds of a clip of 30 frames per second, less what a slow machine drops.
-"$avicheck" "$(find "$work/data/video" -name 'Umbrascan_*.avi')" 100
+# Ten seconds of a clip of 30 frames per second, less what a slow machine
+# drops; whatever it dropped, the file plays for the ten seconds filmed.
+"$avicheck" "$(find "$work/data/video" -name 'Umbrascan_*.avi')" 100 10
 echo "screenshots: $shot $wide"

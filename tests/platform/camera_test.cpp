@@ -58,6 +58,7 @@ struct FakeCamera {
     int readCalls = 0;  // reads that took a frame or are waiting for one
     int interrupts = 0;
     bool fail = false;
+    double grantedFps = 0;  // what the device says it gives; set before it opens
     std::vector<CaptureRequest> opened;
 
     // Makes one frame available and waits until the capture thread has put it
@@ -94,6 +95,7 @@ class FakeDevice : public CaptureDevice {
         frame.setTo(cv::Scalar(k, 1, 2));
         return true;
     }
+    double FrameRate() const override { return camera_->grantedFps; }
     void Interrupt() override {
         std::lock_guard lock(camera_->mutex);
         interrupted_ = true;
@@ -307,7 +309,8 @@ TEST_F(CameraSourceTest, MissingOrUnreadableCamerasAreReportedFromTheNextUpdate)
         EXPECT_EQ(events, std::vector<std::string>{c.expected});
         EXPECT_FALSE(source->IsInitialized());
         EXPECT_TRUE(source->GetMat().empty());
-        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+        // At error level: the screen stays dark, so the terminal says why.
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
         Frame();
         EXPECT_EQ(events.size(), 1u);
     }
@@ -410,6 +413,38 @@ TEST_F(CameraSourceTest, DeviceFramesArriveNewestFirstThroughTheCaptureThread) {
     EXPECT_EQ(events, (std::vector<std::string>{"initialized", "disposed", "initialized"}));
     EXPECT_EQ(camera->opened.back().node, "/fake/video1");
     EXPECT_EQ(source->sourcePath(), "/fake/video1");
+}
+
+TEST_F(CameraSourceTest, TheSourceStatesTheRateOfItsFileOrTheRateTheDeviceGranted) {
+    const struct {
+        const char* name;
+        const char* file;  // nullptr: a device that grants `granted`
+        double granted;
+        double expected;
+    } cases[] = {
+        {"a video: its own rate, not the requested 15", "astronaut_320x240.avi", 0, 30},
+        {"a picture: the requested rate", "astronaut.png", 0, 15},
+        {"a device: what it granted", nullptr, 24, 24},
+        {"a device that does not say", nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCameraFile(c.file ? TestData(c.file) : std::filesystem::path());
+        std::shared_ptr<FakeCamera> camera;
+        if (!c.file) {
+            camera = UseFakeCameras({"/fake/video0"});
+            camera->grantedFps = c.granted;
+        }
+        source->Initialize();
+        EXPECT_EQ(source->frameRate(), 0);  // not yet initialised
+        if (camera)
+            camera->Deliver();
+        Frame();
+        ASSERT_TRUE(source->IsInitialized());
+        EXPECT_DOUBLE_EQ(source->frameRate(), c.expected);
+        source->Dispose();
+        EXPECT_EQ(source->frameRate(), 0);
+    }
 }
 
 TEST_F(CameraSourceTest, WithOneDeviceTheFrontCameraIsTheSameCamera) {

@@ -215,7 +215,8 @@ TEST(Script, ParsesStepsAndRejectsBadLines) {
         {"wait", "line 1: \"wait\" takes 1 argument"},
         {"tap 1", "line 1: \"tap\" takes 2 arguments"},
         {"quit now", "line 1: \"quit\" takes 0 arguments"},
-        {"key enter", "line 1: the only key is \"back\""},
+        {"key f13", "line 1: unknown key \"f13\""},
+        {"key R", "line 1: unknown key \"R\""},
     };
     for (const auto& [text, message] : bad) {
         EXPECT_FALSE(ParseScript(text, error)) << text;
@@ -345,4 +346,41 @@ TEST_F(EngineTest, WaitSceneWaitsForASwitchFromOutsideTheScriptOrFailsInTime) {
     for (int i = 0; i < 90 && !late.failed(); ++i) again.RunFrame();
     EXPECT_TRUE(late.failed());
     EXPECT_EQ(late.failure(), "script line 1 (wait-scene): the scene is still \"A\", not \"B\"");
+}
+
+TEST_F(EngineTest, WaitUntilRepeatsAnExpectationUntilItHoldsOrFailsInTime) {
+    std::string error;
+    for (const char* bad :
+         {"wait-until x expect-scene B\n", "wait-until 2 click Btn\n", "wait-until 2 wait 3\n"}) {
+        EXPECT_FALSE(ParseScript(bad, error)) << bad;
+        EXPECT_EQ(error, "line 1: \"wait-until\" takes seconds and an expect- step");
+    }
+    struct Case {
+        const char* script;
+        bool switches;        // scene B comes after half a second
+        const char* failure;  // "" when the script finishes
+    };
+    const Case cases[] = {{"wait-until 2 expect-scene B\nexpect-scene B\n", true, ""},
+                          {"wait-until 1 expect-scene B\n", false,
+                           "script line 1 (wait-until): the scene is \"A\", not \"B\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Engine& engine = Engine::Get();
+        engine.RegisterScene("A", [](Scene&) {});
+        engine.RegisterScene("B", [](Scene&) {});
+        engine.LoadScene("A");
+        auto steps = ParseScript(c.script, error);
+        ASSERT_TRUE(steps) << error;
+        ScriptRunner runner(std::move(*steps));
+        runner.Attach();
+        for (int i = 0; i < 30; ++i) engine.RunFrame();
+        EXPECT_FALSE(runner.finished() || runner.failed()) << "still waiting after half a second";
+        if (c.switches)
+            engine.LoadScene("B");
+        for (int i = 0; i < 90 && !runner.finished() && !runner.failed(); ++i) engine.RunFrame();
+        EXPECT_EQ(runner.failure(), c.failure);
+        EXPECT_EQ(runner.finished(), std::string(c.failure).empty());
+        Engine::Destroy();
+        Start();
+    }
 }

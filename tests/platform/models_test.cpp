@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
+#include "platform/prefs.h"
 #include "support/TestSupport.h"
 
 using testing_support::TempDir;
@@ -56,4 +57,41 @@ TEST(ModelLookup, DebianPackagesServeTheHumanModels) {
     platform::SetDataDir(dir / "data");
     EXPECT_TRUE(platform::FindModelFile("haarcascade_frontalface_alt.xml").found());
     EXPECT_TRUE(platform::FindModelFile("sp_human_face_68_for_mobile.dat").found());
+}
+
+class HumanPredictorChoice : public testing_support::AppStateTest {
+  protected:
+    void TearDown() override {
+        platform::SetPredictorOption("");
+        AppStateTest::TearDown();
+    }
+};
+
+TEST_F(HumanPredictorChoice, TheOptionWinsOverTheSettingAndTheFullModelIsTheDefault) {
+    const std::string full = "shape_predictor_68_face_landmarks.dat";
+    const std::string compact = "sp_human_face_68_for_mobile.dat";
+    struct Case {
+        const char* option;
+        const char* setting;  // nullptr: no setting stored
+        std::string file;
+    };
+    const Case cases[] = {
+        {"", nullptr, full},          {"", "compact", compact},    {"", "full", full},
+        {"", "tiny", full},           {"compact", nullptr, compact}, {"full", "compact", full},
+        {"compact", "full", compact}, {"bogus", "compact", compact},
+    };
+    for (const Case& c : cases) {
+        platform::Prefs::ResetInstance();
+        if (c.setting)
+            platform::Prefs::Instance().SetString(platform::kPredictorSettingKey, c.setting);
+        platform::SetPredictorOption(c.option);
+        EXPECT_EQ(platform::HumanPredictorFile(), c.file)
+            << "option '" << c.option << "', setting " << (c.setting ? c.setting : "none");
+    }
+}
+
+TEST_F(HumanPredictorChoice, TheCommandLineRefusesAnUnknownName) {
+    const auto r = testing_support::RunUmbrascan({"--predictor", "tiny", "info", "x"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("unknown predictor 'tiny' (full or compact)"), std::string::npos) << r.err;
 }

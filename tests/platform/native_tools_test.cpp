@@ -16,6 +16,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/native/child_process.h"
 #include "platform/native/file_picker.h"
+#include "platform/native/open_url.h"
 #include "platform/native/share.h"
 #include "support/TestSupport.h"
 
@@ -24,31 +25,14 @@ using namespace platform;
 using namespace platform::native;
 using testing_support::LogCapture;
 using testing_support::ReadFile;
+using testing_support::ShellOnlyPath;
 using testing_support::TempDir;
 
 namespace {
 
 class NativeToolsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* path = std::getenv("PATH");
-        savedPath_ = path ? path : "";
-        fs::create_directories(bin_);
-        // The stand-ins need the shell's own tools, but no desktop tool of the
-        // machine may answer in their place: only these are linked in.
-        fs::create_directories(shellTools_);
-        for (const char* tool : {"sleep", "cat", "rm", "test"}) {
-            for (const auto& dir : {"/usr/bin", "/bin"}) {
-                const fs::path real = fs::path(dir) / tool;
-                if (fs::exists(real) && !fs::exists(shellTools_ / tool)) {
-                    fs::create_symlink(real, shellTools_ / tool);
-                }
-            }
-        }
-        setenv("PATH", (bin_.string() + ":" + shellTools_.string()).c_str(), 1);
-    }
     void TearDown() override {
-        setenv("PATH", savedPath_.c_str(), 1);
         if (Engine::HasBackend())
             Engine::Destroy();
         EndStandIns();
@@ -89,9 +73,10 @@ class NativeToolsTest : public ::testing::Test {
     }
 
     TempDir temp_;
-    fs::path bin_ = temp_ / "bin";
-    fs::path shellTools_ = temp_ / "shell-tools";
-    std::string savedPath_;
+    // The stand-ins need the shell's own tools, but no desktop tool of the
+    // machine may answer in their place.
+    ShellOnlyPath path_;
+    fs::path bin_ = path_.bin();
 };
 
 ShareRequest TwoFiles() {
@@ -151,9 +136,9 @@ TEST_F(NativeToolsTest, PickerFiltersFromMimeTypes) {
 TEST_F(NativeToolsTest, PickerAnswersFromALaterFrameWithoutBlocking) {
     // The dialog stays open until a file appears; the frames go on meanwhile.
     const fs::path go = temp_ / "go";
-    std::ofstream(bin_ / "zenity") << "#!/bin/sh\necho $$ > '" << (temp_ / "zenity.pid").string()
-                                   << "'\nwhile [ ! -e '" << go.string()
-                                   << "' ]; do sleep 0.01; done\nprintf '/pics/p.png\\n'\n";
+    std::ofstream(bin_ / "zenity")
+        << "#!/bin/sh\necho $$ > '" << (temp_ / "zenity.pid").string() << "'\nwhile [ ! -e '"
+        << go.string() << "' ]; do sleep 0.01; done\nprintf '/pics/p.png\\n'\n";
     fs::permissions(bin_ / "zenity", fs::perms::owner_all);
     OpenEngine();
     int answers = 0;
@@ -201,4 +186,37 @@ TEST_F(NativeToolsTest, ChildOutputAndExitStatus) {
     EXPECT_EQ(child.output(), "hello");
     EXPECT_FALSE(child.Start({"no-such-tool"}, false, error));
     EXPECT_EQ(error, "'no-such-tool' is not installed");
+}
+
+TEST_F(NativeToolsTest, MissingToolsAreNamedUntilTheyAreOnThePath) {
+    EXPECT_EQ(MissingShareTool(), "xdg-email");
+    EXPECT_EQ(MissingUrlOpener(), "xdg-open");
+    EXPECT_FALSE(IsInstalled("zenity"));
+    Tool("xdg-email", "", 0);
+    Tool("xdg-open", "", 0);
+    EXPECT_EQ(MissingShareTool(), "");
+    EXPECT_EQ(MissingUrlOpener(), "");
+    EXPECT_TRUE(IsInstalled("sleep"));  // the shell's own tools stay
+    EXPECT_TRUE(IsInstalled((bin_ / "xdg-email").string()));
+}
+
+TEST_F(NativeToolsTest, APickerOpensInItsStartFolderAndWithoutOneTheCallerIsTold) {
+    OpenEngine();
+    Tool("zenity", "/pics/p.png\n", 0);
+    std::string answer = "unset";
+    PickFile({"image/*"}, [&](const std::string& p) { answer = p; }, {"/pics", {}});
+    RunFramesUntil([&] { return answer != "unset"; });
+    EXPECT_EQ(answer, "/pics/p.png");
+    EXPECT_NE(Args("zenity").find("--filename=/pics/\n"), std::string::npos) << Args("zenity");
+    EXPECT_EQ(KdialogCommand({"video/*"}, "/clips").at(2), "/clips");
+
+    fs::remove(bin_ / "zenity");
+    answer = "unset";
+    int told = 0;
+    PickFile({"image/*"}, [&](const std::string& p) { answer = p; }, {"", [&] { ++told; }});
+    EXPECT_EQ(told, 0);  // never from inside the request
+    RunFramesUntil([&] { return told != 0; });
+    Engine::Get().RunFrame();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(answer, "unset");
 }

@@ -444,6 +444,23 @@ TEST_F(UiTest, InputFieldTakesTypedTextWhileFocused) {
     EXPECT_EQ(field.text(), "abcd");
 }
 
+TEST_F(UiTest, AClickPutsTheCaretWhereItLands) {
+    InputField& field =
+        Place(canvas.Add<InputField>("Name", "hello"), {0, 1}, {1, 1}, {0, -60}, {0, 0});
+    Frame({});
+    Click(field);  // far right of the text: the caret at its end
+    ASSERT_TRUE(field.isFocused());
+    EXPECT_EQ(field.caret(), 5u);
+    // Just left of the middle of "he|llo".
+    const float x = field.screenRect().x + std::min(field.screenRect().height * 0.25f, 12.0f) +
+                    MeasureText("he", field.fontSize).x;
+    Click(x - 1, field.screenRect().centerY());
+    EXPECT_EQ(field.caret(), 2u);
+    EXPECT_EQ(field.selectionAnchor(), 2u);
+    KeyFrame(Key::Count, "X");
+    EXPECT_EQ(field.text(), "heXllo");
+}
+
 // A 300-pixel viewport over twenty 100-pixel buttons.
 class RetainedScrollViewTest : public UiTest {
   protected:

@@ -3,6 +3,7 @@
 #include "shell/LnShare.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "shell/UB_MainMenuScene.h"
 #include "support/TestSupport.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -111,6 +113,49 @@ TEST_F(LnShareTest, TheCameraScreenAndTheMenuCarryTheShareButton) {
         EXPECT_EQ(testing_support::RunScript("click Btn_Share\nwait 2\n", runner), "") << scene;
         ASSERT_EQ(sent_.size(), 1u) << scene;
         EXPECT_EQ(sent_[0].streams.at(0).path, (DataDir() / "Umbrascan_screen_1.png").string());
+        runner.reset();
+        Engine::Destroy();
+    }
+}
+
+TEST_F(LnShareTest, AShareThatCannotGoOutSaysWhyInABoxAndLeavesNoPicture) {
+    const std::string picture = "Umbrascan_screen_1.png";
+    const struct {
+        const char* scene;
+        bool withTool;  // a mail tool that fails, else none installed
+        std::string message;
+    } cases[] = {
+        {"UB_MainMenu", false,
+         "Sharing needs the program 'xdg-email', which is not installed.\nInstall xdg-utils (for "
+         "example: sudo apt install xdg-utils)."},
+        {"UB_WebCam", false,
+         "Sharing needs the program 'xdg-email', which is not installed.\nInstall xdg-utils (for "
+         "example: sudo apt install xdg-utils)."},
+        {"UB_MainMenu", true,
+         "The picture could not be shared: 'xdg-email' failed with exit status 3"},
+    };
+    SetCameraFile(testing_support::TestData("astronaut.png"));
+    native::SetShareExecutorForTests({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + (c.withTool ? " failing tool" : " no tool"));
+        testing_support::ShellOnlyPath path;
+        if (c.withTool) {
+            std::ofstream(path.bin() / "xdg-email") << "#!/bin/sh\nexit 3\n";
+            fs::permissions(path.bin() / "xdg-email", fs::perms::owner_all);
+        }
+        Open(c.scene);
+        // The headless engine captures nothing: a picture taken for the
+        // share stands in its place.
+        if (c.withTool)
+            testing_support::WriteFile(DataDir() / picture, "png");
+        std::unique_ptr<ScriptRunner> runner;
+        EXPECT_EQ(testing_support::RunScript("click Btn_Share\nwait 2\n", runner), "");
+        auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+        EXPECT_EQ(box->ErrLevel, tlx::MsgBox::TLX_MsgErrLevel::Error);
+        EXPECT_EQ(box->msgText, c.message);
+        EXPECT_FALSE(fs::exists(DataDir() / picture));
         runner.reset();
         Engine::Destroy();
     }

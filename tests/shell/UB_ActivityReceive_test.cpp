@@ -2,7 +2,9 @@
 // and the camera screen hand a received picture or video to its viewer with
 // the listing of its folder, once, on start, on gaining the focus and on
 // resuming; the viewers are stand-ins here that note what they were given.
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,12 @@
 #include "platform/native/java_bridge.h"
 #include "platform/native/native_activity.h"
 #include "screens/camera/WebCamLayout.h"
+#include "screens/photo/PhotoViewerLayout.h"
+#include "screens/photo/UB_PhotoVeiwer.h"
+#include "screens/video/UB_VideoPlayer.h"
+#include "screens/video/UB_VideoPlayerCV.h"
+#include "screens/video/VideoPlayerLayout.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
 #include "settings/UB_Options.h"
 #include "shell/UB_Activity.h"
 #include "shell/UB_MainMenuScene.h"
@@ -94,12 +102,13 @@ class ReceivedFiles : public testing_support::AppStateTest {
         native::ClearPendingMediaPath();
         native::SetBridgeReachable(true);
         SetCameraFile({});
+        SetVideoScreenOption("");
         ClearCameraAccessForTests();
         UB_MainMenuUI::ResetPanels();
         AppStateTest::TearDown();
     }
 
-    void Open(const std::string& scene = kMainMenuSceneName) {
+    void Open(const std::string& scene = kMainMenuSceneName, bool realViewers = false) {
         WindowConfig config;
         config.width = 540;
         config.height = 960;
@@ -110,8 +119,13 @@ class ReceivedFiles : public testing_support::AppStateTest {
         engine.RegisterScene(kMainMenuSceneName, BuildMainMenuScene);
         WebCamLayout::RegisterScene(engine);
         engine.RegisterScene("UB_FileBrowser", [](Scene&) {});
-        engine.RegisterScene("UB_ImageViewer", BuildStandInViewer);
-        engine.RegisterScene("UB_VideoPlayer", BuildStandInViewer);
+        if (realViewers) {
+            PhotoViewerLayout::RegisterScene(engine);
+            VideoPlayerLayout::RegisterScene(engine);
+        } else {
+            engine.RegisterScene("UB_ImageViewer", BuildStandInViewer);
+            engine.RegisterScene("UB_VideoPlayer", BuildStandInViewer);
+        }
         engine.AddInputHook([this](InputState& state) { state.focused = focused_; });
         engine.LoadScene(scene);
         Frames(3);
@@ -266,6 +280,39 @@ TEST_F(ReceivedFiles, AFileReceivedInAViewerKeepsTheViewersWayBack) {
     EXPECT_EQ(SceneManager::ActiveSceneName(), "UB_MainMenu");
 }
 
+TEST_F(ReceivedFiles, AVideoSentWhileThePhotoViewerShowsASentPictureIsPlayed) {
+    for (const char* variant : {"", "capture"}) {
+        SCOPED_TRACE(std::string("video screen variant '") + variant + "'");
+        SetVideoScreenOption(variant);
+        Open(kMainMenuSceneName, true);
+        Receive(folder_ / "chelsea.png");
+        ASSERT_EQ(SceneManager::ActiveSceneName(), "UB_ImageViewer");
+        LogCapture log;
+        const fs::path video = folder_ / "astronaut_320x240.avi";
+        Receive(video);
+        ASSERT_EQ(SceneManager::ActiveSceneName(), "UB_VideoPlayer");
+        Scene* scene = Engine::Get().ActiveScene();
+        std::string playing;
+        if (auto* screen = scene->FindComponent<UB_VideoPlayer>())
+            playing = screen->couple_avi_filepath;
+        if (auto* screen = scene->FindComponent<UB_VideoPlayerCV>())
+            playing = screen->couple_avi_filepath;
+        EXPECT_EQ(playing, video.string());
+        EXPECT_FALSE(log.Contains("Error open file:"));
+        auto* box = scene->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(box->Status, tlx::MsgBox::TLX_MsgStatus::Show) << box->msgText;
+
+        // And the other way round: a picture sent while the video plays shows.
+        Receive(folder_ / "coffee.png");
+        ASSERT_EQ(SceneManager::ActiveSceneName(), "UB_ImageViewer");
+        auto* viewer = Engine::Get().ActiveScene()->FindComponent<UB_PhotoVeiwer>();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->curFilePath, (folder_ / "coffee.png").string());
+        Engine::Destroy();
+    }
+}
+
 TEST_F(ReceivedFiles, AFileInAFolderThatCannotBeListedStillReachesTheViewer) {
     Open();
     Receive("/nowhere/at/all/shot.png");
@@ -295,10 +342,20 @@ TEST_F(ReceivedFiles, AFileHandedOverTheSocketOpensInTheRunningApp) {
     ASSERT_EQ(server.Listen(socket, error), native::ActivityServer::Start::Listening) << error;
     EXPECT_FALSE(ReceiveHandedOverFile(server, Engine::Get())) << "nothing yet";
 
-    ASSERT_EQ(native::HandOverToRunningInstance(socket, (folder_ / "chelsea.png").string(), error),
-              native::HandOver::Done)
-        << error;
-    EXPECT_TRUE(ReceiveHandedOverFile(server, Engine::Get()));
+    // The sender waits for the window's answer, so it runs beside the window.
+    native::HandOver handed = native::HandOver::Failed;
+    std::string sendError;
+    std::thread sender([&] {
+        handed = native::HandOverToRunningInstance(socket, (folder_ / "chelsea.png").string(),
+                                                   sendError);
+    });
+    bool received = false;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!received && std::chrono::steady_clock::now() < limit)
+        received = ReceiveHandedOverFile(server, Engine::Get());
+    sender.join();
+    EXPECT_TRUE(received);
+    EXPECT_EQ(handed, native::HandOver::Done) << sendError;
     Frames(2);
     EXPECT_EQ(SceneManager::ActiveSceneName(), "UB_ImageViewer");
     ASSERT_EQ(Visits().size(), 1u);

@@ -56,10 +56,12 @@ TEST_F(ActivityFolders, UserDirsFileNamesTheFoldersAndStandardNamesFillIn) {
     EXPECT_EQ(UB_Activity::getAndroidDirMovies(), (home / "Videos").string());
     EXPECT_EQ(UB_Activity::getAndroidDirDocuments(), (home / "Documents").string());
 
-    // A folder that does not exist cannot be given.
+    // A folder that does not exist cannot be given; the bridge itself works,
+    // so nothing is wrong enough to log.
     LogCapture log;
     EXPECT_EQ(UB_Activity::getAndroidDirMusic(), "");
-    EXPECT_TRUE(log.Contains("Not create class:com.tlxsoft.umbrascan.UmbraMainActivity"));
+    EXPECT_FALSE(log.Contains("Not create class")) << "a missing folder is no broken bridge";
+    EXPECT_EQ(log.Count(platform::LogLevel::Error), 0);
 }
 
 TEST_F(ActivityFolders, ConfigHomeDefaultsToDotConfig) {

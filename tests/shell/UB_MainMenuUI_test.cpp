@@ -2,18 +2,25 @@
 // panel against the settings file, the sensitivity slider per detector type,
 // the two layouts, the rate prompt, the home page and quitting, a short
 // detector list in a locale file, and the media folders made from its frames.
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/automation.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/imgui_pass.h"
 #include "platform/language.h"
 #include "platform/native/open_url.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "platform/texture.h"
+#include "platform/whole_file.h"
+#include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/slider.h"
@@ -25,6 +32,7 @@
 #include "shell/UB_MainMenuUI.h"
 #include "support/TestSupport.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
 
 using namespace platform;
 using testing_support::LogCapture;
@@ -172,6 +180,46 @@ TEST_F(MainMenuTest, OkTakesEveryControlIntoTheRecordAndTheSettingsFile) {
     EXPECT_EQ(stored.GetInt("isShowNextPrevButtonInImageViewer", -1), 0);
     EXPECT_EQ(stored.GetInt("isDrawOnlyCountor", -1), 1);
     EXPECT_EQ(stored.GetInt("isUseExternalFileManager", -1), 1);
+}
+
+TEST_F(MainMenuTest, FailedSaveKeepsTheOptionsPanelOpenAndShowsTheReason) {
+    fs::create_directories(SettingsFile().parent_path());
+    WriteFile(SettingsFile(), R"({"FaceTracerColor": 2})");
+    OpenMenu();
+    // The disk is full.
+    platform::whole_file_testing::SetWriteCall([](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    const std::string ran =
+        Run("click Btn_Options\nselect DD_FaceColor 6\nclick Btn_OptionOK\nwait 2\n");
+    platform::whole_file_testing::SetWriteCall(nullptr);
+    EXPECT_EQ(ran, "");
+    EXPECT_TRUE(Shown("Pnl_Option"));
+    EXPECT_EQ(UB_MainMenuUI::curShowPanel, Panel::Options);
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+    EXPECT_EQ(box->ErrLevel, tlx::MsgBox::TLX_MsgErrLevel::Error);
+    EXPECT_NE(box->msgText.find("The settings were not saved: cannot write"), std::string::npos)
+        << box->msgText;
+    EXPECT_NE(box->msgText.find(std::strerror(ENOSPC)), std::string::npos) << box->msgText;
+    EXPECT_EQ(Stored().GetInt("FaceTracerColor", -1), 2);
+}
+
+TEST_F(MainMenuTest, UnreadableSettingsAreReportedOnceAndKept) {
+    fs::create_directories(SettingsFile() / "inside");
+    OpenMenu();
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+    EXPECT_NE(box->msgText.find("cannot be read (" + std::string(std::strerror(EISDIR)) + ")"),
+              std::string::npos)
+        << box->msgText;
+    box->onBtnOk();
+    EXPECT_EQ(Run("click Btn_Options\nclick Btn_OptionCancel\nwait 2\n"), "");
+    EXPECT_NE(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+    EXPECT_TRUE(fs::is_directory(SettingsFile() / "inside"));
 }
 
 TEST_F(MainMenuTest, CancelKeepsTheRecordAndTheFileButNotTheDetectorChoice) {
@@ -401,6 +449,63 @@ TEST_F(MainMenuTest, ALocaleWithAShortOrLongDetectorListIsCutOrCompleted) {
     }
 }
 
+TEST_F(MainMenuTest, RussianDetectorAndColourNamesFitTheirDropdowns) {
+    SetSystemLanguage(kLanguageRussian);
+    for (const auto& [width, height] : {std::pair{540, 960}, std::pair{960, 540}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        UB_Options::ResetToInitialValues();
+        OpenMenu(width, height);
+        EXPECT_EQ(Run("click Btn_Options\nwait 1\n"), "");
+        for (const char* name : {"DD_DetectorType", "DD_FaceColor"}) {
+            const auto& dropdown = Find<ui::Dropdown>(name);
+            for (const std::string& option : dropdown.options()) {
+                const float size = dropdown.CaptionFontSize(option);
+                EXPECT_LE(ui::MeasureText(option, size).x, dropdown.CaptionRect().width) << option;
+                EXPECT_GE(size, 14) << option;  // never below body text
+            }
+        }
+        EXPECT_EQ(Find<ui::Dropdown>("DD_FaceColor").options().front(), "Красный");
+        EXPECT_EQ(Find<ui::Dropdown>("DD_DetectorType").options().front(), "Лицо (каскад)");
+        Engine::Destroy();
+        UB_MainMenuUI::ResetPanels();
+    }
+}
+
+TEST_F(MainMenuTest, PictureButtonsShowTheirTooltipInTheUsersLanguage) {
+    SetSystemLanguage(kLanguageRussian);
+    UB_Options::ResetToInitialValues();
+    OpenMenu();
+    // Every button with a picture and no caption has a tip.
+    std::vector<const ui::Widget*> pending;
+    for (const auto& canvas : Engine::Get().ActiveScene()->canvases())
+        pending.push_back(canvas.get());
+    int pictureButtons = 0;
+    while (!pending.empty()) {
+        const ui::Widget* w = pending.back();
+        pending.pop_back();
+        for (const auto& child : w->children()) pending.push_back(child.get());
+        const auto* button = dynamic_cast<const ui::Button*>(w);
+        if (button && button->caption.empty() && !button->icon.empty()) {
+            ++pictureButtons;
+            EXPECT_FALSE(button->tooltipText().empty()) << button->name();
+        }
+    }
+    EXPECT_GE(pictureButtons, 3);
+
+    // Resting on Quit shows its Russian tip after half a second.
+    const ui::ScreenRect r = Find<ui::Button>("Btn_Quit").screenRect();
+    Engine::Get().AddInputHook([&](InputState& s) {
+        s.mouseInside = true;
+        s.mousePosition = {r.centerX(), 960 - r.centerY()};
+    });
+    const double start = Time::time();
+    while (!GUI::FindControl("tooltip") && Time::time() - start < 2) Engine::Get().RunFrame();
+    ASSERT_NE(GUI::FindControl("tooltip"), nullptr);
+    EXPECT_EQ(GUI::FindControl("tooltip")->value, "Выход");
+    EXPECT_GE(Time::time() - start, GUI::kTooltipDelay - 0.02);
+    Engine::Get().ClearInputHooks();
+}
+
 TEST_F(MainMenuTest, MediaFolderFailureIsLoggedOnceAndRetriedEachFrame) {
     // A file where the data folder's parent should be: no folder can be made.
     const fs::path blocker = temp_ / "blocker";
@@ -423,6 +528,26 @@ TEST_F(MainMenuTest, MediaFolderFailureIsLoggedOnceAndRetriedEachFrame) {
     EXPECT_TRUE(UB_Options::isInitDir);
     EXPECT_TRUE(fs::is_directory(blocker / "data" / "photo"));
     EXPECT_TRUE(fs::is_directory(blocker / "data" / "video"));
+}
+
+TEST_F(MainMenuTest, TheMenuAtRestIsDrawnOnlyWhenItsLightChangesThePicture) {
+    OpenMenu();
+    const auto* light = Engine::Get().ActiveScene()->FindComponent<UB_DirectinalLight>();
+    ASSERT_NE(light, nullptr);
+    std::vector<uint8_t> shown = light->picture()->pixels();
+    const long before = Engine::Get().drawnFrames();
+    int changes = 0;
+    for (int i = 0; i < 60; ++i) {  // one virtual second
+        Engine::Get().RunFrame();
+        if (light->picture()->pixels() != shown) {
+            ++changes;
+            shown = light->picture()->pixels();
+        }
+    }
+    EXPECT_GE(changes, 4) << "the light moves several times a second";
+    EXPECT_LE(changes, 15) << "but not at every frame";
+    EXPECT_EQ(Engine::Get().drawnFrames() - before, changes)
+        << "the menu is drawn when, and only when, its picture changed";
 }
 
 TEST_F(MainMenuTest, TheLightTurnsWithFrameTimeAndItsBandSweepsAcross) {
@@ -457,4 +582,71 @@ TEST_F(MainMenuTest, TheLightTurnsWithFrameTimeAndItsBandSweepsAcross) {
     Engine::Get().RunFrame();
     EXPECT_LT(leftOverRight(), 1 / 1.5);
     EXPECT_GT(light->columnLight(0.5f), light->columnLight(0.0f));
+}
+
+TEST_F(MainMenuTest, HomeWithoutTheOpenerSaysWhatToInstall) {
+    SetUrlOpener({});
+    testing_support::ShellOnlyPath path;
+    OpenMenu();
+    EXPECT_EQ(Run("click Btn_Home\nwait 2\n"), "");
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+    EXPECT_EQ(box->msgText, std::string("Opening the web page ") + UMBRASCAN_URL_HOME +
+                                " needs the program 'xdg-open', which is not installed.\n"
+                                "Install xdg-utils (for example: sudo apt install xdg-utils).");
+}
+
+TEST_F(MainMenuTest, TheExternalFileManagerOptionTurnsTheGalleriesIntoTheDesktopDialog) {
+    using tlx::FileBrowser::TLX_FileBrowseOption;
+    const std::string notice =
+        "The external file manager is on, but no desktop file dialog (zenity or kdialog) is "
+        "installed, so the built-in browser opens.\nInstall zenity or kdialog (for example: sudo "
+        "apt install zenity).";
+    const fs::path chosen = DataDir() / "photo" / "chosen.png";
+    const struct {
+        bool external;
+        bool picker;
+        const char* button;
+        const char* scene;   // where the press leads
+        std::string folder;  // the folder the dialog opened in
+        std::string notice;
+    } cases[] = {
+        {false, true, "Btn_PhotoFiles", "UB_FileBrowser", "", ""},
+        {true, true, "Btn_PhotoFiles", "UB_ImageViewer", (DataDir() / "photo/").string(), ""},
+        {true, true, "Btn_VideoFiles", "UB_ImageViewer", (DataDir() / "video/").string(), ""},
+        {true, false, "Btn_PhotoFiles", "UB_FileBrowser", "", notice},
+        {true, false, "Btn_VideoFiles", "UB_FileBrowser", "", ""},  // told once only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.external ? " external" : " built-in") +
+                     (c.picker ? "" : ", no picker"));
+        testing_support::ShellOnlyPath path;
+        const fs::path args = path.bin() / "zenity.args";
+        if (c.picker) {
+            std::ofstream(path.bin() / "zenity")
+                << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args.string()
+                << "'\nprintf '%s\\n' '" << chosen.string() << "'\n";
+            fs::permissions(path.bin() / "zenity", fs::perms::owner_all);
+        }
+        UB_Options::isUseExternalFileManager = c.external;
+        TLX_FileBrowseOption::noticeOnOpen.clear();
+        OpenMenu();
+        Engine::Get().RegisterScene("UB_ImageViewer", [](Scene&) {});
+        EXPECT_EQ(Run(std::string("click ") + c.button + "\nwait 1\n"), "");
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (SceneManager::ActiveSceneName() == kMainMenuSceneName &&
+               std::chrono::steady_clock::now() < limit)
+            Engine::Get().RunFrame();
+        EXPECT_EQ(SceneManager::ActiveSceneName(), c.scene);
+        EXPECT_EQ(TLX_FileBrowseOption::noticeOnOpen, c.notice);
+        if (!c.folder.empty()) {
+            EXPECT_NE(testing_support::ReadFile(args).find("--filename=" + c.folder + "\n"),
+                      std::string::npos);
+            EXPECT_EQ(TLX_FileBrowseOption::playFileName, chosen.string());
+            EXPECT_EQ(UB_Options::returnSceene, kMainMenuSceneName);
+        }
+        runner_.reset();
+        Engine::Destroy();
+    }
 }

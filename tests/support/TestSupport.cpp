@@ -1,10 +1,15 @@
 #include "support/TestSupport.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -13,10 +18,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceLandmarkDetector.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/automation.h"
 #include "platform/engine.h"
 #include "platform/language.h"
-#include "platform/engine.h"
 #include "platform/models.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
@@ -42,6 +47,26 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
+}
+
+ShellOnlyPath::ShellOnlyPath() : bin_(temp_ / "bin") {
+    const char* path = std::getenv("PATH");
+    saved_ = path ? path : "";
+    const fs::path shellTools = temp_ / "shell-tools";
+    fs::create_directories(bin_);
+    fs::create_directories(shellTools);
+    for (const char* tool : {"sleep", "cat", "rm", "test"}) {
+        for (const char* dir : {"/usr/bin", "/bin"}) {
+            const fs::path real = fs::path(dir) / tool;
+            if (fs::exists(real) && !fs::exists(shellTools / tool))
+                fs::create_symlink(real, shellTools / tool);
+        }
+    }
+    ::setenv("PATH", (bin_.string() + ":" + shellTools.string()).c_str(), 1);
+}
+
+ShellOnlyPath::~ShellOnlyPath() {
+    ::setenv("PATH", saved_.c_str(), 1);
 }
 
 LogCapture::LogCapture() {
@@ -95,6 +120,8 @@ void AppStateTest::SetUp() {
 }
 
 void AppStateTest::TearDown() {
+    // A model load the main menu started ends before the test's folders go.
+    UB_FaceDetector::WaitForPreload();
     platform::SetModelDir({});
     platform::SetAssetDir({});
     platform::SetSystemLanguage(std::nullopt);
@@ -102,7 +129,37 @@ void AppStateTest::TearDown() {
     UB_Options::ResetToInitialValues();
 }
 
-CommandResult RunUmbrascan(const std::vector<std::string>& args) {
+namespace {
+
+// Waits for child `pid` to end, up to `limit`; false when it still runs then.
+bool WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0)
+        return true;  // no pidfd: the caller's blocking wait is all there is
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool ended = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd entry{pidfd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready > 0) {
+            ended = true;
+            break;
+        }
+        if (ready < 0 && errno != EINTR)
+            break;
+    }
+    ::close(pidfd);
+    return ended;
+}
+
+}  // namespace
+
+CommandResult RunUmbrascan(const std::vector<std::string>& args,
+                           std::optional<std::chrono::milliseconds> limit) {
     TempDir capture;
     fs::path outPath = capture / "out", errPath = capture / "err";
     posix_spawn_file_actions_t actions;
@@ -124,6 +181,10 @@ CommandResult RunUmbrascan(const std::vector<std::string>& args) {
         return result;
     }
     posix_spawn_file_actions_destroy(&actions);
+    if (limit && !WaitForExit(pid, *limit)) {
+        result.timedOut = true;
+        ::kill(pid, SIGKILL);
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -2,8 +2,10 @@
 // Helpers shared by the tests: a temporary folder removed afterwards, a log
 // capture, a fresh options record on an empty settings store, and running the
 // umbrascan binary as a user would.
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,24 @@ class TempDir {
 
   private:
     std::filesystem::path path_;
+};
+
+// A PATH without any desktop tool while alive: a folder for stand-in tools
+// first, then one holding links to the shell's own tools (sleep, cat, rm,
+// test) and nothing else. The old PATH comes back at the end.
+class ShellOnlyPath {
+  public:
+    ShellOnlyPath();
+    ~ShellOnlyPath();
+    ShellOnlyPath(const ShellOnlyPath&) = delete;
+    ShellOnlyPath& operator=(const ShellOnlyPath&) = delete;
+    // The folder for stand-ins, searched first.
+    const std::filesystem::path& bin() const { return bin_; }
+
+  private:
+    TempDir temp_;
+    std::filesystem::path bin_;
+    std::string saved_;
 };
 
 // Collects log lines while alive.
@@ -64,10 +84,14 @@ struct CommandResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    bool timedOut = false;  // it was still running at the limit and was killed
 };
 
-// Runs the umbrascan binary with `args` (no shell involved).
-CommandResult RunUmbrascan(const std::vector<std::string>& args);
+// Runs the umbrascan binary with `args` (no shell involved). With a limit, a
+// run still going after that long (by the steady clock) is killed and reaped
+// before this returns.
+CommandResult RunUmbrascan(const std::vector<std::string>& args,
+                           std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 // Runs the steps of `text` against the live engine until they end or fail
 // (`maxFrames` frames at most) plus one frame; returns the failure message, ""

@@ -19,14 +19,15 @@ namespace fs = std::filesystem;
 using tlx::FileBrowser::TLX_File;
 
 const char* kUsage =
-    "usage: umbrascan info [--json] FILE...\n"
+    "usage: umbrascan info [--json] [-v] FILE...\n"
     "\n"
     "Prints each file's name, folder and size, and its camera data (orientation,\n"
     "GPS position, shooting date) when it has some.\n"
     "\n"
     "  --json   one JSON object per file and line:\n"
     "           {\"file\":..,\"size\":..,\"orientation\":..,\"gps\":[lat,lon] or null,\n"
-    "            \"taken\":\"YYYY-MM-DDTHH:MM:SS\" or null}\n";
+    "            \"taken\":\"YYYY-MM-DDTHH:MM:SS\" or null}\n"
+    "  -v       every log line on standard error, not only warnings and errors\n";
 
 // The shooting date as ISO 8601 (EXIF gives no time zone), or null.
 nlohmann::json TakenJson(const TLX_File& entry) {
@@ -73,8 +74,6 @@ int InfoMain(const std::vector<std::string>& args) {
         std::fprintf(stderr, "umbrascan info: no file given\n\n%s", kUsage);
         return 2;
     }
-    // The string table's "built-in texts are used" note is not news here.
-    platform::SetLogThreshold(platform::LogLevel::Warning);
     auto locale = tlx::TLX_LocaleHelper::getFileBrowseLocale();
     int exitCode = 0;
     bool first = true;

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <set>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -19,6 +21,9 @@
 #include "detection/UB_FaceDetector.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/picture_file.h"
+#include "platform/video/written_video.h"
+#include "platform/whole_file.h"
 
 namespace cli {
 namespace fs = std::filesystem;
@@ -26,7 +31,15 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 
+// The first Ctrl-C lets the scan end at the next frame (a camera's output is
+// still written); a second one removes the temporary files and ends at once.
 extern "C" void OnInterrupt(int) {
+    if (g_interrupted) {
+        platform::RemoveTemporariesNow();
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+        return;
+    }
     g_interrupted = true;
 }
 
@@ -149,7 +162,7 @@ bool OpenInput(const std::string& input, FrameSource& source, std::string& error
     if (looksLikePicture) {
         cv::Mat picture;
         try {
-            picture = cv::imread(input, cv::IMREAD_COLOR);
+            picture = platform::ReadPicture(input, cv::IMREAD_COLOR);
         } catch (const cv::Exception&) {
         }
         if (picture.empty()) {
@@ -224,7 +237,31 @@ struct ScanContext {
     const ScanRequest& request;
     OutputPlanner& planner;
     bool writeFiles;
+    std::set<fs::path> cleanedFolders;  // output folders cleared of stale temporaries
 };
+
+// Gives the written output its final name. Without -o a name taken meanwhile
+// is kept, and the output goes to the next free name.
+bool CommitScanOutput(platform::WholeFile& out, OutputTarget& target, const std::string& input,
+                      MediaKind kind, long frames, ScanContext& context, bool planned) {
+    bool committed = out.Commit(
+        kind == MediaKind::Video ? platform::WrittenVideoCheck(frames) : platform::WholeFile::Check{}, false);
+    for (int tries = 0; !committed && planned && out.errorNumber() == EEXIST && tries < 100;
+         ++tries) {
+        std::string error;
+        std::optional<OutputTarget> next = context.planner.Plan(input, kind, error);
+        if (!next)
+            break;
+        target = *next;
+        out.Retarget(target.path);
+        committed = out.Commit();
+    }
+    if (!committed) {
+        platform::LogError("cannot write " + target.path.string() + ": " + out.error());
+        out.Abandon();
+    }
+    return committed;
+}
 
 // Scans one input; true when it was scanned (and its output written).
 bool ScanInput(const std::string& input, const std::string& displayName, ScanContext& context,
@@ -243,34 +280,43 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     const MediaKind kind = source.isPicture() ? MediaKind::Picture : MediaKind::Video;
 
     std::optional<OutputTarget> target;
-    fs::path temp;
+    platform::WholeFile out;
     if (context.writeFiles) {
         target = fixedTarget ? fixedTarget : context.planner.Plan(input, kind, error);
         if (!target) {
             platform::LogError(error);
             return false;
         }
-        temp = TemporaryPathFor(target->path);
+        fs::path folder =
+            target->path.parent_path().empty() ? fs::path(".") : target->path.parent_path();
+        if (context.cleanedFolders.insert(folder).second)
+            platform::RemoveStaleTemporaries(folder);
+        // The video writer picks its container by the extension.
+        if (!out.Begin(target->path,
+                       target->replace ? platform::Existing::Replace : platform::Existing::Keep,
+                       kind == MediaKind::Video ? OutputExtension(kind) : "")) {
+            platform::LogError("cannot write " + target->path.string() + ": " + out.error());
+            return false;
+        }
     }
 
     const cv::Size size = frame.size();
     UB_FaceDetector detector;
     detector.extendForehead = UB_Options::extendForehead;
     detector.displayFaceRects = UB_Options::displayFaceRects;
+    detector.stillPicture = kind == MediaKind::Picture;
     detector.init(static_cast<float>(size.width), static_cast<float>(size.height), size.height,
                   size.width);
 
     cv::VideoWriter writer;
     if (target && kind == MediaKind::Video) {
         // OpenCV's own Motion-JPEG writer: no other backend is tried behind our back.
-        writer.open(temp.string(), cv::CAP_OPENCV_MJPEG,
+        writer.open(out.TemporaryPath().string(), cv::CAP_OPENCV_MJPEG,
                     cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), source.FramesPerSecond(), size,
                     true);
         if (!writer.isOpened()) {
             platform::LogError("cannot write " + target->path.string() +
                                ": the video writer did not open");
-            std::error_code ec;
-            fs::remove(temp, ec);
             return false;
         }
     }
@@ -313,18 +359,26 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
         if (target) {
             cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
             if (kind == MediaKind::Picture) {
-                bool written = false;
+                std::vector<uchar> png;
+                bool encoded = false;
                 try {
-                    written = cv::imwrite(temp.string(), bgr);
+                    encoded = cv::imencode(OutputExtension(kind), bgr, png);
                 } catch (const cv::Exception& e) {
                     platform::LogError(e.what());
                 }
-                if (!written) {
-                    platform::LogError("cannot write " + target->path.string());
+                if (!encoded || !out.Write(png.data(), png.size())) {
+                    platform::LogError("cannot write " + target->path.string() + ": " +
+                                       (encoded ? out.error() : "the picture cannot be encoded"));
                     ok = false;
                 }
             } else {
+                // The writer reports nothing: the file must still be able to grow.
                 writer.write(bgr);
+                if (!out.CanGrow()) {
+                    platform::LogError("cannot write " + target->path.string() + ": " +
+                                       out.error());
+                    ok = false;
+                }
             }
         }
         ++index;
@@ -348,21 +402,17 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     long expected = source.EstimatedFrames();
     if (limit > 0)
         expected = std::min(expected, limit);
-    if (kind == MediaKind::Video && !source.isCamera() && !g_interrupted && expected > index) {
+    if (ok && kind == MediaKind::Video && !source.isCamera() && !g_interrupted &&
+        expected > index) {
         platform::LogWarning(input + ": the video ended after " + std::to_string(index) + " of " +
                              std::to_string(expected) + " frames (damaged or truncated file?)");
     }
     if (!target)
         return ok;
-    std::error_code ec;
-    if (!ok) {
-        fs::remove(temp, ec);
+    if (!ok)
+        return false;  // the temporary file goes with `out`
+    if (!CommitScanOutput(out, *target, input, kind, index, context, !fixedTarget))
         return false;
-    }
-    if (!CommitOutput(temp, *target, error)) {
-        platform::LogError(error);
-        return false;
-    }
     if (!context.request.json || context.request.output) {
         std::fprintf(stderr, "%s -> %s\n", displayName.c_str(), target->path.c_str());
     }
@@ -388,7 +438,7 @@ const char* ScanUsage() {
     return "usage: umbrascan scan INPUT... [-o OUT] [--detector haar|dlib|cat] [--threshold X]\n"
            "                      [--color 0-6|red|green|blue|cyan|yellow|magenta|pink] "
            "[--contour]\n"
-           "                      [--rects] [--json] [--frames N] [--demo]\n"
+           "                      [--rects] [--json] [--frames N] [--demo] [-v]\n"
            "\n"
            "Scans pictures, videos and cameras (camera:N) for faces and writes marked copies:\n"
            "pictures as PNG, videos as Motion-JPEG AVI. Without -o, x.jpg gives x.umbrascan.png\n"
@@ -404,6 +454,7 @@ const char* ScanUsage() {
            "written\n"
            "  --frames N      scan at most N frames of each video or camera\n"
            "  --demo          scan the bundled demo photo\n"
+           "  -v, --verbose   every log line on standard error, not only warnings and errors\n"
            "  --data-dir D, --config-dir D, --assets D   use these folders instead of the user's\n";
 }
 
@@ -537,11 +588,13 @@ int RunScan(const ScanRequest& request) {
 
     g_interrupted = false;
     auto previous = std::signal(SIGINT, OnInterrupt);
+    // Ended from outside or by a closed pipe (`| head`): no temporary file stays.
+    platform::RemoveTemporariesOnSignals({SIGTERM, SIGHUP, SIGPIPE});
 
     const bool writeFiles = !request.json || request.output || request.demo;
     OutputPlanner planner(request.output ? std::optional<fs::path>(*request.output) : std::nullopt,
                           request.inputs.size() + (request.demo ? 1 : 0));
-    ScanContext context{request, planner, writeFiles};
+    ScanContext context{request, planner, writeFiles, {}};
     int failures = 0;
 
     if (request.demo) {
@@ -567,6 +620,13 @@ int RunScan(const ScanRequest& request) {
             ++failures;
     }
     std::signal(SIGINT, previous);
+    if (g_interrupted) {
+        // Ended by Ctrl-C, so that a shell loop over many scans stops too.
+        std::cout.flush();
+        std::fflush(nullptr);
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+    }
     return failures == 0 ? 0 : 1;
 }
 

@@ -1,10 +1,6 @@
 #include "app/cli/ScanOutput.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 namespace cli {
 namespace fs = std::filesystem;
@@ -80,27 +76,6 @@ std::optional<OutputTarget> OutputPlanner::Plan(const std::string& input, MediaK
     }
     planned_.insert(*output_);
     return OutputTarget{*output_, true};
-}
-
-fs::path TemporaryPathFor(const fs::path& target) {
-    fs::path dir = target.parent_path();
-    std::string name = "." + target.stem().string() + ".partial-" + std::to_string(::getpid()) +
-                       target.extension().string();
-    return dir.empty() ? fs::path(name) : dir / name;
-}
-
-bool CommitOutput(const fs::path& temp, const OutputTarget& target, std::string& error) {
-    std::error_code ec;
-    if (target.replace) {
-        fs::rename(temp, target.path, ec);
-        if (ec)
-            error = "cannot move the new file to " + target.path.string() + ": " + ec.message();
-    } else if (::link(temp.c_str(), target.path.c_str()) != 0) {
-        // link() refuses an existing name, so a file that appeared meanwhile is kept.
-        error = "cannot create " + target.path.string() + ": " + std::strerror(errno);
-    }
-    fs::remove(temp, ec);
-    return error.empty();
 }
 
 nlohmann::ordered_json FrameRecord(const std::string& file, long frame, int width, int height,

@@ -1,7 +1,7 @@
 #pragma once
-// Where `umbrascan scan` writes its marked copies, and how: every output is
-// first written under a temporary name in its final folder and only moved to
-// its real name once complete, so a failed run never leaves a half-written
+// Where `umbrascan scan` writes its marked copies: the names they take and
+// whether an existing file there may be replaced. Each output is written
+// whole (platform/whole_file.h), so a failed run never leaves a half-written
 // file behind as if it were good.
 #include <filesystem>
 #include <optional>
@@ -45,15 +45,6 @@ class OutputPlanner {
     bool outputIsFolder_ = false;
     std::set<std::filesystem::path> planned_;  // names given out in this run
 };
-
-// A temporary file beside `target` with the same extension.
-std::filesystem::path TemporaryPathFor(const std::filesystem::path& target);
-
-// Moves a complete temporary file to its target. Without `replace`, an
-// existing target is never overwritten (false, error set). The temporary file
-// is removed on failure.
-bool CommitOutput(const std::filesystem::path& temp, const OutputTarget& target,
-                  std::string& error);
 
 // One JSON Lines record for one scanned frame.
 nlohmann::ordered_json FrameRecord(const std::string& file, long frame, int width, int height,

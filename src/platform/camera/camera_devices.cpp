@@ -152,7 +152,7 @@ bool HasCameraAccess() {
 void RequestCameraAccess() {
     if (HasCameraAccess())
         return;
-    LogWarning(
+    LogError(
         "camera: this user may not open the camera; add the user to the \"video\" group "
         "(sudo usermod -aG video $USER) and log in again");
 }

@@ -107,7 +107,8 @@ void CameraSource::StartFile(const fs::path& file, Kind kind) {
 }
 
 void CameraSource::FailToStart(CameraErrorCode code, const std::string& message) {
-    LogWarning(message);
+    // The screen stays dark: the terminal says why.
+    LogError(message);
     Release();
     pendingError_ = code;
 }
@@ -231,12 +232,20 @@ void CameraSource::UpdateRunning() {
 }
 
 void CameraSource::FailRunning(CameraErrorCode code, const std::string& message) {
-    LogWarning(message);
+    LogError(message);
     Release();
     if (onDisposed)
         onDisposed();
     if (onErrorOccurred)
         onErrorOccurred(code);
+}
+
+double CameraSource::frameRate() const {
+    if (state_ != State::Running)
+        return 0;
+    if (file_)
+        return file_->fps();
+    return capture_ ? capture_->frameRate() : 0;
 }
 
 double CameraSource::FileSeconds() const {

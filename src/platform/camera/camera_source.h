@@ -32,8 +32,9 @@
 //      cameras do not have the phone's problem.
 //  [ ] The facing is the node order: Linux does not say which way a camera
 //      faces. Files and the demo clip are the same for both facings.
-//  [ ] No rotation or mirroring of the frames; no device-chosen frame rate
-//      is reported.
+//  [X] The source's own frame rate: a video file's, a picture's repeat
+//      rate, or the rate the V4L2 driver granted for the request.
+//  [ ] No rotation or mirroring of the frames.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -110,6 +111,12 @@ class CameraSource : public Component {
     std::function<void()> onInitialized;
     std::function<void()> onDisposed;
     std::function<void(CameraErrorCode)> onErrorOccurred;
+
+    // Frames per second the source states once initialised: a video file's
+    // own rate, a picture's repeat rate, the rate a device granted. 0 when a
+    // device does not say, or before "initialised". What arrives can be fewer
+    // (a camera slowed by dim light, a screen slower than the file).
+    double frameRate() const;
 
     Kind kind() const { return kind_; }
     // The device node or file of the current source (empty when none).

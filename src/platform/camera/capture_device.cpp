@@ -13,6 +13,8 @@ class V4l2Device : public CaptureDevice {
     explicit V4l2Device(cv::VideoCapture capture) : capture_(std::move(capture)) {}
     bool Read(cv::Mat& frame) override { return capture_.read(frame) && !frame.empty(); }
     bool Skip() override { return capture_.grab(); }
+    // After the request was set, the driver's answer (VIDIOC_G_PARM).
+    double FrameRate() const override { return capture_.get(cv::CAP_PROP_FPS); }
 
   private:
     cv::VideoCapture capture_;

@@ -25,6 +25,9 @@ class CaptureDevice {
     // Asks a blocked Read to return (called from the main thread before the
     // capture thread is joined). Devices whose read returns by itself ignore it.
     virtual void Interrupt() {}
+    // The frames per second the device granted when it was opened; 0 when it
+    // does not say. Called once, on the capture thread, right after opening.
+    virtual double FrameRate() const { return 0; }
 
   private:
     cv::Mat scratch_;

@@ -1,5 +1,6 @@
 #include "platform/camera/capture_thread.h"
 
+#include <cmath>
 #include <utility>
 
 namespace platform {
@@ -7,6 +8,7 @@ namespace platform {
 void CaptureThread::Start(const CaptureRequest& request, CaptureDeviceOpener opener) {
     Stop();
     stop_ = false;
+    frameRate_ = 0;
     {
         std::lock_guard lock(mutex_);
         fresh_ = false;
@@ -61,6 +63,8 @@ void CaptureThread::Run(CaptureRequest request, CaptureDeviceOpener opener) {
         Fail(code);
         return;
     }
+    const double fps = device->FrameRate();
+    frameRate_ = std::isfinite(fps) && fps > 0 ? fps : 0;
     {
         std::lock_guard lock(mutex_);
         device_ = device.get();

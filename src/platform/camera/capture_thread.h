@@ -38,6 +38,9 @@ class CaptureThread {
     bool TakeFrame(cv::Mat& frame);
     // Main thread: the error that ended the thread, once.
     std::optional<CameraErrorCode> TakeError();
+    // The rate the opened device granted (0 when it does not say, or before
+    // it is open); known before the first frame is handed over.
+    double frameRate() const { return frameRate_; }
 
   private:
     void Run(CaptureRequest request, CaptureDeviceOpener opener);
@@ -46,6 +49,7 @@ class CaptureThread {
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> paused_{false};
+    std::atomic<double> frameRate_{0};
     std::mutex mutex_;
     // Guarded by mutex_.
     cv::Mat slot_;

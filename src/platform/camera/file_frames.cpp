@@ -3,6 +3,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/camera/capture_device.h"
+#include "platform/picture_file.h"
 
 namespace platform {
 
@@ -14,7 +15,7 @@ bool FileFrames::Open(const std::filesystem::path& file, double pictureFps, std:
     position_ = 0;
     frameCount_ = 0;
     fps_ = pictureFps > 0 ? pictureFps : 30;
-    if (cv::Mat picture = cv::imread(file.string(), cv::IMREAD_COLOR); !picture.empty()) {
+    if (cv::Mat picture = ReadPicture(file.string(), cv::IMREAD_COLOR); !picture.empty()) {
         ToRgbaFrame(picture, picture_);
         size_ = picture_.size();
         return true;

@@ -14,6 +14,10 @@
 
 namespace platform::native {
 
+// Whether `tool` would start: a name with a "/" is checked itself, any other
+// name is looked up in the folders of PATH, as posix_spawnp does.
+bool IsInstalled(const std::string& tool);
+
 class ChildProcess {
   public:
     ChildProcess() = default;

@@ -71,19 +71,27 @@ std::vector<std::string> PatternsForMimeTypes(const std::vector<std::string>& mi
     return patterns;
 }
 
-std::vector<std::string> ZenityCommand(const std::vector<std::string>& mimeTypes) {
+std::vector<std::string> ZenityCommand(const std::vector<std::string>& mimeTypes,
+                                       const std::string& startFolder) {
     const std::string name = mimeTypes.empty() ? "*" : Joined(mimeTypes, ", ");
-    return {"zenity", "--file-selection",
-            "--file-filter=" + name + " | " + Joined(PatternsForMimeTypes(mimeTypes), " ")};
+    std::vector<std::string> argv = {
+        kDesktopPickers[0], "--file-selection",
+        "--file-filter=" + name + " | " + Joined(PatternsForMimeTypes(mimeTypes), " ")};
+    // A trailing "/" makes zenity open the folder instead of choosing it.
+    if (!startFolder.empty())
+        argv.push_back("--filename=" + startFolder + (startFolder.back() == '/' ? "" : "/"));
+    return argv;
 }
 
-std::vector<std::string> KdialogCommand(const std::vector<std::string>& mimeTypes) {
+std::vector<std::string> KdialogCommand(const std::vector<std::string>& mimeTypes,
+                                        const std::string& startFolder) {
     const std::string name = mimeTypes.empty() ? "*" : Joined(mimeTypes, ", ");
-    return {"kdialog", "--getopenfilename", ".",
+    return {kDesktopPickers[1], "--getopenfilename", startFolder.empty() ? "." : startFolder,
             Joined(PatternsForMimeTypes(mimeTypes), " ") + "|" + name};
 }
 
-void PickFile(const std::vector<std::string>& mimeTypes, FilePickedHandler answer) {
+void PickFile(const std::vector<std::string>& mimeTypes, FilePickedHandler answer,
+              PickFileOptions options) {
     if (!answer)
         return;
     if (!Engine::HasBackend()) {
@@ -102,15 +110,22 @@ void PickFile(const std::vector<std::string>& mimeTypes, FilePickedHandler answe
     }
     auto child = std::make_shared<ChildProcess>();
     std::string errors;
-    for (const auto& argv : {ZenityCommand(mimeTypes), KdialogCommand(mimeTypes)}) {
+    for (const auto& argv : {ZenityCommand(mimeTypes, options.startFolder),
+                             KdialogCommand(mimeTypes, options.startFolder)}) {
         std::string error;
         if (child->Start(argv, true, error))
             break;
         errors += (errors.empty() ? "" : "; ") + error;
     }
     if (!child->running()) {
-        LogWarning("file picker: no desktop picker could be started (" + errors +
-                   "); the request is cancelled");
+        LogWarning("file picker: no desktop picker could be started (" + errors + ")");
+        if (options.onNoPicker) {
+            Engine::Get().AddFrameTask([noPicker = std::move(options.onNoPicker)] {
+                noPicker();
+                return false;
+            });
+            return;
+        }
         AnswerNextFrame(std::move(answer), "");
         return;
     }

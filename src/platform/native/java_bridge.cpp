@@ -108,8 +108,9 @@ std::optional<std::string> CallStaticString(const std::string& className,
         return std::nullopt;
     fs::path folder = XdgUserDir(it->second);
     std::error_code ec;
+    // A folder the user does not have is an answer, not a broken bridge.
     if (!fs::is_directory(folder, ec))
-        return std::nullopt;
+        return std::string();
     return folder.string();
 }
 

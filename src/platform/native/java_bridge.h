@@ -22,8 +22,8 @@ namespace platform::native {
 
 // The String result of the static method `method` (no arguments) of the Java
 // class `className`. Nullopt when the class cannot be reached or gives no
-// answer; on the desktop a folder method answers only when its folder exists,
-// and getMediaUri answers the pending file or "".
+// answer; on the desktop a folder method answers "" when its folder does not
+// exist, and getMediaUri answers the pending file or "".
 std::optional<std::string> CallStaticString(const std::string& className,
                                             const std::string& method);
 

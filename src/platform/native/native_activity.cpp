@@ -1,6 +1,7 @@
 #include "platform/native/native_activity.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -23,9 +25,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // How long a peer may take to send its whole message, and how many may wait at once.
-constexpr auto kPeerPatience = std::chrono::seconds(2);
+constexpr auto kPeerPatience = std::chrono::seconds(1);
 constexpr size_t kMaxPeers = 8;
 constexpr size_t kHeaderBytes = 4;
+// How long `umbrascan FILE` waits for the window's answer.
+constexpr auto kAnswerPatience = std::chrono::seconds(2);
+// At most this many warning lines per window of time; the rest are counted.
+constexpr int kWarningsPerWindow = 10;
+constexpr auto kWarningWindow = std::chrono::seconds(10);
 
 std::string& Pending() {
     static std::string path;
@@ -108,15 +115,9 @@ bool SameUser(int fd) {
     return PeerUser(fd) == static_cast<long>(::geteuid());
 }
 
-// Makes `dir` (and what is missing above it) and keeps it private: a real
-// folder, not a link, owned by this user, with no rights for anyone else.
-bool MakePrivateFolder(const fs::path& dir, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(dir.parent_path(), ec);
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "cannot make the folder '" + dir.string() + "': " + SystemError(errno);
-        return false;
-    }
+// True when `dir` is a real folder (not a link) owned by this user with no
+// rights for anyone else; else false with `error` set.
+bool IsPrivateFolder(const fs::path& dir, std::string& error) {
     struct stat info {};
     if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         error = "'" + dir.string() + "' is not a folder";
@@ -126,11 +127,62 @@ bool MakePrivateFolder(const fs::path& dir, std::string& error) {
         error = "the folder '" + dir.string() + "' belongs to another user";
         return false;
     }
-    if ((info.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0) {
-        error = "cannot make the folder '" + dir.string() + "' private: " + SystemError(errno);
+    if ((info.st_mode & 0777) != 0700) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(info.st_mode & 0777));
+        error = "the folder '" + dir.string() + "' is open to other users (mode " + mode +
+                "), so what it holds cannot be trusted";
         return false;
     }
     return true;
+}
+
+// Makes `dir` (and what is missing above it) private to this user. A folder
+// that was already there is used only when it is private: one that others
+// could write to may hold anything they planted, so it is not mended.
+bool MakePrivateFolder(const fs::path& dir, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(dir.parent_path(), ec);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot make the folder '" + dir.string() + "': " + SystemError(errno);
+        return false;
+    }
+    return IsPrivateFolder(dir, error);
+}
+
+// Opens `path` in the private folder read-write: made new (never through a
+// link) or, when it is there, opened without following a link, and only when
+// it is a plain file of this user with no other names. -1 with `error` set.
+int OpenOwnFile(const fs::path& path, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST)
+        fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open '" + path.string() + "': " +
+                (errno == ELOOP ? std::string("it is a link") : SystemError(errno));
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        info.st_nlink != 1) {
+        error = "'" + path.string() + "' is not a plain file of this user";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True when `path` is a socket file of this user (lstat, links not followed).
+bool IsOwnSocket(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+           info.st_uid == ::geteuid();
+}
+
+// Sends the one-byte answer to a peer, never waiting; a peer that is gone misses it.
+void Answer(int fd, HandOverStatus status) {
+    const char byte = static_cast<char>(status);
+    [[maybe_unused]] ssize_t n = ::send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 }  // namespace
@@ -191,9 +243,86 @@ std::optional<std::string> AcceptMediaFile(const std::string& path, std::string&
 fs::path ActivitySocketPath() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::error_code ec;
-    if (runtime && *runtime && fs::path(runtime).is_absolute() && fs::is_directory(runtime, ec))
-        return fs::path(runtime) / "umbrascan" / "activity.sock";
+    if (runtime && *runtime && fs::path(runtime).is_absolute() && fs::is_directory(runtime, ec)) {
+        const fs::path dir = fs::path(runtime) / "umbrascan";
+        std::string error;
+        struct stat info {};
+        if ((::lstat(dir.c_str(), &info) != 0 && errno == ENOENT) || IsPrivateFolder(dir, error))
+            return dir / "activity.sock";
+    }
     return ConfigDir() / "run" / "activity.sock";
+}
+
+std::string HandOverStatusText(HandOverStatus status) {
+    switch (status) {
+        case HandOverStatus::Accepted:
+            return "accepted";
+        case HandOverStatus::NotAbsolute:
+            return "the path is not absolute";
+        case HandOverStatus::TooLong:
+            return "the message is longer than " + std::to_string(kMaxHandOverBytes) + " bytes";
+        case HandOverStatus::FileRefused:
+            return "the window cannot open that file";
+        case HandOverStatus::Busy:
+            return "the window is busy with other hand-overs";
+        case HandOverStatus::TooSlow:
+            return "the message came too slowly";
+    }
+    return "an unknown answer";
+}
+
+HandOverMessage ParseHandOverMessage(const char* data, size_t size) {
+    HandOverMessage message;
+    if (size < kHeaderBytes) {
+        message.wanted = kHeaderBytes - size;
+        return message;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    const uint32_t length = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
+                            (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
+    if (length == 0 || length > kMaxHandOverBytes) {
+        message.state = HandOverMessage::State::Refused;
+        message.status = HandOverStatus::TooLong;
+        message.reason = "refused a message of " + std::to_string(length) + " bytes (at most " +
+                         std::to_string(kMaxHandOverBytes) + ")";
+        return message;
+    }
+    if (size < kHeaderBytes + length) {
+        message.wanted = kHeaderBytes + length - size;
+        return message;
+    }
+    std::string text(data + kHeaderBytes, length);
+    if (size > kHeaderBytes + length || text.find('\0') != std::string::npos ||
+        !fs::path(text).is_absolute()) {
+        message.state = HandOverMessage::State::Refused;
+        message.status = HandOverStatus::NotAbsolute;
+        message.reason = "refused a path that is not absolute";
+        return message;
+    }
+    message.state = HandOverMessage::State::Complete;
+    message.status = HandOverStatus::Accepted;
+    message.path = std::move(text);
+    return message;
+}
+
+void WarningLimiter::Warn(const std::string& text) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - windowStart_ >= kWarningWindow) {
+        if (withheld_ > 0)
+            LogWarning("activity socket: " + std::to_string(withheld_) +
+                       " more warnings were not shown");
+        windowStart_ = now;
+        shown_ = 0;
+        withheld_ = 0;
+    }
+    if (shown_ < kWarningsPerWindow) {
+        ++shown_;
+        LogWarning("activity socket: " + text);
+        if (shown_ == kWarningsPerWindow)
+            LogWarning("activity socket: too many warnings; the next ones are counted, not shown");
+    } else {
+        ++withheld_;
+    }
 }
 
 ActivityServer::~ActivityServer() {
@@ -226,11 +355,9 @@ ActivityServer::Start ActivityServer::Listen(const fs::path& socketPath, std::st
 
     // Two instances starting together take turns at the probe and the bind.
     const fs::path lockPath = dir / "activity.lock";
-    FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.get() < 0) {
-        error = "cannot open '" + lockPath.string() + "': " + SystemError(errno);
+    FileDescriptor lock(OpenOwnFile(lockPath, error));
+    if (lock.get() < 0)
         return Start::Failed;
-    }
     while (::flock(lock.get(), LOCK_EX) != 0) {
         if (errno != EINTR) {
             error = "cannot lock '" + lockPath.string() + "': " + SystemError(errno);
@@ -249,9 +376,8 @@ ActivityServer::Start ActivityServer::Listen(const fs::path& socketPath, std::st
         return Start::AnotherInstance;
     }
     if (err == ECONNREFUSED) {
-        struct stat info {};
-        if (::lstat(socketPath.c_str(), &info) == 0 && !S_ISSOCK(info.st_mode)) {
-            error = "'" + socketPath.string() + "' is not a socket";
+        if (!IsOwnSocket(socketPath)) {
+            error = "'" + socketPath.string() + "' is not a socket of this user";
             return Start::Failed;
         }
         ::unlink(socketPath.c_str());
@@ -269,7 +395,8 @@ ActivityServer::Start ActivityServer::Listen(const fs::path& socketPath, std::st
     }
     struct stat info {};
     if (::chmod(socketPath.c_str(), 0600) != 0 || ::listen(fd.get(), 16) != 0 ||
-        ::lstat(socketPath.c_str(), &info) != 0) {
+        ::lstat(socketPath.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) ||
+        info.st_uid != ::geteuid()) {
         error = "cannot listen at '" + socketPath.string() + "': " + SystemError(errno);
         ::unlink(socketPath.c_str());
         return Start::Failed;
@@ -292,12 +419,13 @@ std::optional<std::string> ActivityServer::Poll() {
         }
         const long user = PeerUser(fd);
         if (user != static_cast<long>(::geteuid())) {
-            LogWarning("activity socket: refused a peer of user " + std::to_string(user));
+            warnings_.Warn("refused a peer of user " + std::to_string(user));
             ::close(fd);
             continue;
         }
         if (peers_.size() >= kMaxPeers) {
-            LogWarning("activity socket: too many peers at once, one refused");
+            warnings_.Warn("too many peers at once, one refused");
+            Answer(fd, HandOverStatus::Busy);
             ::close(fd);
             continue;
         }
@@ -321,30 +449,24 @@ std::optional<std::string> ActivityServer::Poll() {
 bool ActivityServer::ReadPeer(Peer& peer, std::optional<std::string>& path) {
     char buffer[512];
     for (;;) {
-        size_t wanted = kHeaderBytes - std::min(peer.data.size(), kHeaderBytes);
-        if (wanted == 0) {
-            const auto* bytes = reinterpret_cast<const unsigned char*>(peer.data.data());
-            const uint32_t length = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
-                                    (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
-            if (length == 0 || length > kMaxHandOverBytes) {
-                LogWarning("activity socket: refused a message of " + std::to_string(length) +
-                           " bytes (at most " + std::to_string(kMaxHandOverBytes) + ")");
-                return true;
-            }
-            wanted = kHeaderBytes + length - peer.data.size();
-            if (wanted == 0) {
-                const std::string text(peer.data.begin() + kHeaderBytes, peer.data.end());
-                std::string error;
-                if (text.find('\0') != std::string::npos || !fs::path(text).is_absolute())
-                    LogWarning("activity socket: refused a path that is not absolute");
-                else if (auto accepted = AcceptMediaFile(text, error))
-                    path = std::move(accepted);
-                else
-                    LogWarning("activity socket: refused " + error);
-                return true;
-            }
+        HandOverMessage message = ParseHandOverMessage(peer.data.data(), peer.data.size());
+        if (message.state == HandOverMessage::State::Refused) {
+            warnings_.Warn(message.reason);
+            Answer(peer.fd, message.status);
+            return true;
         }
-        const ssize_t n = ::recv(peer.fd, buffer, std::min(wanted, sizeof buffer), 0);
+        if (message.state == HandOverMessage::State::Complete) {
+            std::string error;
+            if (auto accepted = AcceptMediaFile(message.path, error)) {
+                path = std::move(accepted);
+                Answer(peer.fd, HandOverStatus::Accepted);
+            } else {
+                warnings_.Warn("refused " + error);
+                Answer(peer.fd, HandOverStatus::FileRefused);
+            }
+            return true;
+        }
+        const ssize_t n = ::recv(peer.fd, buffer, std::min(message.wanted, sizeof buffer), 0);
         if (n > 0) {
             peer.data.insert(peer.data.end(), buffer, buffer + n);
             continue;
@@ -352,7 +474,7 @@ bool ActivityServer::ReadPeer(Peer& peer, std::optional<std::string>& path) {
         if (n == 0) {
             // A probe of a starting instance connects and leaves without a word.
             if (!peer.data.empty())
-                LogWarning("activity socket: a message ended early");
+                warnings_.Warn("a message ended early");
             return true;
         }
         if (errno == EINTR)
@@ -360,10 +482,13 @@ bool ActivityServer::ReadPeer(Peer& peer, std::optional<std::string>& path) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             if (std::chrono::steady_clock::now() < peer.deadline)
                 return false;
-            LogWarning("activity socket: a peer took too long to send its message");
+            // An idle peer must not hold a slot: it is dropped after a second.
+            if (!peer.data.empty())
+                warnings_.Warn("a peer took too long to send its message");
+            Answer(peer.fd, HandOverStatus::TooSlow);
             return true;
         }
-        LogWarning("activity socket: reading a message failed: " + SystemError(errno));
+        warnings_.Warn("reading a message failed: " + SystemError(errno));
         return true;
     }
 }
@@ -398,7 +523,36 @@ HandOver HandOverToRunningInstance(const fs::path& socketPath, const std::string
         }
         sent += static_cast<size_t>(n);
     }
-    return HandOver::Done;
+    // The window answers with one byte once it has read the message.
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerPatience;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            error = "the running window did not answer within " +
+                    std::to_string(std::chrono::seconds(kAnswerPatience).count()) + " s";
+            return HandOver::Failed;
+        }
+        pollfd wait{fd.get(), POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        char answer = 0;
+        const ssize_t n = ::recv(fd.get(), &answer, 1, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1) {
+            error = "the running window closed the connection without an answer";
+            return HandOver::Failed;
+        }
+        const auto status = static_cast<HandOverStatus>(answer);
+        if (status == HandOverStatus::Accepted)
+            return HandOver::Done;
+        error = "the running window refused it: " + HandOverStatusText(status);
+        return HandOver::Failed;
+    }
 }
 
 }  // namespace platform::native

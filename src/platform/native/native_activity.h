@@ -11,8 +11,15 @@
 //      over a local socket (AF_UNIX stream) and exits 0; the window comes to
 //      the front and its screens hear that the app gained the focus. The
 //      socket lives in $XDG_RUNTIME_DIR/umbrascan, or in the config folder's
-//      "run" folder without a runtime folder; that folder is the user's alone
-//      (mode 0700, owned by the user, never a link).
+//      "run" folder without a runtime folder or when the runtime one is not
+//      already private; that folder is the user's alone (mode 0700, owned by
+//      the user, never a link) and one that is not is never mended and used.
+//      Every file in it is opened without following links and checked to be
+//      the user's own.
+//  [X] The window answers each message with one status byte (accepted, or
+//      refused and why); `umbrascan FILE` waits up to 2 s for it and counts
+//      the hand-over done only when it was accepted. Peers idle for 1 s are
+//      dropped, and the warnings a flood of peers causes are rate-limited.
 //  [X] A socket file left by an instance that died is found (nobody answers
 //      it) and replaced; a lock file keeps two starting instances apart.
 //  [X] Only an existing, readable regular file is taken, made absolute with
@@ -55,8 +62,46 @@ void ClearPendingMediaPath();
 std::optional<std::string> AcceptMediaFile(const std::string& path, std::string& error);
 
 // $XDG_RUNTIME_DIR/umbrascan/activity.sock when XDG_RUNTIME_DIR names an
-// absolute folder, else <config folder>/run/activity.sock.
+// absolute folder and its "umbrascan" folder is missing or private to this
+// user, else <config folder>/run/activity.sock. The window and a second
+// `umbrascan FILE` decide alike, so they meet at the same name.
 std::filesystem::path ActivitySocketPath();
+
+// The window's one-byte answer to a hand-over message.
+enum class HandOverStatus : unsigned char {
+    Accepted = 'A',
+    NotAbsolute = 'P',
+    TooLong = 'L',
+    FileRefused = 'F',
+    Busy = 'B',
+    TooSlow = 'T',
+};
+// Why, in words, for the command line.
+std::string HandOverStatusText(HandOverStatus status);
+
+// What the bytes a peer has sent so far make: a 4-byte big-endian length and
+// that many bytes of an absolute path without NUL bytes.
+struct HandOverMessage {
+    enum class State { Incomplete, Complete, Refused };
+    State state = State::Incomplete;
+    size_t wanted = 0;      // Incomplete: bytes still to read before the next look
+    std::string path;       // Complete: the path as sent (not yet checked as a file)
+    HandOverStatus status = HandOverStatus::Accepted;  // Refused: the answer
+    std::string reason;     // Refused: the warning to log
+};
+HandOverMessage ParseHandOverMessage(const char* data, size_t size);
+
+// Logs at most a few warning lines per stretch of time and counts the rest,
+// so that a flood of bad peers cannot fill the log.
+class WarningLimiter {
+  public:
+    void Warn(const std::string& text);
+
+  private:
+    std::chrono::steady_clock::time_point windowStart_{};
+    int shown_ = 0;
+    int withheld_ = 0;
+};
 
 // The receiving end: the running window's socket.
 class ActivityServer {
@@ -80,8 +125,10 @@ class ActivityServer {
     // One look at the socket, without waiting: accepts the peers that
     // connected, reads what they sent, and gives the path of the last message
     // completed by this call that names an acceptable file (AcceptMediaFile).
-    // Peers of another user, over-long or unterminated messages and refused
-    // paths are dropped with a logged warning.
+    // Each message is answered with its HandOverStatus. Peers of another
+    // user, over-long or unterminated messages and refused paths are dropped
+    // with a (rate-limited) warning; a peer when all slots are taken is
+    // answered Busy, and one silent for 1 s TooSlow.
     std::optional<std::string> Poll();
     // Peers whose message is not complete yet (tests).
     size_t pendingPeers() const { return peers_.size(); }
@@ -101,13 +148,16 @@ class ActivityServer {
     std::filesystem::path socketPath_;
     unsigned long socketInode_ = 0;
     std::vector<Peer> peers_;
+    WarningLimiter warnings_;
 };
 
 enum class HandOver { Done, NoInstance, Failed };
 
 // Sends `path` (already accepted by AcceptMediaFile) to the instance that
-// listens at `socketPath`. NoInstance when nobody listens there; Failed with
-// `error` set when the listener belongs to another user or sending fails.
+// listens at `socketPath` and waits up to 2 s for its answer. Done only when
+// the window accepted it; NoInstance when nobody listens there; Failed with
+// `error` set when the listener belongs to another user, sending fails, or
+// the window refused the file or did not answer.
 HandOver HandOverToRunningInstance(const std::filesystem::path& socketPath, const std::string& path,
                                    std::string& error);
 

@@ -9,6 +9,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/native/child_process.h"
 
 extern char** environ;
 
@@ -95,6 +96,12 @@ bool OpenUrl(const std::string& url) {
     Running().push_back(pid);
     LogInfo("opening " + url);
     return true;
+}
+
+std::string MissingUrlOpener() {
+    if (Opener())
+        return "";
+    return native::IsInstalled(OpenerProgram()) ? "" : OpenerProgram();
 }
 
 void WaitForOpeners() {

@@ -24,6 +24,10 @@ bool IsOpenableUrl(const std::string& url);
 // is not openable or the opener cannot be started.
 bool OpenUrl(const std::string& url);
 
+// The program OpenUrl needs ("xdg-open") when it is not installed; "" when
+// addresses can be handed on (always with a replaced opener).
+std::string MissingUrlOpener();
+
 // Replaces the opener: OpenUrl then checks the address as usual and calls
 // `opener` instead of spawning; its result is OpenUrl's. An empty function
 // restores xdg-open.

@@ -64,6 +64,13 @@ std::vector<std::string> ShareCommand(const ShareRequest& request) {
     return argv;
 }
 
+std::string MissingShareTool() {
+    if (TestExecutor())
+        return "";
+    const std::string tool = ShareCommand({}).front();
+    return IsInstalled(tool) ? "" : tool;
+}
+
 std::string ExecuteShare(const ShareRequest& request) {
     try {
         if (TestExecutor())

@@ -53,6 +53,10 @@ std::vector<std::string> ShareCommand(const ShareRequest& request);
 // Never throws.
 std::string ExecuteShare(const ShareRequest& request);
 
+// The desktop program a share needs ("xdg-email") when it is not installed;
+// "" when a share can be handed over (always with the test executor).
+std::string MissingShareTool();
+
 // Test hook: requests go to `executor` instead of the desktop tool; an empty
 // function restores the tool.
 void SetShareExecutorForTests(std::function<std::string(const ShareRequest&)> executor);

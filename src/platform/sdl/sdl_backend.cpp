@@ -5,9 +5,13 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -15,6 +19,9 @@
 
 #include "platform/log.h"
 #include "platform/sdl/draw_data_renderer.h"
+#include "platform/whole_file.h"
+#include "platform/sdl/x11_display.h"
+#include "platform/window_geometry.h"
 
 namespace platform {
 namespace {
@@ -45,9 +52,52 @@ int KeyIndex(SDL_Keycode key) {
             return static_cast<int>(Key::Home);
         case SDLK_END:
             return static_cast<int>(Key::End);
+        case SDLK_SPACE:
+            return static_cast<int>(Key::Space);
+        case SDLK_EQUALS:
+        case SDLK_PLUS:
+        case SDLK_KP_PLUS:
+            return static_cast<int>(Key::Plus);
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return static_cast<int>(Key::Minus);
+        case SDLK_0:
+        case SDLK_KP_0:
+            return static_cast<int>(Key::Zero);
+        case SDLK_LEFTBRACKET:
+            return static_cast<int>(Key::LeftBracket);
+        case SDLK_RIGHTBRACKET:
+            return static_cast<int>(Key::RightBracket);
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return static_cast<int>(Key::Shift);
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return static_cast<int>(Key::Ctrl);
+        case SDLK_a:
+            return static_cast<int>(Key::A);
+        case SDLK_p:
+            return static_cast<int>(Key::P);
+        case SDLK_r:
+            return static_cast<int>(Key::R);
+        case SDLK_s:
+            return static_cast<int>(Key::S);
+        case SDLK_F11:
+            return static_cast<int>(Key::F11);
         default:
             return -1;
     }
+}
+
+// A key of a layout that types no Latin letter there (Cyrillic, Greek, ...)
+// counts as the Latin letter on the same physical key.
+int KeyIndex(const SDL_Keysym& keysym) {
+    const int k = KeyIndex(keysym.sym);
+    if (k >= 0 || keysym.sym < 0x80)
+        return k;
+    if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z)
+        return KeyIndex(static_cast<SDL_Keycode>(SDLK_a + (keysym.scancode - SDL_SCANCODE_A)));
+    return -1;
 }
 
 int MouseButtonIndex(Uint8 button) {
@@ -63,7 +113,40 @@ int MouseButtonIndex(Uint8 button) {
     }
 }
 
+// SDL falls back to these when it finds no display: they draw into memory
+// that no one sees.
+bool ShowsWindows(const char* driver) {
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+// The usable areas of the displays, the primary one first.
+std::vector<WindowRect> UsableDisplayAreas() {
+    std::vector<WindowRect> areas;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+            areas.push_back({r.x, r.y, r.w, r.h});
+    }
+    return areas;
+}
+
 }  // namespace
+
+bool SdlBackend::FindDisplay(std::string& error) {
+    const bool wasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!wasUp && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        LogInfo(std::string("SDL finds no video driver: ") + SDL_GetError());
+        error = kNoDisplay;
+        return false;
+    }
+    const bool shows = ShowsWindows(SDL_GetCurrentVideoDriver());
+    if (!wasUp)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!shows)
+        error = kNoDisplay;
+    return shows;
+}
 
 SdlBackend::SdlBackend() = default;
 
@@ -76,15 +159,26 @@ bool SdlBackend::Open(const WindowConfig& config, std::string& error) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;
     }
+    if (!ShowsWindows(SDL_GetCurrentVideoDriver())) {
+        error = kNoDisplay;
+        SDL_Quit();
+        return false;
+    }
     // Touches are read as touches; no mouse events are made up from them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               config.width, config.height, SDL_WINDOW_RESIZABLE);
+    WindowRect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width, config.height};
+    if (config.remembered)
+        place = FitToDisplays(*config.remembered, UsableDisplayAreas());
+    window_ = SDL_CreateWindow(config.title.c_str(), place.x, place.y, place.width, place.height,
+                               SDL_WINDOW_RESIZABLE);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();
         return false;
     }
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (video && std::strcmp(video, "x11") == 0)
+        EndOnDisplayLoss();
     // SDL's software renderer shows its frames faster through the X server's
     // shared memory than through an OpenGL window surface emulated on the CPU.
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -99,6 +193,8 @@ bool SdlBackend::Open(const WindowConfig& config, std::string& error) {
         return false;
     }
     SDL_GetWindowSize(window_, &width_, &height_);
+    NoteWindowPlace();
+    ReadRefreshRate();
     float ddpi = 0;
     if (config.dpi > 0) {
         dpi_ = config.dpi;
@@ -112,7 +208,10 @@ bool SdlBackend::Open(const WindowConfig& config, std::string& error) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         LogInfo(std::string("window ") + std::to_string(width_) + " x " + std::to_string(height_) +
-                " at " + std::to_string(static_cast<int>(dpi_)) + " dpi, renderer " + info.name);
+                " at " + std::to_string(static_cast<int>(dpi_)) + " dpi, " +
+                std::to_string(static_cast<int>(std::lround(refreshRate_))) + " Hz, renderer " +
+                info.name +
+                ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " (vsync)" : " (paced by a timer)"));
     }
     ImGui_ImplSDLRenderer_Init(renderer_);
     imguiReady_ = true;
@@ -158,8 +257,84 @@ double SdlBackend::Now() const {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+void SdlBackend::WaitUntil(double time) {
+    const double seconds = time - Now();
+    if (seconds > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void SdlBackend::ReadRefreshRate() {
+    SDL_DisplayMode mode;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    refreshRate_ =
+        SDL_GetCurrentDisplayMode(std::max(0, display), &mode) == 0 && mode.refresh_rate > 0
+            ? mode.refresh_rate
+            : 60;
+}
+
+void SdlBackend::NoteWindowPlace() {
+    if (!window_ || (SDL_GetWindowFlags(window_) &
+                     (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+        return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    // The window manager's frame is known once the window is shown.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        frameLeft_ = left;
+        frameTop_ = top;
+    }
+}
+
+bool SdlBackend::TakeRedrawRequest() {
+    return std::exchange(redrawRequested_, false);
+}
+
+bool SdlBackend::visible() const {
+    return window_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+}
+
+void SdlBackend::SetFullscreen(bool on) {
+    if (!window_ || on == fullscreen())
+        return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        LogWarning(std::string("cannot switch full screen: ") + SDL_GetError());
+        return;
+    }
+    SDL_GetWindowSize(window_, &width_, &height_);
+    redrawRequested_ = true;
+}
+
+bool SdlBackend::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+}
+
+std::optional<WindowRect> SdlBackend::windowGeometry() {
+    if (!window_)
+        return std::nullopt;
+    NoteWindowPlace();
+    // A new window is placed by its frame's corner (the window manager puts
+    // the frame where the window was asked for), so the frame's corner is
+    // what is kept.
+    WindowRect place = windowed_;
+    place.x -= frameLeft_;
+    place.y -= frameTop_;
+    return place;
+}
+
 void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
     const double now = Now();
+    // Releases held back from the last frame (see the header) happen now.
+    for (int k = 0; k < kKeys; ++k) {
+        if (std::exchange(keys_.releaseLater[k], false))
+            input.keys[k] = false;
+        keys_.pressed[k] = false;
+    }
+    for (int b = 0; b < 3; ++b) {
+        if (std::exchange(buttons_.releaseLater[b], false))
+            input.mouseButtons[b] = false;
+        buttons_.pressed[b] = false;
+    }
     // Touches that ended last frame are gone; the others are still until they move.
     for (auto it = fingers_.begin(); it != fingers_.end();) {
         if (it->second.ended) {
@@ -180,6 +355,16 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     width_ = event.window.data1;
                     height_ = event.window.data2;
+                    NoteWindowPlace();
+                    redrawRequested_ = true;
+                } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
+                    NoteWindowPlace();
+                } else if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+                    ReadRefreshRate();
+                } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                           event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                           event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    redrawRequested_ = true;
                 } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     input.focused = true;
                 } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -188,6 +373,11 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
                     input.mouseInside = false;
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // The renderer lost what it had drawn.
+                redrawRequested_ = true;
+                break;
             case SDL_MOUSEMOTION:
                 input.mousePosition = {static_cast<float>(event.motion.x),
                                        static_cast<float>(height_ - event.motion.y)};
@@ -195,9 +385,8 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (int b = MouseButtonIndex(event.button.button); b >= 0) {
-                    input.mouseButtons[b] = event.type == SDL_MOUSEBUTTONDOWN;
-                }
+                if (int b = MouseButtonIndex(event.button.button); b >= 0)
+                    buttons_.Change(b, event.type == SDL_MOUSEBUTTONDOWN, input.mouseButtons[b]);
                 input.mousePosition = {static_cast<float>(event.button.x),
                                        static_cast<float>(height_ - event.button.y)};
                 input.mouseInside = true;
@@ -207,8 +396,8 @@ void SdlBackend::PollEvents(InputState& input, bool& quitRequested) {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (int k = KeyIndex(event.key.keysym.sym); k >= 0)
-                    input.keys[k] = event.type == SDL_KEYDOWN;
+                if (int k = KeyIndex(event.key.keysym); k >= 0)
+                    keys_.Change(k, event.type == SDL_KEYDOWN, input.keys[k]);
                 break;
             case SDL_TEXTINPUT:
                 input.text += event.text.text;
@@ -250,6 +439,7 @@ void SdlBackend::Resize(int width, int height) {
         return;
     SDL_SetWindowSize(window_, width, height);
     SDL_GetWindowSize(window_, &width_, &height_);
+    NoteWindowPlace();
 }
 
 void SdlBackend::NewImGuiFrame() {
@@ -392,13 +582,23 @@ bool SdlBackend::Screenshot(const std::filesystem::path& file, std::string& erro
     }
     cv::Mat bgr;
     cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+    // Encoded in memory and written whole, so a failure has its reason.
+    std::vector<uchar> bytes;
     try {
-        if (cv::imwrite(file.string(), bgr))
-            return true;
-        error = "cannot write " + file.string();
+        if (!cv::imencode(file.extension().string(), bgr, bytes)) {
+            error = "cannot write " + file.string() + ": the picture cannot be encoded";
+            return false;
+        }
     } catch (const cv::Exception& e) {
         error = "cannot write " + file.string() + ": " + e.what();
+        return false;
     }
+    WriteFailure failure;
+    if (WriteWholeFile(file,
+                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                       Existing::Replace, failure))
+        return true;
+    error = "cannot write " + file.string() + ": " + failure.reason;
     return false;
 }
 

@@ -42,6 +42,12 @@ bool Button::SetValueFromText(const std::string& text) {
     return true;
 }
 
+std::string Button::tooltipText() const {
+    if (!caption.empty() || icon.empty())
+        return "";
+    return tooltipSource ? tooltipSource() : tooltip;
+}
+
 void Button::DrawSelf(ImDrawList* drawList) {
     Color background = normalColour;
     Color content{1, 1, 1, 1};

@@ -2,8 +2,9 @@
 // A Button shows a picture, a caption or both on a background, looks lighter
 // under the mouse and darker while pressed, and calls onClick once per click:
 // a press and a release on the button. An inactive or non-interactable button
-// cannot be clicked (and looks dimmed when non-interactable). Scripts read and
-// set the caption.
+// cannot be clicked (and looks dimmed when non-interactable). A button with a
+// picture and no caption shows its tooltip when the pointer rests on it.
+// Scripts read and set the caption.
 #include <functional>
 
 #include "platform/ui/sprite.h"
@@ -33,6 +34,12 @@ class Button : public Widget {
     float cornerRadius = 8;
     float padding = 8;
 
+    // What a picture-only button does, shown after a short hover. When
+    // tooltipSource is set, it gives the text at that time instead (a text
+    // from a string table loaded after the button was made).
+    std::string tooltip;
+    std::function<std::string()> tooltipSource;
+
     std::function<void()> onClick;
 
     // Held down with the pointer still on it.
@@ -47,6 +54,7 @@ class Button : public Widget {
     void OnPointerUp(float x, float y, bool inside) override;
 
     std::string valueText() const override { return caption; }
+    std::string tooltipText() const override;
     bool SetValueFromText(const std::string& text) override;
 
   protected:

@@ -145,6 +145,16 @@ bool Dropdown::SetValueFromText(const std::string& text) {
     return true;
 }
 
+ScreenRect Dropdown::CaptionRect() const {
+    const float arrow = rect_.height * 0.3f;
+    const float pad = rect_.height * 0.3f;
+    return {rect_.x + pad, rect_.y, rect_.width - 3 * pad - arrow, rect_.height};
+}
+
+float Dropdown::CaptionFontSize(const std::string& option) const {
+    return FitFontSize(option, fontSize, minFontSize, CaptionRect().width);
+}
+
 void Dropdown::DrawSelf(ImDrawList* drawList) {
     if (!drawList)
         return;
@@ -156,10 +166,9 @@ void Dropdown::DrawSelf(ImDrawList* drawList) {
     FillRect(drawList, rect_, background * Color{1, 1, 1, dim}, cornerRadius);
     const float arrow = rect_.height * 0.3f;
     const float pad = rect_.height * 0.3f;
-    ScreenRect caption{rect_.x + pad, rect_.y, rect_.width - 3 * pad - arrow, rect_.height};
     if (value_ >= 0)
-        DrawText(drawList, caption, options_[value_], fontSize, textColour * Color{1, 1, 1, dim},
-                 TextAlign::MiddleLeft);
+        DrawText(drawList, CaptionRect(), options_[value_], CaptionFontSize(options_[value_]),
+                 textColour * Color{1, 1, 1, dim}, TextAlign::MiddleLeft);
     const float ax = rect_.x + rect_.width - pad - arrow;
     const float ay = rect_.centerY();
     const ImU32 col = ToDrawColor(textColour * Color{1, 1, 1, dim});

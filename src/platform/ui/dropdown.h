@@ -40,6 +40,12 @@ class Dropdown : public Widget {
     ScreenRect OptionRect(int index) const;
 
     float fontSize = 28;
+    // A chosen option too wide for the caption is drawn smaller, down to this.
+    float minFontSize = 14;
+    // Where the chosen option shows (the rectangle less the padding and the
+    // arrow), and the size `option` is drawn at there, as of the last layout.
+    ScreenRect CaptionRect() const;
+    float CaptionFontSize(const std::string& option) const;
     Color textColour;
     Color backgroundColour{0.12f, 0.12f, 0.14f, 0.9f};
     Color listColour{0.08f, 0.08f, 0.1f, 0.97f};

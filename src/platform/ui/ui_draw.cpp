@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "platform/fonts.h"
 
@@ -104,6 +105,18 @@ Vec2 MeasureText(const std::string& text, float sizePx, float wrapWidth) {
     return {width, choice.size * static_cast<float>(lines.size())};
 }
 
+float FitFontSize(const std::string& text, float sizePx, float minSizePx, float width, float height,
+                  bool wrap) {
+    const auto fits = [&](float size) {
+        if (height <= 0)
+            return MeasureText(text, size).x <= width;
+        return MeasureText(text, size, wrap ? width : 0).y <= height;
+    };
+    float size = sizePx;
+    while (size > minSizePx && !fits(size)) size = std::max(std::floor(size - 1), minSizePx);
+    return size;
+}
+
 void DrawText(ImDrawList* drawList, const ScreenRect& rect, const std::string& text, float sizePx,
               const Color& colour, TextAlign align, bool wrap) {
     const FontChoice choice = UiFont(sizePx);
@@ -117,9 +130,11 @@ void DrawText(ImDrawList* drawList, const ScreenRect& rect, const std::string& t
     const int column = a % 3;  // left, centre, right
     const int row = a / 3;     // upper, middle, lower
     float y = rect.y;
-    if (row == 1)
+    // A text taller than the rectangle starts at its top, so the first line
+    // (where a message begins) stays inside.
+    if (row == 1 && total <= rect.height)
         y += (rect.height - total) * 0.5f;
-    if (row == 2)
+    if (row == 2 && total <= rect.height)
         y += rect.height - total;
     const ImU32 col = ToDrawColor(colour);
     for (const std::string& line : lines) {

@@ -37,6 +37,12 @@ std::vector<std::string> WrapText(const std::string& text, float sizePx, float w
 // Width and height of `text` drawn at `sizePx`, wrapped at `wrapWidth` when > 0.
 // Zero when no font is available.
 Vec2 MeasureText(const std::string& text, float sizePx, float wrapWidth = 0);
+// The largest size from `sizePx` down to `minSizePx` (in whole pixels) at
+// which `text` fits: on one line within `width` when `height` is 0, else
+// within `height` (wrapped at `width` when `wrap`). `minSizePx` when even
+// that does not fit; `sizePx` when the minimum is not smaller.
+float FitFontSize(const std::string& text, float sizePx, float minSizePx, float width,
+                  float height = 0, bool wrap = false);
 // Draws `text` inside `rect`, aligned by `align`; with `wrap` the lines are
 // wrapped at the rectangle's width. Text larger than the rectangle is not clipped.
 void DrawText(ImDrawList* drawList, const ScreenRect& rect, const std::string& text, float sizePx,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/imgui_pass.h"
 #include "platform/input.h"
 #include "platform/scene.h"
 #include "platform/ui/scroll_view.h"
@@ -269,6 +270,12 @@ void ProcessCanvases(Scene& scene, ImDrawList* drawList) {
         ClosePopup(s.popup);
     RoutePointer(scene, screen.height, io.WantCaptureMouse);
     RouteKeyboard(io.WantCaptureKeyboard);
+    if (s.hovered) {
+        if (const std::string tip = s.hovered->tooltipText(); !tip.empty()) {
+            const ScreenRect& r = s.hovered->screenRect();
+            GUI::HoverTooltip(s.hovered, tip, {r.x, r.y, r.width, r.height});
+        }
+    }
 
     // Handlers may have moved, shown or built widgets: lay out again before drawing.
     for (size_t i = 0; i < canvases.size(); ++i) canvases[i]->Layout(screen);

@@ -96,6 +96,10 @@ class Widget {
     // False when this widget has no settable value or the text does not fit it.
     virtual bool SetValueFromText(const std::string& /*text*/) { return false; }
 
+    // The tip shown when the pointer rests on this widget (GUI::HoverTooltip);
+    // empty for none.
+    virtual std::string tooltipText() const { return ""; }
+
     // The topmost active, interactable widget under the point that accepts
     // pointers, searching children first (they are drawn on top).
     virtual Widget* HitTest(float x, float y);

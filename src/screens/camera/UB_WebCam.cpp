@@ -1,8 +1,9 @@
 #include "screens/camera/UB_WebCam.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -15,11 +16,17 @@
 #include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/text.h"
+#include "platform/whole_file.h"
 #include "screens/camera/WebCamLayout.h"
+#include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
+#include "shell/MediaBrowserLaunch.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/FileBrowser/TLX_PathCategoris.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
+#include "tlx/locale/CompositeFormat.h"
+#include "tlx/locale/TLX_Locale.h"
 
 namespace {
 
@@ -30,35 +37,58 @@ void Show(Widget* widget, bool visible) {
         widget->SetActive(visible);
 }
 
-// Writes `bytes` to `path` whole or not at all: a temporary file in the same
-// folder, renamed over nothing once complete.
-bool WriteWhole(const std::string& path, const std::vector<uchar>& bytes, std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists(path, ec)) {
-        error = "the file exists already";
+// Does what a click on `button` does, when it is shown; false when it is not.
+bool PressShown(platform::ui::Button* button) {
+    if (!button || !button->active() || !button->interactable || !button->onClick)
         return false;
-    }
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write '" + temporary + "'";
-            out.close();
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        error = ec.message();
-        fs::remove(temporary, ec);
-        return false;
-    }
+    button->onClick();
     return true;
+}
+
+// Writes `bytes` whole to a new file at `path`, never replacing one: when
+// another file took the name meanwhile, the photo goes to the next free name.
+// The name written is left in `path`.
+bool WritePhoto(std::string& path, const std::vector<uchar>& bytes, std::string& error) {
+    platform::WholeFile file;
+    if (!file.Begin(path, platform::Existing::Keep) || !file.Write(bytes.data(), bytes.size())) {
+        error = file.error();
+        return false;
+    }
+    bool committed = file.Commit();
+    for (int tries = 0; !committed && file.errorNumber() == EEXIST && tries < 10; ++tries) {
+        path = UB_Options::getNewFileNameForPhoto();
+        file.Retarget(path);
+        committed = file.Commit();
+    }
+    if (!committed)
+        error = file.error();
+    return committed;
+}
+
+std::string FramesPerSecond(double fps) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f frames per second", fps);
+    return text;
+}
+
+// "m:ss" below an hour, "h:mm:ss" from there on.
+std::string ElapsedText(double seconds) {
+    const long total = static_cast<long>(std::max(0.0, seconds));
+    char text[32];
+    if (total < 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60,
+                      total % 60);
+    return text;
+}
+
+// The loaded table's text, or the built-in one when it has none.
+std::string LocaleText(std::string UB_Locale::*field) {
+    static const UB_LocaleDft builtIn;
+    const std::string none;
+    return tlx::TextOrBuiltIn(UB_Options::curLocale ? (*UB_Options::curLocale).*field : none,
+                              builtIn.*field);
 }
 
 }  // namespace
@@ -162,9 +192,13 @@ void UB_WebCam::Update() {
         calkScaleButton();
         FitToScreen();
     }
+    HandleShortcuts();
     MeasureCameraRate();
+    const bool recording = isRecordVideo;
+    bool wrote = false;
     if (cameraSource->IsPlaying() && cameraSource->DidUpdateThisFrame() && texture) {
         cv::Mat& frame = cameraSource->GetMat();
+        wrote = isRecordVideo;
         if (isSavePhoto && !isSaveFaceTrace)
             saveImage(UB_Options::getNewFileNameForPhoto(), frame);
         if (isRecordVideo && !isSaveFaceTrace)
@@ -184,14 +218,52 @@ void UB_WebCam::Update() {
         if (frame.cols == texture->width() && frame.rows == texture->height())
             platform::MatToTexture(frame, *texture);
     }
+    if (recording && isRecordVideo)
+        recordingRate_.Step(platform::Time::deltaTime(), cameraSource->IsPlaying(), wrote);
     setUIPlayPause();
+    setUIStatus();
+}
+
+void UB_WebCam::HandleShortcuts() {
+    using platform::Input;
+    using platform::Key;
+    // A box waiting for its answer takes the keyboard.
+    if (ErrHelper && ErrHelper->Status == tlx::MsgBox::TLX_MsgStatus::Show)
+        return;
+    if (Input::GetKeyDown(Key::Space))
+        PressShown(Btn_MakePhotoFace) || PressShown(Btn_MakePhoto);
+    if (Input::GetKeyDown(Key::R))
+        PressShown(Btn_StopVideo) || PressShown(Btn_MakeVideoFace) || PressShown(Btn_MakeVideo);
+    if (Input::GetKeyDown(Key::P))
+        PressShown(Btn_Pause) || PressShown(Btn_Play);
+    if (Input::GetKeyDown(Key::S))
+        PressShown(Btn_NoScaneFace) || PressShown(Btn_ScaneFace);
+}
+
+void UB_WebCam::setUIStatus() {
+    Show(Panel_Recording, isRecordVideo);
+    if (isRecordVideo && Txt_RecordTime)
+        Txt_RecordTime->text = ElapsedText(recordingRate_.seconds());
+    if (Panel_Toast && Panel_Toast->active() && platform::Time::time() >= toastUntil_)
+        Panel_Toast->SetActive(false);
+}
+
+void UB_WebCam::ShowToast(const std::string& text) {
+    if (!Panel_Toast || !Txt_Toast)
+        return;
+    Txt_Toast->text = text;
+    Panel_Toast->SetActive(true);
+    toastUntil_ = platform::Time::time() + kToastSeconds;
+    WebCamLayout::Arrange(*this);  // sized for the new text
 }
 
 void UB_WebCam::MeasureCameraRate() {
     // Like the frame-rate meter, over new camera frames and playing time only.
-    if (!cameraSource->IsPlaying()) return;
+    if (!cameraSource->IsPlaying())
+        return;
     cameraSeconds_ += platform::Time::deltaTime();
-    if (cameraSource->DidUpdateThisFrame()) ++cameraFrames_;
+    if (cameraSource->DidUpdateThisFrame())
+        ++cameraFrames_;
     if (cameraSeconds_ >= 1.0) {
         cameraFps_ = static_cast<float>(cameraFrames_ / cameraSeconds_);
         cameraFrames_ = 0;
@@ -201,6 +273,7 @@ void UB_WebCam::MeasureCameraRate() {
 
 void UB_WebCam::OnDestroy() {
     // A recording still open is closed so that its file is complete.
+    leaving_ = true;
     StopRecording();
     if (cameraSource)
         cameraSource->Dispose();
@@ -234,15 +307,11 @@ void UB_WebCam::OnBackButtonClick() {
 }
 
 void UB_WebCam::onBtnPhotoFileBrowser() {
-    using tlx::FileBrowser::TLX_FileBrowseOption;
-    TLX_FileBrowseOption::openCatName = "Save";
-    TLX_FileBrowseOption::LoadBrowser(tlx::FileBrowser::TLX_FileStandartType::Photo);
+    OpenMediaBrowser(MediaBrowserKind::Photo);
 }
 
 void UB_WebCam::onBtnVideoFileBrowser() {
-    using tlx::FileBrowser::TLX_FileBrowseOption;
-    TLX_FileBrowseOption::openCatName = "Save";
-    TLX_FileBrowseOption::LoadBrowser(tlx::FileBrowser::TLX_FileStandartType::Video);
+    OpenMediaBrowser(MediaBrowserKind::Video);
 }
 
 void UB_WebCam::setUIPlayPause() {
@@ -295,7 +364,7 @@ void UB_WebCam::onBtnStopRecord() {
     setUIVideoRecord();
 }
 
-void UB_WebCam::saveImage(const std::string& pSavePath, const cv::Mat& saveMat) {
+void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
     isSavePhoto = false;
     cv::cvtColor(saveMat, bgraPhoto_, cv::COLOR_RGBA2BGRA);
     tlx::FileBrowser::TLX_PathCategoris::makeDirs(pSavePath);
@@ -303,7 +372,7 @@ void UB_WebCam::saveImage(const std::string& pSavePath, const cv::Mat& saveMat) 
     std::string error;
     bool saved = false;
     try {
-        saved = cv::imencode(".png", bgraPhoto_, png) && WriteWhole(pSavePath, png, error);
+        saved = cv::imencode(".png", bgraPhoto_, png) && WritePhoto(pSavePath, png, error);
         if (error.empty() && !saved)
             error = "the picture could not be encoded";
     } catch (const cv::Exception& e) {
@@ -315,7 +384,12 @@ void UB_WebCam::saveImage(const std::string& pSavePath, const cv::Mat& saveMat) 
             ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, "Error Save Photo");
         return;
     }
-    platform::LogWarning("Zozov photo save: '" + pSavePath + "'");
+    platform::LogInfo("Zozov photo save: '" + pSavePath + "'");
+    const std::string name = std::filesystem::path(pSavePath).filename().string();
+    std::string toast;
+    if (!tlx::TryFormat(LocaleText(&UB_Locale::Info_SavePhoto), tlx::FormatArgs({name}), toast))
+        toast = name;  // a table whose pattern is broken still names the file
+    ShowToast(toast);
 }
 
 void UB_WebCam::StartRecording(const std::string& path) {
@@ -324,35 +398,46 @@ void UB_WebCam::StartRecording(const std::string& path) {
     savePath = path;
     tlx::FileBrowser::TLX_PathCategoris::makeDirs(savePath);
     videoSize_ = cv::Size(static_cast<int>(width), static_cast<int>(height));
-    // The file plays at the rate camera frames arrive (not the screen's
-    // frame rate, which can be higher); before that rate is measured, the
-    // camera's requested rate stands in (30 when none was requested).
-    double fps = cameraFps_;
-    if (fps <= 0) {
-        fps = UB_Options::getCameraFPS() > 0 ? UB_Options::getCameraFPS() : 30;
-        platform::LogInfo("recording before the camera's frame rate is measured: " +
-                          std::to_string(static_cast<int>(fps)) + " frames per second");
-    }
+    const double fps = RecordingStartRate();
     writer = cv::VideoWriter();
     bool opened = false;
+    std::string error;
     std::error_code ec;
-    if (!std::filesystem::exists(savePath, ec)) {
+    // The frames go to a temporary file that takes this name once complete.
+    if (std::filesystem::exists(savePath, ec)) {
+        error = "the file exists already";
+    } else if (recordingFile_.Begin(savePath, error)) {
         try {
-            opened = writer.open(savePath, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps,
-                                 videoSize_, true) &&
-                     writer.isOpened();
+            opened =
+                writer.open(recordingFile_.temporaryPath().string(),
+                            cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, videoSize_, true) &&
+                writer.isOpened();
         } catch (const cv::Exception& e) {
-            platform::LogError(std::string("recording: ") + e.what());
+            error = e.what();
         }
+        if (!opened && error.empty())
+            error = "the video writer did not open";
     }
     if (!opened) {
         if (ErrHelper)
             ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, "Error Start Recording");
-        platform::LogError("writer.isOpened() false, for:'" + savePath + "'");
+        platform::LogError("writer.isOpened() false, for:'" + savePath + "': " + error);
         writer.release();
+        recordingFile_.Abandon();
         return;
     }
     isRecordVideo = true;
+    recordingRate_.Start(fps);
+}
+
+double UB_WebCam::RecordingStartRate() const {
+    // One frame is written per camera frame (not per screen frame, which can
+    // come faster), so the camera's rate is the file's.
+    if (const double stated = cameraSource->frameRate(); stated > 0)
+        return stated;
+    if (cameraFps_ > 0)
+        return cameraFps_;
+    return UB_Options::getCameraFPS() > 0 ? UB_Options::getCameraFPS() : 30;
 }
 
 void UB_WebCam::WriteVideoFrame(const cv::Mat& frame) {
@@ -362,6 +447,29 @@ void UB_WebCam::WriteVideoFrame(const cv::Mat& frame) {
     if (videoFrame_.size() != videoSize_)
         cv::resize(videoFrame_, videoFrame_, videoSize_);
     writer.write(videoFrame_);
+    // The writer reports no failed write: the file must still be able to grow.
+    if (std::string error; !recordingFile_.FrameWritten(error))
+        FailRecording(error);
+}
+
+void UB_WebCam::FailRecording(const std::string& reason) {
+    writer.release();
+    recordingFile_.Abandon();
+    isRecordVideo = false;
+    platform::LogError("recording stopped: '" + savePath + "': " + reason);
+    ReportRecordingError(reason);
+    setUIVideoRecord();
+    setUIStatus();
+}
+
+void UB_WebCam::ReportRecordingError(const std::string& reason) {
+    // A screen being left shows no box; the log has the line.
+    if (!ErrHelper || leaving_)
+        return;
+    std::string text;
+    if (!tlx::TryFormat(LocaleText(&UB_Locale::Error_SaveVideo), tlx::FormatArgs({reason}), text))
+        text = reason;
+    ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, text);
 }
 
 void UB_WebCam::StopRecording() {
@@ -370,6 +478,20 @@ void UB_WebCam::StopRecording() {
     if (writer.isOpened())
         writer.release();
     isRecordVideo = false;
+    // The frames came at another rate than the header states: the file
+    // states the true one, so it plays at the speed it was filmed.
+    const double fps = recordingRate_.Correction();
+    if (fps > 0)
+        platform::LogInfo("recording: " + std::to_string(recordingRate_.frames()) +
+                          " frames came at " + FramesPerSecond(fps) + ", not at " +
+                          FramesPerSecond(recordingRate_.statedFps()) +
+                          "; the file states the true rate");
+    std::string error;
+    if (!recordingFile_.Commit(fps, savePath, error)) {
+        platform::LogError("recording not saved: '" + savePath + "': " + error);
+        ReportRecordingError(error);
+        return;
+    }
     platform::LogInfo("recording saved: '" + savePath + "'");
 }
 

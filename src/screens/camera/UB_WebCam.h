@@ -5,7 +5,20 @@
 // switches camera, turns scanning on and off, saves photos and records
 // Motion-JPEG videos with or without the marks, opens the galleries and goes
 // back to the main menu. Photos go to the app data folder's "photo", videos to
-// its "video", under UTC names.
+// its "video", under UTC names. A recording states the camera's own frame
+// rate, and the rate its frames really came at when that differs; it is
+// written under a temporary name and named only when closed whole (the stop
+// button or leaving the screen); a file that cannot be written stops it with
+// the error box, and nothing of it is left.
+//
+// Keyboard shortcuts do what the shown buttons do: Space a photo (with marks
+// while scanning), R starts a recording (with marks while scanning) or stops
+// it, P pauses or resumes, S turns scanning on or off, Escape goes back. They
+// also work with the controls hidden, but not while a message box waits.
+//
+// While recording, a red dot and the recorded time (paused time left out)
+// show at the picture's corner; a saved photo is acknowledged by a toast with
+// its file name for kToastSeconds; a failed one shows the error box instead.
 //
 // Capture order for each new camera frame: a plain photo and a plain
 // recording take the frame before the faces are drawn, the ones with marks
@@ -20,6 +33,8 @@
 #include "platform/component.h"
 #include "platform/fps_monitor.h"
 #include "platform/texture.h"
+#include "screens/camera/RecordingFile.h"
+#include "screens/camera/RecordingRate.h"
 
 class UB_FaceDetector;
 
@@ -27,6 +42,7 @@ namespace platform::ui {
 class Widget;
 class Panel;
 class Button;
+class Text;
 }  // namespace platform::ui
 
 namespace tlx::MsgBox {
@@ -51,6 +67,13 @@ class UB_WebCam : public platform::Component {
     platform::ui::Button* Btn_MakeVideo = nullptr;
     platform::ui::Button* Btn_StopVideo = nullptr;
     platform::ui::Button* Btn_VideoFiles = nullptr;
+    // The status layer: the recording indicator and the toast.
+    platform::ui::Panel* Panel_Recording = nullptr;
+    platform::ui::Panel* Img_RecordDot = nullptr;
+    platform::ui::Text* Txt_RecordTime = nullptr;
+    platform::ui::Panel* Panel_Toast = nullptr;
+    platform::ui::Text* Txt_Toast = nullptr;
+    static constexpr double kToastSeconds = 2.5;
     // Scanning is on; the camera in use faces the user. Both last the whole run.
     static inline bool displayFacePoints = true;
     static inline bool IsFrontFacing = false;
@@ -93,6 +116,8 @@ class UB_WebCam : public platform::Component {
     void setUIVideoRecord();
     // Lays the two bars out for the screen's orientation.
     void calkScaleButton();
+    // Shows `text` in the toast for kToastSeconds of app time.
+    void ShowToast(const std::string& text);
 
     void Init();
 
@@ -102,16 +127,29 @@ class UB_WebCam : public platform::Component {
     void OnDestroy() override;
 
   private:
-    void saveImage(const std::string& pSavePath, const cv::Mat& saveMat);
+    void saveImage(std::string pSavePath, const cv::Mat& saveMat);
     void StartRecording(const std::string& path);
     void StopRecording();
     void WriteVideoFrame(const cv::Mat& frame);
+    // Stops a recording whose file cannot be written, removes the file and
+    // says why in the error box.
+    void FailRecording(const std::string& reason);
+    void ReportRecordingError(const std::string& reason);
+    // The rate a new recording states: the camera's own, else the measured
+    // one, else the requested one (30 when none).
+    double RecordingStartRate() const;
     void FitToScreen();
     void MeasureCameraRate();
+    void setUIStatus();
+    void HandleShortcuts();
 
     cv::Mat bgraPhoto_;   // a photo in OpenCV's channel order
     cv::Mat videoFrame_;  // a recorded frame in OpenCV's channel order
     cv::Size videoSize_;
+    RecordingRate recordingRate_;
+    RecordingFile recordingFile_;
+    bool leaving_ = false;   // the screen is being torn down
+    double toastUntil_ = 0;  // app time at which the toast goes
     // New camera frames per second of playing time (0 until measured).
     float cameraFps_ = 0;
     int cameraFrames_ = 0;

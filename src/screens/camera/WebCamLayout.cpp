@@ -1,5 +1,6 @@
 #include "screens/camera/WebCamLayout.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/camera/camera_source.h"
@@ -8,6 +9,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_draw.h"
 #include "platform/ui/widget.h"
 #include "screens/ScreenControls.h"
 #include "screens/camera/KR_Control.h"
@@ -41,6 +44,79 @@ void ArrangeBar(ui::Panel& bar, bool row) {
     }
 }
 
+// The desktop's body text: 14 px at 96 dpi, in proportion to the density.
+float MinFontSize() {
+    const float dpi = platform::Screen::dpi() > 0 ? platform::Screen::dpi() : 96;
+    return 14 * dpi / 96;
+}
+
+// The status texts' size: in proportion to the bars (a tenth of the long
+// side), never below the body text.
+float StatusFontSize(float longSide) {
+    return std::max(std::min(0.028f * longSide, 48.0f), MinFontSize());
+}
+
+// `font`, made smaller (down to the body text) when a word of `text` is
+// wider than `width`, so that a file name is not broken across lines.
+float FitWords(const std::string& text, float font, float width) {
+    float widest = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        widest = std::max(widest, ui::MeasureText(text.substr(start, end - start), font).x);
+        start = end + 1;
+    }
+    return widest > width ? std::max(MinFontSize(), font * width / widest) : font;
+}
+
+void ArrangeStatus(UB_WebCam& screen, bool portrait) {
+    if (!screen.Panel_Recording || !screen.Panel_Toast)
+        return;
+    const float w = static_cast<float>(platform::Screen::width());
+    const float h = static_cast<float>(platform::Screen::height());
+    const float font = StatusFontSize(std::max(w, h));
+    const float margin = 0.5f * font;
+
+    // The indicator: the picture's top-left corner, clear of the upper bar
+    // (across the top in portrait, down the left side in landscape).
+    ui::Panel& pill = *screen.Panel_Recording;
+    pill.anchorMin = pill.anchorMax = portrait ? platform::Vec2{0, 0.9f} : platform::Vec2{0.1f, 1};
+    const float pillHeight = 1.6f * font;
+    const float pillWidth = 5.2f * font;
+    pill.offsetMin = {margin, -margin - pillHeight};
+    pill.offsetMax = {margin + pillWidth, -margin};
+    pill.cornerRadius = pillHeight / 2;
+    screen.Img_RecordDot->anchorMin = {0, 0.5f};
+    screen.Img_RecordDot->anchorMax = {0, 0.5f};
+    screen.Img_RecordDot->offsetMin = {0.4f * font, -0.35f * font};
+    screen.Img_RecordDot->offsetMax = {1.1f * font, 0.35f * font};
+    screen.Img_RecordDot->cornerRadius = font;
+    screen.Txt_RecordTime->offsetMin = {1.5f * font, 0};
+    screen.Txt_RecordTime->fontSize = font;
+
+    // The toast: centred over the picture, just above the lower bar (along
+    // the bottom in portrait, down the right side in landscape), as wide as
+    // its text up to the picture's width.
+    ui::Panel& toast = *screen.Panel_Toast;
+    const float room = (portrait ? w : 0.8f * w) - 0.4f * font;
+    const float pad = 0.4f * font;
+    // With some slack: the wrap also breaks after punctuation, and sums word by word.
+    const float toastFont = FitWords(screen.Txt_Toast->text, font, 0.92f * (room - 2 * pad));
+    const platform::Vec2 text = ui::MeasureText(screen.Txt_Toast->text, toastFont, room - 2 * pad);
+    const float toastWidth = std::min(room, text.x + 2 * pad);
+    const float toastHeight = std::max(text.y, toastFont) + 2 * pad;
+    toast.anchorMin = toast.anchorMax =
+        portrait ? platform::Vec2{0.5f, 0.1f} : platform::Vec2{0.5f, 0};
+    toast.offsetMin = {-toastWidth / 2, margin};
+    toast.offsetMax = {toastWidth / 2, margin + toastHeight};
+    toast.cornerRadius = pad;
+    screen.Txt_Toast->fontSize = toastFont;
+    // A little wider than measured: the wrap, summing word by word, must not
+    // find the widest line a hair too wide for itself.
+    screen.Txt_Toast->offsetMin = {pad - 2, pad};
+    screen.Txt_Toast->offsetMax = {-pad + 2, -pad};
+}
+
 }  // namespace
 
 void Arrange(UB_WebCam& screen) {
@@ -49,6 +125,7 @@ void Arrange(UB_WebCam& screen) {
     const bool portrait = platform::Screen::width() < platform::Screen::height();
     ArrangeBar(*screen.Panel_MenuTop, portrait);
     ArrangeBar(*screen.Panel_MenuBottom, portrait);
+    ArrangeStatus(screen, portrait);
 }
 
 void RegisterScene(platform::Engine& engine) {
@@ -101,6 +178,22 @@ void RegisterScene(platform::Engine& engine) {
             &IconButton(bottom, "Btn_StopVideo", "stop", [s] { s->onBtnStopRecord(); });
         screen.Btn_VideoFiles = &IconButton(bottom, "Btn_VideoFiles", "file_video",
                                             [s] { s->onBtnVideoFileBrowser(); });
+
+        // Over the controls, and kept when they are hidden.
+        auto& status = scene.AddCanvas("WebCamStatus");
+        auto& pill = status.Add<ui::Panel>("Panel_Recording", ui::Color{0, 0, 0, 0.6f});
+        screen.Panel_Recording = &pill;
+        screen.Img_RecordDot =
+            &pill.Add<ui::Panel>("Img_RecordDot", ui::Color{0.9f, 0.08f, 0.08f, 1});
+        screen.Txt_RecordTime = &pill.Add<ui::Text>("Txt_RecordTime", "0:00");
+        pill.SetActive(false);
+        auto& toast = status.Add<ui::Panel>("Panel_Toast", ui::Color{0.1f, 0.1f, 0.12f, 0.85f});
+        screen.Panel_Toast = &toast;
+        screen.Txt_Toast = &toast.Add<ui::Text>("Txt_Toast");
+        screen.Txt_Toast->alignment = ui::TextAlign::MiddleCenter;
+        screen.Txt_Toast->wordWrap = true;
+        toast.SetActive(false);
+
         // Files that other programs send open from here too.
         scene.AddComponent<UB_Activity>();
     });

@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/log.h"
+#include "platform/picture_file.h"
 #include "platform/scene.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
@@ -19,7 +20,7 @@ void TLX_ImageReader::open(const std::string& fileName) {
     try {
         // The default mode gives three channels in blue-green-red order and
         // applies the EXIF orientation.
-        imgMat = cv::imread(fileName, cv::IMREAD_COLOR);
+        imgMat = platform::ReadPicture(fileName, cv::IMREAD_COLOR);
     } catch (const cv::Exception& e) {
         platform::LogWarning("cannot read the picture '" + fileName + "': " + e.what());
         imgMat.release();

@@ -6,6 +6,7 @@
 #include "platform/view2d.h"
 #include "screens/photo/PhotoViewerLayout.h"
 #include "screens/photo/UB_PhotoVeiwer.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
 
 using platform::Input;
 using platform::Vec2;
@@ -15,6 +16,10 @@ namespace {
 float Distance(Vec2 a, Vec2 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
+
+// One wheel notch away from the user, or one press of "+", shows the picture
+// this much larger; towards the user, or "-", this much smaller.
+constexpr float kZoomStep = 1.12f;
 
 }  // namespace
 
@@ -46,16 +51,16 @@ void UB_ImageViewerControl::Update() {
         showUI();
     if (Input::touchCount() > 0)
         showUI();
+    if (Keys(*viewer))
+        return;
     GetInput();
 
     auto& camera = scene()->camera();
-    if (zoom != 0) {
-        float size = camera.orthographicSize + zoom;
-        if (size < zoomMin)
-            size = zoomMin;
-        if (size > zoomMax)
-            size = zoomMax;
-        camera.orthographicSize = size;
+    if (zoom != 0)
+        camera.orthographicSize = Bounded(camera.orthographicSize + zoom);
+    if (wheelNotches != 0) {
+        const Vec2 pointer = Input::current().mouseInside ? Input::mousePosition() : ScreenCentre();
+        ZoomAbout(pointer, std::pow(kZoomStep, -wheelNotches));
     }
     if (m_Input.x == 0 && m_Input.y == 0)
         return;
@@ -76,6 +81,53 @@ void UB_ImageViewerControl::Update() {
     camera.position.y += m_Input.y;
 }
 
+bool UB_ImageViewerControl::Keys(UB_PhotoVeiwer& viewer) {
+    using platform::Key;
+    // The keys belong to an open message box.
+    if (viewer.ErrHelper && viewer.ErrHelper->Status == tlx::MsgBox::TLX_MsgStatus::Show)
+        return false;
+    if (Input::GetKeyDown(Key::Left)) {
+        viewer.OnBtnPrevImage();
+        return true;
+    }
+    if (Input::GetKeyDown(Key::Right)) {
+        viewer.OnBtnNextImage();
+        return true;
+    }
+    if (Input::GetKeyDown(Key::Zero)) {
+        viewer.calkScaleButton();
+        return true;
+    }
+    if (Input::GetKeyDown(Key::Plus))
+        ZoomAbout(ScreenCentre(), 1 / kZoomStep);
+    if (Input::GetKeyDown(Key::Minus))
+        ZoomAbout(ScreenCentre(), kZoomStep);
+    return false;
+}
+
+float UB_ImageViewerControl::Bounded(float size) const {
+    if (size < zoomMin)
+        size = zoomMin;
+    if (size > zoomMax)
+        size = zoomMax;
+    return size;
+}
+
+Vec2 UB_ImageViewerControl::ScreenCentre() {
+    return {static_cast<float>(platform::Screen::width()) / 2,
+            static_cast<float>(platform::Screen::height()) / 2};
+}
+
+void UB_ImageViewerControl::ZoomAbout(Vec2 screenPoint, float factor) {
+    auto& camera = scene()->camera();
+    const int w = platform::Screen::width(), h = platform::Screen::height();
+    const Vec2 before = camera.ScreenToWorldPoint(screenPoint, w, h);
+    camera.orthographicSize = Bounded(camera.orthographicSize * factor);
+    const Vec2 after = camera.ScreenToWorldPoint(screenPoint, w, h);
+    camera.position.x += before.x - after.x;
+    camera.position.y += before.y - after.y;
+}
+
 void UB_ImageViewerControl::showUI() {
     if (platform::Time::time() - timeLastHiden > 0.5) {
         if (UB_PhotoVeiwer::me1)
@@ -87,6 +139,7 @@ void UB_ImageViewerControl::showUI() {
 void UB_ImageViewerControl::GetInput() {
     m_Input = {0, 0};
     zoom = 0;
+    wheelNotches = 0;
     if (Input::touchSupported()) {
         const int count = Input::touchCount();
         if (count == 1) {
@@ -109,7 +162,8 @@ void UB_ImageViewerControl::GetInput() {
         isMouseLock = true;
     if (Input::GetMouseButtonUp(1))
         isMouseLock = false;
-    zoom = Input::GetAxis("Mouse ScrollWheel") * 50;
+    // The axis is a tenth per notch.
+    wheelNotches = Input::GetAxis("Mouse ScrollWheel") * 10;
     if (isMouseLock)
         m_Input = {Input::GetAxis("Mouse X") * -10, Input::GetAxis("Mouse Y") * -10};
 }

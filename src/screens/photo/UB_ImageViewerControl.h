@@ -7,14 +7,19 @@
 // (its right edge left of the middle: forward) instead of panning further.
 //
 // Touch devices: one moving finger pans by its speed, two fingers zoom by the
-// change of their distance; the mouse is not read. Otherwise: the wheel zooms
-// and the secondary button held pans. The back key acts once per press.
+// change of their distance; the mouse is not read. Otherwise: each notch of
+// the wheel away from the user zooms in by 12 % (towards the user: out) about
+// the picture point under the pointer, and the secondary button held pans.
+// The back key acts once per press. Keys, while no message box is open:
+// Left and Right page, "+" and "-" zoom about the screen's centre, "0" fits
+// the picture again.
 #include "platform/component.h"
 #include "platform/input.h"
 
 namespace platform {
 struct Quad;
 }
+class UB_PhotoVeiwer;
 
 class UB_ImageViewerControl : public platform::Component {
   public:
@@ -27,6 +32,8 @@ class UB_ImageViewerControl : public platform::Component {
     // This frame's pan step (world units) and change of the half-height.
     platform::Vec2 m_Input;
     float zoom = 0;
+    // This frame's wheel notches, positive away from the user.
+    float wheelNotches = 0;
     // App time at which the viewer's menu layer was last hidden; 0 once shown again.
     float timeLastHiden = 0;
     // The picture quad, whose bounds are the picture's rectangle.
@@ -45,6 +52,14 @@ class UB_ImageViewerControl : public platform::Component {
     void Update() override;
 
   private:
+    // The viewer's keys; true when one paged or fitted (nothing else this frame).
+    bool Keys(UB_PhotoVeiwer& viewer);
+    float Bounded(float size) const;
+    static platform::Vec2 ScreenCentre();
+    // Scales the half-height by `factor` (within the bounds), keeping the
+    // world point at `screenPoint` where it is on screen.
+    void ZoomAbout(platform::Vec2 screenPoint, float factor);
+
     // The back key counts only once it has been seen up on this screen, so a
     // key held while the screen starts does nothing until pressed again.
     bool cancelArmed_ = false;

@@ -55,6 +55,7 @@ void UB_PhotoVeiwer::Awake() {
 
 void UB_PhotoVeiwer::Start() {
     UB_Options::init();
+    handOverCount_ = TLX_FileBrowseOption::handOverCount;
     cameraSartPosition = scene()->camera().position;
     const std::string& handedFile = TLX_FileBrowseOption::playFileName;
     if (const auto& files = TLX_FileBrowseOption::curFiles) {
@@ -137,6 +138,7 @@ void UB_PhotoVeiwer::Open() {
     }
     texture = std::move(next);
     UBFaceDetector = std::make_unique<UB_FaceDetector>();
+    UBFaceDetector->stillPicture = true;
     UBFaceDetector->init(static_cast<float>(frameWidth), static_cast<float>(frameHeight), h, w);
     UBFaceDetector->extendForehead = UB_Options::extendForehead;
     UBFaceDetector->displayFaceRects = UB_Options::displayFaceRects;
@@ -234,7 +236,7 @@ void UB_PhotoVeiwer::OnBackButtonClick() {
 }
 
 void UB_PhotoVeiwer::OnDestroy() {
-    TLX_FileBrowseOption::playFileName = "";
+    TLX_FileBrowseOption::ForgetHandedFile(handOverCount_);
     if (UBFaceDetector) {
         UBFaceDetector->Dispose();
         UBFaceDetector->Destroy();

@@ -10,8 +10,8 @@
 //
 // World units are picture pixels: the quad is frameWidth x frameHeight, so
 // the camera's half-height is measured in picture pixels. Zoom, pan, swipe
-// paging and the back key belong to UB_ImageViewerControl, which calls the
-// handlers below through me1.
+// paging, the keys and the back key belong to UB_ImageViewerControl, which
+// calls the handlers below through me1.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -112,6 +112,8 @@ class UB_PhotoVeiwer : public platform::Component {
     void OnDestroy() override;
 
   private:
+    // TLX_FileBrowseOption::handOverCount when this screen started.
+    uint64_t handOverCount_ = 0;
     void ShowOpenError(const std::string& fileName);
     void Page(bool next);
 };

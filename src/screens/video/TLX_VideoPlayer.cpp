@@ -63,12 +63,14 @@ void TLX_VideoPlayer::Awake() {
 }
 
 void TLX_VideoPlayer::open(const std::string& fileName) {
-    platform::LogWarning("Open video file: " + fileName);
+    platform::LogInfo("Open video file: " + fileName);
     std::string name = fileName;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     Awake();
     isPlay = false;
     captureEnded_ = false;
+    decodedCount_ = 0;
+    nextInSequence_ = 0;
 
     if (IsCaptureExtension(tlx::FileBrowser::TLX_File::getFileExt(name))) {
         isUseCV = true;
@@ -141,6 +143,7 @@ bool TLX_VideoPlayer::getFrame(cv::Mat& rgbMat) {
         if (now < nextTimeCapturaFrame)
             return false;
         bool decoded = false;
+        const int64_t at = frame();
         try {
             decoded = capture.grab();
             if (decoded) {
@@ -151,8 +154,17 @@ bool TLX_VideoPlayer::getFrame(cv::Mat& rgbMat) {
             platform::LogWarning(std::string("Video frame cannot be decoded: ") + e.what());
             decoded = false;
         }
-        if (!decoded && capture.isOpened())
+        if (!decoded && capture.isOpened()) {
             captureEnded_ = true;
+            // A file cut short still claims the count of its header: read in
+            // sequence (not right after a seek, which may aim past the true
+            // end), the frames before the first that cannot be had are all
+            // there are.
+            if (at > 0 && at == nextInSequence_ &&
+                (frameCount() == 0 || static_cast<uint64_t>(at) < frameCount()))
+                decodedCount_ = static_cast<uint64_t>(at);
+        }
+        nextInSequence_ = decoded ? at + 1 : -1;
         return decoded;
     }
 
@@ -210,8 +222,8 @@ void TLX_VideoPlayer::StepPlayFaster() {
 void TLX_VideoPlayer::Update() {
     if (!isUseCV || !capture.isOpened())
         return;
-    const double count = CaptureProperty(cv::CAP_PROP_FRAME_COUNT);
-    // A count of 0 or less is unknown (raw streams): only a failed grab ends those.
+    const auto count = static_cast<double>(frameCount());
+    // A count of 0 is unknown (raw streams): only a failed grab ends those.
     const bool atCount = count > 0 && CaptureProperty(cv::CAP_PROP_POS_FRAMES) >= count;
     if (!atCount && !captureEnded_)
         return;
@@ -261,7 +273,8 @@ float TLX_VideoPlayer::frameRate() const {
 
 uint64_t TLX_VideoPlayer::frameCount() const {
     if (isUseCV)
-        return Truncate<uint64_t>(CaptureProperty(cv::CAP_PROP_FRAME_COUNT));
+        return decodedCount_ > 0 ? decodedCount_
+                                 : Truncate<uint64_t>(CaptureProperty(cv::CAP_PROP_FRAME_COUNT));
     return curPlayer ? curPlayer->frameCount() : 0;
 }
 
@@ -274,6 +287,7 @@ int64_t TLX_VideoPlayer::frame() const {
 void TLX_VideoPlayer::setFrame(int64_t index) {
     if (isUseCV) {
         captureEnded_ = false;
+        nextInSequence_ = index == 0 ? 0 : -1;
         try {
             capture.set(cv::CAP_PROP_POS_FRAMES, static_cast<double>(index));
         } catch (const cv::Exception& e) {

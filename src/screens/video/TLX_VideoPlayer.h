@@ -97,6 +97,8 @@ class TLX_VideoPlayer : public platform::Component {
     uint32_t width() const;
     uint32_t height() const;
     float frameRate() const;
+    // The count the file claims; capture mode lowers it to the frames it
+    // could decode once a frame before the claimed end cannot be had.
     uint64_t frameCount() const;
     // Engine mode: the shown frame's index; capture mode: the index of the
     // next frame to be decoded. Setting it seeks.
@@ -116,6 +118,12 @@ class TLX_VideoPlayer : public platform::Component {
     // A grab failed while playing in capture mode: the end of the file,
     // whatever frame count the container reported.
     bool captureEnded_ = false;
+    // Capture mode: the frames the file really has, once a grab failed
+    // before the count it claims (0: the claimed count holds).
+    uint64_t decodedCount_ = 0;
+    // Capture mode: the index the next grab gives when it goes on from the
+    // last decoded frame or from the start; -1 after a seek elsewhere.
+    int64_t nextInSequence_ = 0;
 };
 
 }  // namespace tlx::Video

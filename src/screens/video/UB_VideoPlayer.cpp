@@ -1,5 +1,6 @@
 #include "screens/video/UB_VideoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "detection/UB_FaceDetector.h"
@@ -76,11 +77,8 @@ void UB_VideoPlayer::Update() {
     if (!isPlaying)
         return;
     const bool yielded = curPlayer->getFrame(rgbMat);
-    if (yielded) {
-        if (displayFacePoints)
-            parts::ScanFrame(UBFaceDetector.get(), rgbMat);
-        parts::ShowFrame(rgbMat, texture.get());
-    }
+    if (yielded)
+        ScanAndShow();
     setUIProgresBar();
     if (isPlayOneFrame && SeekShown(yielded))
         Pause();
@@ -95,6 +93,25 @@ bool UB_VideoPlayer::SeekShown(bool frameYielded) const {
         return frameYielded;
     const platform::VideoPlayer* engine = curPlayer->curPlayer;
     return frameYielded && !(engine && engine->isSeeking()) && curPlayer->frame() == SetFrame;
+}
+
+// While the engine player has a seek on its way, its picture is still the
+// frame from before the seek: the tracking restarted for the seek waits for
+// the frame asked for.
+void UB_VideoPlayer::ScanAndShow() {
+    const platform::VideoPlayer* engine = curPlayer->isUseCV ? nullptr : curPlayer->curPlayer;
+    if (!engine || !engine->isSeeking())
+        tracking_.Before(UBFaceDetector.get(), ShownFrame());
+    if (displayFacePoints)
+        parts::ScanFrame(UBFaceDetector.get(), rgbMat);
+    parts::ShowFrame(rgbMat, texture.get());
+}
+
+int64_t UB_VideoPlayer::ShownFrame() const {
+    if (!curPlayer)
+        return -1;
+    // Capture mode reads the index of the next frame to decode.
+    return curPlayer->isUseCV ? curPlayer->frame() - 1 : curPlayer->frame();
 }
 
 void UB_VideoPlayer::ReportOpenFailure() {
@@ -222,6 +239,9 @@ void UB_VideoPlayer::OnBtnPlayLoop(bool IsLoop) {
 }
 
 void UB_VideoPlayer::OnBtnScaneFace(bool isdisplayFacePoints) {
+    // Faces followed before scanning was switched off are not on screen any more.
+    if (isdisplayFacePoints && !displayFacePoints)
+        tracking_.Restart();
     displayFacePoints = isdisplayFacePoints;
     setUIScaneFace();
 }
@@ -286,7 +306,10 @@ void UB_VideoPlayer::Pause() {
 void UB_VideoPlayer::setFrameNum() {
     if (!curPlayer || !Slider_ProgresBar)
         return;
-    const auto target = static_cast<int64_t>(std::trunc(Slider_ProgresBar->value()));
+    SeekTo(static_cast<int64_t>(std::trunc(Slider_ProgresBar->value())), false);
+}
+
+void UB_VideoPlayer::SeekTo(int64_t target, bool followsShown) {
     curPlayer->setFrame(target);
     // Capture mode reads the index of the next frame to decode; the engine
     // player reads the index of the frame it shows, which it keeps inside
@@ -294,4 +317,17 @@ void UB_VideoPlayer::setFrameNum() {
     SetFrame = curPlayer->isUseCV ? target + 1 : curPlayer->frame();
     // A seek after the end plays on from there, not from the start.
     isEnd = false;
+    if (!followsShown)
+        tracking_.Restart();
+}
+
+void UB_VideoPlayer::StepFrame(int delta) {
+    if (!curPlayer || !isRun || !curPlayer->isOpen())
+        return;
+    const int64_t shown = ShownFrame();
+    int64_t target = std::max<int64_t>(shown + delta, 0);
+    if (const uint64_t count = curPlayer->frameCount(); count > 0)
+        target = std::min(target, static_cast<int64_t>(count) - 1);
+    SeekTo(target, target == shown + 1);
+    PauseExt(true);
 }

@@ -6,10 +6,12 @@
 // hiding the layer, slower and faster steps, looping on and off, and a
 // progress bar that pauses while held and shows the chosen frame, paused,
 // when let go. The file comes from TLX_FileBrowseOption::playFileName; back
-// goes to UB_Options::returnSceene (an empty name ends the app).
+// goes to UB_Options::returnSceene (an empty name ends the app). The face
+// tracking starts afresh on the frame a seek, a loop or a step back shows,
+// so its marks are those of a first scan of that frame.
 //
 // Main thread only: the per-frame step, the control handlers, the progress
-// bar (UB_ButtonBihaviour) and the back-key and touch watcher
+// bar (UB_ButtonBihaviour) and the key and touch watcher
 // (UB_VideoPlayerControl), which reach the running screen through me1.
 #include <cstdint>
 #include <memory>
@@ -19,6 +21,7 @@
 
 #include "platform/component.h"
 #include "platform/texture.h"
+#include "screens/video/VideoScreenParts.h"
 
 class UB_FaceDetector;
 class UB_ButtonBihaviour;
@@ -95,6 +98,11 @@ class UB_VideoPlayer : public platform::Component {
     void Pause();
     // Seeks to the bar's value; the one-frame step then stops on that frame.
     void setFrameNum();
+    // Shows the frame `delta` frames from the one on screen (kept inside the
+    // video) and pauses there: the keyboard's one-frame steps.
+    void StepFrame(int delta);
+    // Index of the frame on screen (-1 before the first).
+    int64_t ShownFrame() const;
 
     void Awake() override;
     void Start() override;
@@ -110,6 +118,12 @@ class UB_VideoPlayer : public platform::Component {
     void setUIPlayLoop();
     void ReportOpenFailure();
     bool SeekShown(bool frameYielded) const;
+    // Seeks to `target`; the faces are followed on from the frame shown only
+    // when `followsShown` (the target is the next frame).
+    void SeekTo(int64_t target, bool followsShown);
+    void ScanAndShow();
 
     bool openFailureShown_ = false;
+    // A seek, a loop or a step back starts the face tracking afresh.
+    VideoScreenParts::FrameTracking tracking_;
 };

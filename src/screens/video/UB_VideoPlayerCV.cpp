@@ -7,6 +7,7 @@
 
 #include "detection/UB_FaceDetector.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
@@ -30,6 +31,7 @@ void UB_VideoPlayerCV::Awake() {
 
 void UB_VideoPlayerCV::Start() {
     UB_Options::init();
+    handOverCount_ = TLX_FileBrowseOption::handOverCount;
     capture = cv::VideoCapture();
     const std::string& handed = TLX_FileBrowseOption::playFileName;
     if (handed.empty()) {
@@ -95,6 +97,8 @@ void UB_VideoPlayerCV::Run() {
 
 void UB_VideoPlayerCV::Update() {
     parts::ClearAnswered(ErrHelper);
+    if (Keys())
+        return;
     Arrange();
     if (!capture.isOpened())
         return;
@@ -114,6 +118,7 @@ void UB_VideoPlayerCV::Update() {
                     grabbed = false;
                 }
                 if (grabbed) {
+                    tracking_.Before(UBFaceDetector.get(), Position() - 1);
                     if (displayFacePoints)
                         parts::ScanFrame(UBFaceDetector.get(), rgbMat);
                     parts::ShowFrame(rgbMat, texture.get());
@@ -134,6 +139,29 @@ void UB_VideoPlayerCV::Update() {
     setUIProgresBar();
 }
 
+bool UB_VideoPlayerCV::Keys() {
+    using platform::Input;
+    using platform::Key;
+    if (!Input::GetButton("Cancel")) {
+        backArmed_ = true;
+    } else if (backArmed_ && Input::GetButtonDown("Cancel")) {
+        backArmed_ = false;
+        OnBackButtonClick();
+        return true;
+    }
+    // The keys belong to an open message box.
+    if (ErrHelper && ErrHelper->Status == tlx::MsgBox::TLX_MsgStatus::Show)
+        return false;
+    if (Input::GetKeyDown(Key::Space)) {
+        OnBtnPlayPayse(isPlaying);
+    } else if (Input::GetKeyDown(Key::LeftBracket)) {
+        OnBtnPlaySlow();
+    } else if (Input::GetKeyDown(Key::RightBracket)) {
+        OnBtnPlayFaster();
+    }
+    return false;
+}
+
 void UB_VideoPlayerCV::ReachEnd() {
     if (isLoop) {
         try {
@@ -149,7 +177,7 @@ void UB_VideoPlayerCV::ReachEnd() {
 }
 
 void UB_VideoPlayerCV::OnDestroy() {
-    TLX_FileBrowseOption::playFileName = "";
+    TLX_FileBrowseOption::ForgetHandedFile(handOverCount_);
     capture.release();
     if (UBFaceDetector) {
         UBFaceDetector->Dispose();
@@ -221,6 +249,9 @@ void UB_VideoPlayerCV::OnBtnPlayLoop(bool IsLoop) {
 }
 
 void UB_VideoPlayerCV::OnBtnScaneFace(bool isdisplayFacePoints) {
+    // Faces followed before scanning was switched off are not on screen any more.
+    if (isdisplayFacePoints && !displayFacePoints)
+        tracking_.Restart();
     displayFacePoints = isdisplayFacePoints;
     setUIScaneFace();
 }

@@ -7,8 +7,11 @@
 // progress bar that only shows the position. The picture is fitted to the
 // screen once, when the file opens; the chosen speed lasts the screen's life.
 // The end of a video is its frame count or the first frame that cannot be
-// grabbed, whichever comes first. Leaving the screen empties
-// TLX_FileBrowseOption::playFileName.
+// grabbed, whichever comes first; a loop or a play from the start starts the
+// face tracking afresh. Leaving the screen empties
+// TLX_FileBrowseOption::playFileName. Keys: Escape goes back (once per press,
+// not for a key held since before the screen started); while no message box
+// is open, Space plays or pauses and "[" and "]" step the speed.
 //
 // Main thread only: decoding happens in the per-frame step.
 #include <cstdint>
@@ -20,6 +23,7 @@
 
 #include "platform/component.h"
 #include "platform/texture.h"
+#include "screens/video/VideoScreenParts.h"
 
 class UB_FaceDetector;
 
@@ -91,6 +95,8 @@ class UB_VideoPlayerCV : public platform::Component {
     void OnDestroy() override;
 
   private:
+    // TLX_FileBrowseOption::handOverCount when this screen started.
+    uint64_t handOverCount_ = 0;
     void Run();
     void setUIProgresBar();
     void setUIPlayPause();
@@ -101,6 +107,12 @@ class UB_VideoPlayerCV : public platform::Component {
     int64_t Position() const;
     // The end of the video: back to frame 0 when looping, else stop there.
     void ReachEnd();
+    // The screen's keys; true when one acted.
+    bool Keys();
 
     uint64_t frameCount_ = 0;
+    // A loop or a restart from the first frame starts the face tracking afresh.
+    VideoScreenParts::FrameTracking tracking_;
+    // The back key has been seen up on this screen.
+    bool backArmed_ = false;
 };

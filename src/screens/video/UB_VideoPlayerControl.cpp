@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "screens/video/UB_VideoPlayer.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
 
 void UB_VideoPlayerControl::Awake() {
     me1 = this;
@@ -11,6 +12,28 @@ void UB_VideoPlayerControl::Awake() {
 void UB_VideoPlayerControl::OnDestroy() {
     if (me1 == this)
         me1 = nullptr;
+}
+
+bool UB_VideoPlayerControl::Keys(UB_VideoPlayer& screen) {
+    using platform::Input;
+    using platform::Key;
+    // The keys belong to an open message box.
+    if (screen.ErrHelper && screen.ErrHelper->Status == tlx::MsgBox::TLX_MsgStatus::Show)
+        return false;
+    if (Input::GetKeyDown(Key::Space)) {
+        screen.OnBtnPlayPayse(screen.isPlaying);
+    } else if (Input::GetKeyDown(Key::Left)) {
+        screen.StepFrame(-1);
+    } else if (Input::GetKeyDown(Key::Right)) {
+        screen.StepFrame(1);
+    } else if (Input::GetKeyDown(Key::LeftBracket)) {
+        screen.OnBtnPlaySlow();
+    } else if (Input::GetKeyDown(Key::RightBracket)) {
+        screen.OnBtnPlayFaster();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void UB_VideoPlayerControl::Update() {
@@ -26,6 +49,8 @@ void UB_VideoPlayerControl::Update() {
         return;
     }
     backArmed_ = true;
+    if (screen && Keys(*screen))
+        return;
     // On the desktop the primary button counts too: a click is the touch there.
     const bool pressed =
         (Input::mousePresent() && (Input::GetMouseButtonDown(1) || Input::GetMouseButtonDown(0))) ||

@@ -4,7 +4,12 @@
 // screen once per press, and a press of a mouse button or a touch brings the
 // hidden menu layer back once more than half a second has passed since it
 // was hidden (so the press that hid it does not show it again at once).
+// Keys, while no message box is open: Space plays or pauses, Left and Right
+// step one frame back or on (and pause there), "[" and "]" step the speed
+// down and up.
 #include "platform/component.h"
+
+class UB_VideoPlayer;
 
 class UB_VideoPlayerControl : public platform::Component {
   public:
@@ -18,6 +23,9 @@ class UB_VideoPlayerControl : public platform::Component {
     void OnDestroy() override;
 
   private:
+    // The screen's keys; true when one acted.
+    bool Keys(UB_VideoPlayer& screen);
+
     // The back key has been seen up on this screen: a key held since before
     // the screen started does not count as a press.
     bool backArmed_ = false;

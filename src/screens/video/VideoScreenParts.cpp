@@ -115,6 +115,13 @@ bool ScanFrame(UB_FaceDetector* detector, cv::Mat& rgbFrame) {
     }
 }
 
+void FrameTracking::Before(UB_FaceDetector* detector, int64_t shown) {
+    if ((fresh_ || shown < last_) && detector)
+        detector->rectangleTracker.Reset();
+    fresh_ = false;
+    last_ = shown;
+}
+
 bool ShowFrame(const cv::Mat& rgbFrame, platform::Texture2D* texture) {
     if (!texture)
         return false;

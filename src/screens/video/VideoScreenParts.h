@@ -61,6 +61,22 @@ bool RetrieveRgb(cv::VideoCapture& capture, cv::Mat& rgbFrame);
 // the frame is left as it was. False when it threw.
 bool ScanFrame(UB_FaceDetector* detector, cv::Mat& rgbFrame);
 
+// Which frame a screen scanned last, so that its face tracking restarts for
+// a frame that does not follow on (a seek, a loop, a step back): a frame
+// after a restart is marked as a fresh scan of that frame would mark it.
+class FrameTracking {
+  public:
+    // The next frame starts afresh.
+    void Restart() { fresh_ = true; }
+    // Before `detector` scans frame `shown`: it forgets the faces it follows
+    // when a restart was asked for or `shown` lies before the last frame.
+    void Before(UB_FaceDetector* detector, int64_t shown);
+
+  private:
+    bool fresh_ = false;
+    int64_t last_ = -1;
+};
+
 // Copies `rgbFrame` into `texture` (rows flipped); a frame of another size
 // than the texture is logged and skipped. False when it was skipped.
 bool ShowFrame(const cv::Mat& rgbFrame, platform::Texture2D* texture);

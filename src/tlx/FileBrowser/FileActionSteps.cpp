@@ -1,8 +1,13 @@
 #include "tlx/FileBrowser/FileActionSteps.h"
 
+#include <cerrno>
 #include <exception>
+#include <stdexcept>
+#include <system_error>
 
 #include "platform/log.h"
+#include "platform/native/share.h"
+#include "tlx/FileBrowser/IOError.h"
 #include "tlx/FileBrowser/TLX_File.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
 #include "tlx/FileBrowser/TLX_Files.h"
@@ -23,7 +28,44 @@ void LogFailure(const char* action, const std::string& name, const std::exceptio
     platform::LogWarning(std::string(action) + " '" + name + "': " + e.what());
 }
 
+// The system's error code of a failure, when it has one.
+std::error_code CodeOf(const std::exception& e) {
+    if (const auto* io = dynamic_cast<const tlx::IOError*>(&e))
+        return io->code();
+    if (const auto* system = dynamic_cast<const std::system_error*>(&e))
+        return system->code();
+    return {};
+}
+
+// The name a file entry gets from the typed name, as TLX_File::Rename makes it.
+std::string RenamedName(const TLX_File& file, const std::string& typed) {
+    if (file.isDir || typed.find('.') != std::string::npos)
+        return typed;
+    return typed + "." + file.getFileExt();
+}
+
 }  // namespace
+
+std::string Reason(const TLX_FileBrowseLocale* locale, const std::string* typedName,
+                   const std::exception& e) {
+    if (typedName) {
+        const std::string& name = *typedName;
+        if (name.empty())
+            return Text(locale, &L::Reason_EmptyName);
+        if (name.find_first_of("/\\") != std::string::npos)
+            return Text(locale, &L::Reason_Separator);
+        if (name == "." || name == "..")
+            return Text(locale, &L::Reason_DotName);
+    }
+    const std::error_code code = CodeOf(e);
+    if (code == std::errc::file_exists || code == std::errc::directory_not_empty)
+        return Text(locale, &L::Reason_NameExists);
+    if (code == std::errc::no_space_on_device || code.value() == EDQUOT)
+        return Text(locale, &L::Reason_NoSpace);
+    if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted)
+        return Text(locale, &L::Reason_NoPermission);
+    return e.what();
+}
 
 const std::string& Text(const TLX_FileBrowseLocale* locale, std::string L::*field) {
     const std::string& builtIn = BuiltInTexts().*field;
@@ -51,8 +93,8 @@ bool CopyOrMoveEnd(const Screen& s, bool move) {
         } catch (const std::exception& e) {
             LogFailure(move ? "move" : "copy", file->getFullOsName(), e);
             s.box->Error(TLX_MsgButtonType::OKCancel,
-                         Text(s.locale, move ? &L::Error_MoveFile : &L::Error_CopyFile),
-                         {file->FileName, target});
+                         Text(s.locale, move ? &L::Error_MoveFileReason : &L::Error_CopyFileReason),
+                         {file->FileName, target, Reason(s.locale, nullptr, e)});
             return false;
         }
     }
@@ -99,14 +141,22 @@ bool RenameStart(const Screen& s) {
     return true;
 }
 
-bool RenameEnd(const Screen& s, std::string& typedName, TLX_MsgButtonType errorButtons) {
-    // The input box gives the new name; OK on the error box tries it again.
-    if (s.box->isInputText)
+bool RenameEnd(const Screen& s, std::string& typedName) {
+    // The input box gives the new name; OK on the error box asks for it
+    // again, holding the name that failed.
+    const bool typed = s.box->isInputText;
+    if (typed)
         typedName = s.box->inputText;
     const auto file = s.curFiles->getItemFirstSelect();
     if (!file)
         return true;  // the mark was taken off while the box was up
+    if (!typed) {
+        s.box->Input(typedName, Text(s.locale, &L::Ask_Rename), {file->FileName});
+        return false;
+    }
     s.box->clear();
+    if (RenamedName(*file, typedName) == file->FileName)
+        return true;  // the name stays: nothing to do
     try {
         if (file->isDir)
             file->renameDir(typedName);
@@ -114,8 +164,8 @@ bool RenameEnd(const Screen& s, std::string& typedName, TLX_MsgButtonType errorB
             file->Rename(typedName);
     } catch (const std::exception& e) {
         LogFailure("rename", file->getFullOsName(), e);
-        s.box->Error(errorButtons, Text(s.locale, &L::Error_RenameFile),
-                     {file->FileName, typedName});
+        s.box->Error(TLX_MsgButtonType::OKCancel, Text(s.locale, &L::Error_RenameReason),
+                     {file->FileName, typedName, Reason(s.locale, &typedName, e)});
         return false;
     }
     return true;
@@ -126,18 +176,24 @@ void CreateFolderStart(const Screen& s) {
     s.box->Input("", Text(s.locale, &L::Ask_CreateFolder), {s.curFiles->curPath});
 }
 
-bool CreateFolderEnd(const Screen& s) {
-    const std::string name = s.box->inputText;
-    s.box->clear();
-    int result = -1;
-    try {
-        result = s.curFiles->makeDir(name);
-    } catch (const std::exception& e) {
-        LogFailure("create folder", name, e);
-        result = -1;
+bool CreateFolderEnd(const Screen& s, std::string& typedName) {
+    const bool typed = s.box->isInputText;
+    if (typed)
+        typedName = s.box->inputText;
+    if (!typed) {
+        s.box->Input(typedName, Text(s.locale, &L::Ask_CreateFolder), {s.curFiles->curPath});
+        return false;
     }
-    if (result == -1) {
-        s.box->Error(TLX_MsgButtonType::Cancel, Text(s.locale, &L::Error_CreateFolder), {name});
+    s.box->clear();
+    try {
+        if (s.curFiles->makeDir(typedName) == -1)
+            throw std::invalid_argument("the name '" + typedName + "' cannot be a folder name");
+    } catch (const std::exception& e) {
+        LogFailure("create folder", typedName, e);
+        // Nested levels are allowed here, so only an empty name is a typing fault.
+        const std::string* checked = typedName.empty() ? &typedName : nullptr;
+        s.box->Error(TLX_MsgButtonType::OKCancel, Text(s.locale, &L::Error_CreateFolderReason),
+                     {typedName, Reason(s.locale, checked, e)});
         return false;
     }
     return true;
@@ -165,12 +221,17 @@ bool PropertisStart(const Screen& s, bool withCameraData) {
 
 bool ShareStart(const Screen& s, TLX_MsgButtonType errorButtons) {
     s.selectFiles->DoActionType = TLX_ActionsStandart::Share;
+    const std::string missing = platform::native::MissingShareTool();
+    if (!missing.empty()) {
+        platform::LogWarning("share: '" + missing + "' is not installed");
+        s.box->Error(errorButtons, Text(s.locale, &L::Error_ShareNoTool), {missing});
+        return false;
+    }
     try {
         s.curFiles->ShareSelected();
     } catch (const std::exception& e) {
         platform::LogWarning(std::string("share: ") + e.what());
-        s.box->Error(errorButtons, Text(s.locale, &L::Error_ShareFile),
-                     {s.curFiles->dbgStep, e.what()});
+        s.box->Error(errorButtons, Text(s.locale, &L::Error_ShareFiles), {e.what()});
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 // pending action then ends as the user answers. An empty text of the string
 // table falls back to its built-in English text, so a question or an error
 // always reaches the user. Main thread only.
+#include <exception>
 #include <string>
 
 #include "tlx/FileBrowser/TLX_FileBrowserTypes.h"
@@ -39,13 +40,21 @@ struct Screen {
 const std::string& Text(const TLX_FileBrowseLocale* locale,
                         std::string TLX_FileBrowseLocale::*field);
 
+// Why a file operation failed, in words for the user: with `typedName`, the
+// faults of a typed name first (empty, a separator, "." or ".."); then the
+// kind of the system's error (the name exists, no space left on the device,
+// permission denied); otherwise the failure's own text.
+std::string Reason(const TLX_FileBrowseLocale* locale, const std::string* typedName,
+                   const std::exception& e);
+
 // Empties selectFiles, collects the selected entries of curFiles into it (the
 // same objects) and makes `type` the pending action.
 void Collect(const Screen& s, TLX_ActionsStandart type);
 
 // The paste into curFiles' folder: each collected entry still marked loses
 // its mark and is copied (moved). True when all are done (the screen then
-// reloads); false when an error box with OK (go on) and Cancel waits.
+// reloads); false when an error box with the reason, OK (go on) and Cancel
+// waits.
 bool CopyOrMoveEnd(const Screen& s, bool move);
 
 // Collects the selection as a pending delete and asks with OK and Cancel.
@@ -57,17 +66,18 @@ bool DeleteEnd(const Screen& s);
 // Asks for the new name of the first selected entry. False (nothing pending)
 // when no entry is selected.
 bool RenameStart(const Screen& s);
-// Renames the first selected entry to the typed name, kept in `typedName` so
-// that OK on the error box tries the same name again. True when done or when
-// nothing is selected any more; false when the error box (`errorButtons`) waits.
-bool RenameEnd(const Screen& s, std::string& typedName,
-               tlx::MsgBox::TLX_MsgButtonType errorButtons);
+// Renames the first selected entry to the typed name, kept in `typedName`;
+// the unchanged name does nothing. True when done or when nothing is
+// selected any more; false when the error box (the reason, "Try again?" with
+// OK and Cancel) waits. Its OK asks for the name again, holding the one typed.
+bool RenameEnd(const Screen& s, std::string& typedName);
 
 // Asks for the name of a new folder in curFiles' folder.
 void CreateFolderStart(const Screen& s);
-// Makes the typed folder. True when done (also when it exists); false when
-// the error box with Cancel only waits.
-bool CreateFolderEnd(const Screen& s);
+// Makes the typed folder, kept in `typedName`. True when done (also when it
+// exists); false when the error box (the reason, "Try again?" with OK and
+// Cancel) waits. Its OK asks for the name again, holding the one typed.
+bool CreateFolderEnd(const Screen& s, std::string& typedName);
 
 // Shows the properties of the first selected file with OK only. With
 // `withCameraData` the entry's camera data is read and, when there is any,
@@ -76,7 +86,8 @@ bool CreateFolderEnd(const Screen& s);
 bool PropertisStart(const Screen& s, bool withCameraData);
 
 // Shares the selected files. True when the share was started (the screen
-// then reloads); false when the error box (`errorButtons`) waits.
+// then reloads); false when the error box (`errorButtons`) waits, naming the
+// missing desktop tool and how to get it, or the failure.
 bool ShareStart(const Screen& s, tlx::MsgBox::TLX_MsgButtonType errorButtons);
 
 // The per-frame step: hands the box's answer to the pending action of

@@ -10,6 +10,7 @@
 #include "tlx/FileBrowser/TLX_Files.h"
 #include "tlx/FileBrowser/TLX_FilesType.h"
 #include "tlx/FileBrowser/TLX_PathCategoris.h"
+#include "tlx/MsgBox/TLX_MsgTypes.h"
 
 namespace tlx::FileBrowser::FileBrowserCommon {
 
@@ -57,6 +58,7 @@ void OpenInViewer(const std::shared_ptr<TLX_Files>& files, const TLX_File& entry
     if (!files || !files->type || files->type->mainActionScene.empty())
         return;
     TLX_FileBrowseOption::playFileName = entry.getFullOsName();
+    ++TLX_FileBrowseOption::handOverCount;
     TLX_FileBrowseOption::iSelectFile = iNum;
     TLX_FileBrowseOption::curFiles = files;
     UB_Options::returnSceene = platform::SceneManager::ActiveSceneName();
@@ -69,6 +71,13 @@ void LeaveBrowser() {
         platform::Application::Quit();
     else
         platform::SceneManager::LoadScene(TLX_FileBrowseOption::returnSceene);
+}
+
+void ShowNoticeOnOpen(tlx::MsgBox::TLX_MsgState* box) {
+    if (!box || TLX_FileBrowseOption::noticeOnOpen.empty())
+        return;
+    box->Info(tlx::MsgBox::TLX_MsgButtonType::OK, TLX_FileBrowseOption::noticeOnOpen);
+    TLX_FileBrowseOption::noticeOnOpen.clear();
 }
 
 }  // namespace tlx::FileBrowser::FileBrowserCommon

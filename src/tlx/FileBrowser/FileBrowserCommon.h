@@ -12,7 +12,13 @@ class TLX_File;
 class TLX_Files;
 class TLX_FilesType;
 class TLX_FileBrowseLocale;
+}  // namespace tlx::FileBrowser
 
+namespace tlx::MsgBox {
+class TLX_MsgState;
+}
+
+namespace tlx::FileBrowser {
 namespace FileBrowserCommon {
 
 // The photo (`photo`) or video file type with the texts of `locale`: filters,
@@ -28,6 +34,10 @@ std::shared_ptr<TLX_FilesType> MakeFileType(bool photo,
 // screen (playFileName, iSelectFile, curFiles, both return names, returnPath)
 // and switches to it. Nothing when the type names no viewer.
 void OpenInViewer(const std::shared_ptr<TLX_Files>& files, const TLX_File& entry, int iNum);
+
+// Shows TLX_FileBrowseOption::noticeOnOpen in `box` with OK, once: the
+// notice is emptied.
+void ShowNoticeOnOpen(tlx::MsgBox::TLX_MsgState* box);
 
 // The leave control: back to TLX_FileBrowseOption::returnSceene, or the app
 // ends when it is empty.

@@ -11,6 +11,7 @@
 #include "tlx/FileBrowser/TLX_FileBrowserListAdapter.h"
 #include "tlx/FileBrowser/TLX_FileBrowserUI_List.h"
 #include "tlx/MsgBox/TLX_MsgBoxUI.h"
+#include "tlx/locale/TLX_LocaleHelper.h"
 
 namespace tlx::FileBrowser::FileBrowserListLayout {
 namespace {
@@ -34,6 +35,7 @@ ui::Panel& Bar(ui::Widget& parent, const std::string& name, const ui::Color& col
 ui::Button& PictureButton(ui::Widget& parent, const std::string& name, const std::string& icon) {
     auto& button = parent.Add<ui::Button>(name);
     button.icon = ui::Sprite::Whole(ui::LoadIcon(icon));
+    button.tooltip = tlx::TLX_LocaleHelper::IconTooltip(icon);
     button.normalColour = {0, 0, 0, 0};
     button.padding = 4;
     return button;

@@ -7,6 +7,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
+#include "tlx/locale/TLX_LocaleHelper.h"
 
 namespace tlx::FileBrowser::FileBrowserListViews {
 namespace {
@@ -66,6 +67,7 @@ class FileRowView : public ui::Widget {
         Fill(*title_, 4);
         action_ = &FlatButton(*this, "action");
         action_->icon = ui::Sprite::Whole(ui::LoadIcon("Button_Ations"));
+        action_->tooltip = tlx::TLX_LocaleHelper::IconTooltip("Button_Ations");
     }
 
     void Layout(const ui::ScreenRect& parentRect) override {

@@ -5,19 +5,22 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/whole_file.h"
 #include "tlx/FileBrowser/IOError.h"
-#include "tlx/FileBrowser/PathText.h"
 
 namespace tlx::FileBrowser {
 namespace {
 
 [[noreturn]] void ThrowIO(const std::string& what, int error) {
-    throw IOError(what + ": " + std::strerror(error));
+    throw IOError(what + ": " + std::strerror(error), {error, std::generic_category()});
+}
+
+[[noreturn]] void ThrowExists(const std::string& target) {
+    throw IOError("'" + target + "' exists already", {EEXIST, std::generic_category()});
 }
 
 bool Exists(const std::string& path) {
@@ -27,51 +30,30 @@ bool Exists(const std::string& path) {
 
 void RequireAbsent(const std::string& target) {
     if (Exists(target))
-        throw IOError("'" + target + "' exists already");
+        ThrowExists(target);
 }
 
 // Closes a descriptor once.
 class Descriptor {
   public:
     explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { Close(); }
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
-    int Close() {
-        int result = fd_ >= 0 ? ::close(fd_) : 0;
-        fd_ = -1;
-        return result;
-    }
 
   private:
     int fd_;
 };
 
-// Renames without replacing: renameat2 where the file system has it, else
-// a hard link (which never replaces either) and the removal of the old name.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return -1;
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return -1;
-    ::unlink(from.c_str());
-    return 0;
-}
-
-void WriteAll(int fd, const char* data, size_t size, const std::string& what) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowIO(what, errno);
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
+[[noreturn]] void ThrowCommitFailure(const std::string& what, const std::string& target,
+                                     const platform::WholeFile& file) {
+    if (file.errorNumber() == EEXIST)
+        ThrowExists(target);
+    throw IOError(what + ": " + file.error(), {file.errorNumber(), std::generic_category()});
 }
 
 }  // namespace
@@ -127,42 +109,24 @@ void CopyFileNoOverwrite(const std::string& source, const std::string& target) {
         throw IOError(what + ": the source is not a file");
     RequireAbsent(target);
 
-    std::string folder = FolderPart(target);
-    const std::string pattern = PathJoin(folder.empty() ? "." : folder, ".umbrascan-copy-XXXXXX");
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-    Descriptor out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0)
-        ThrowIO(what, errno);
-    const std::string tempName(temp.data());
-    try {
-        std::vector<char> buffer(size_t{1} << 16);
-        for (;;) {
-            ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                ThrowIO(what, errno);
-            }
-            if (got == 0)
-                break;
-            WriteAll(out.get(), buffer.data(), static_cast<size_t>(got), what);
-        }
-        ::fchmod(out.get(), st.st_mode & 07777);
-        if (::fsync(out.get()) != 0)
-            ThrowIO(what, errno);
-        if (out.Close() != 0)
-            ThrowIO(what, errno);
-        if (RenameNoReplace(tempName, target) != 0) {
-            if (errno == EEXIST)
-                throw IOError("'" + target + "' exists already");
+    platform::WholeFile out;
+    if (!out.Begin(target, platform::Existing::Keep, "", 0600))
+        ThrowCommitFailure(what, target, out);
+    std::vector<char> buffer(size_t{1} << 16);
+    for (;;) {
+        ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
             ThrowIO(what, errno);
         }
-    } catch (...) {
-        out.Close();
-        ::unlink(tempName.c_str());
-        throw;
+        if (got == 0)
+            break;
+        if (!out.Write(buffer.data(), static_cast<size_t>(got)))
+            ThrowCommitFailure(what, target, out);
     }
+    if (!out.SetMode(st.st_mode & 07777) || !out.Commit())
+        ThrowCommitFailure(what, target, out);
 }
 
 // Renames `source` (a folder when `folder`, else anything but a folder) to
@@ -179,10 +143,10 @@ static bool MoveWithin(const std::string& source, const std::string& target, boo
         throw IOError(what +
                       (folder ? ": the source is not a folder" : ": the source is a folder"));
     RequireAbsent(target);
-    if (RenameNoReplace(source, target) == 0)
+    if (platform::RenameWithoutReplacing(source, target) == 0)
         return true;
     if (errno == EEXIST)
-        throw IOError("'" + target + "' exists already");
+        ThrowExists(target);
     if (errno != EXDEV)
         ThrowIO(what, errno);
     return false;
@@ -194,8 +158,9 @@ void MoveFileNoOverwrite(const std::string& source, const std::string& target) {
         return;
     // Another file system: copy whole, then remove the source; when the
     // source cannot go, the copy goes instead, so the file is in one place.
+    // A source that vanished meanwhile is only at the target now: it stays.
     CopyFileNoOverwrite(source, target);
-    if (::unlink(source.c_str()) != 0) {
+    if (::unlink(source.c_str()) != 0 && errno != ENOENT) {
         int error = errno;
         ::unlink(target.c_str());
         ThrowIO(what, error);

@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/paths.h"
+#include "platform/picture_file.h"
 #include "platform/picture_request.h"
 #include "platform/user_locale.h"
 #include "tlx/FileBrowser/FileSystemOps.h"
@@ -271,7 +272,7 @@ void TLX_File::loadIconCv() {
     std::error_code ec;
     if (isImage() && fs::is_regular_file(file, ec)) {
         // As stored: the screens rotate previews by getImageOrientation().
-        cv::Mat picture = cv::imread(file, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        cv::Mat picture = platform::ReadPicture(file, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
         if (!picture.empty()) {
             cv::cvtColor(picture, picture, cv::COLOR_BGR2RGB);
             const double w = picture.cols, h = picture.rows;

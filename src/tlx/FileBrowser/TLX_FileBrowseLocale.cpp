@@ -1,5 +1,7 @@
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
 
+#include <map>
+
 namespace tlx::FileBrowser {
 
 const LocaleFieldList<TLX_FileBrowseLocale>& TLX_FileBrowseLocale::Fields() {
@@ -39,8 +41,45 @@ const LocaleFieldList<TLX_FileBrowseLocale>& TLX_FileBrowseLocale::Fields() {
         {"Categories_MyPhoto", &T::Categories_MyPhoto},
         {"Categories_MyDocuments", &T::Categories_MyDocuments},
         {"Categories_Downloads", &T::Categories_Downloads},
+        {"Error_ShareNoTool", &T::Error_ShareNoTool},
+        {"Error_ShareFiles", &T::Error_ShareFiles},
+        {"Error_NoFilePicker", &T::Error_NoFilePicker},
+        {"Info_NoFilePickerBrowser", &T::Info_NoFilePickerBrowser},
+        {"Error_CopyFileReason", &T::Error_CopyFileReason},
+        {"Error_MoveFileReason", &T::Error_MoveFileReason},
+        {"Error_RenameReason", &T::Error_RenameReason},
+        {"Error_CreateFolderReason", &T::Error_CreateFolderReason},
+        {"Reason_EmptyName", &T::Reason_EmptyName},
+        {"Reason_Separator", &T::Reason_Separator},
+        {"Reason_DotName", &T::Reason_DotName},
+        {"Reason_NameExists", &T::Reason_NameExists},
+        {"Reason_NoSpace", &T::Reason_NoSpace},
+        {"Reason_NoPermission", &T::Reason_NoPermission},
+        {"Btn_Back", &T::Btn_Back},
+        {"Btn_UpFolder", &T::Btn_UpFolder},
+        {"Btn_Categories", &T::Btn_Categories},
+        {"Btn_Actions", &T::Btn_Actions},
+        {"Btn_Ok", &T::Btn_Ok},
     };
     return fields;
+}
+
+std::string TLX_FileBrowseLocale::IconTooltip(const std::string& icon) const {
+    using T = TLX_FileBrowseLocale;
+    static const std::map<std::string, std::string T::*> texts = {
+        {"ButtonFB_Cancel", &T::Btn_Cancel},
+        {"ButtonMsg_Cancel", &T::Btn_Cancel},
+        {"ButtonMsg_Ok", &T::Btn_Ok},
+        {"ButtonStdAction_Copy", &T::Btn_Copy},
+        {"ButtonStdAction_Move", &T::Btn_Move},
+        {"Button_AddFolder", &T::Btn_CreateFolder},
+        {"Button_Ations", &T::Btn_Actions},
+        {"Button_BackDir", &T::Btn_UpFolder},
+        {"Button_BackSceen", &T::Btn_Back},
+        {"Button_ShowCategore", &T::Btn_Categories},
+    };
+    const auto found = texts.find(icon);
+    return found == texts.end() ? "" : this->*found->second;
 }
 
 TLX_FileBrowseLocaleDft::TLX_FileBrowseLocaleDft() {
@@ -73,13 +112,39 @@ TLX_FileBrowseLocaleDft::TLX_FileBrowseLocaleDft() {
     Btn_Delete = "Delete";
     Btn_Share = "Share";
     Btn_Rename = "Rename";
-    Btn_Propertis = "Propertis";
+    Btn_Propertis = "Properties";
     Btn_CreateFolder = "Create Folder";
-    Categories_Save = "Save Zozov";
+    Categories_Save = "Saved";
     Categories_MyVideo = "My Video";
     Categories_MyPhoto = "My Photo";
     Categories_MyDocuments = "My Documents";
     Categories_Downloads = "Downloads";
+    Error_ShareNoTool =
+        "Sharing needs the program '{0}', which is not installed.\nInstall xdg-utils (for example: "
+        "sudo apt install xdg-utils).";
+    Error_ShareFiles = "The files could not be shared: {0}";
+    Error_NoFilePicker =
+        "No desktop file dialog (zenity or kdialog) is installed, so the browser's own categories "
+        "are shown.\nInstall zenity or kdialog (for example: sudo apt install zenity).";
+    Info_NoFilePickerBrowser =
+        "The external file manager is on, but no desktop file dialog (zenity or kdialog) is "
+        "installed, so the built-in browser opens.\nInstall zenity or kdialog (for example: sudo "
+        "apt install zenity).";
+    Error_CopyFileReason = "Cannot copy '{0}' to '{1}':\n{2}\n\tContinue?";
+    Error_MoveFileReason = "Cannot move '{0}' to '{1}':\n{2}\n\tContinue?";
+    Error_RenameReason = "Cannot rename '{0}' to '{1}':\n{2}\n\tTry again?";
+    Error_CreateFolderReason = "Cannot create the folder '{0}':\n{1}\n\tTry again?";
+    Reason_EmptyName = "the name is empty.";
+    Reason_Separator = "a name cannot hold '/' or '\\'.";
+    Reason_DotName = "'.' and '..' cannot be names.";
+    Reason_NameExists = "a file or folder of that name exists already.";
+    Reason_NoSpace = "there is no space left on the device.";
+    Reason_NoPermission = "permission denied.";
+    Btn_Back = "Back";
+    Btn_UpFolder = "Up one folder";
+    Btn_Categories = "Folders";
+    Btn_Actions = "Actions";
+    Btn_Ok = "OK";
 }
 
 }  // namespace tlx::FileBrowser

@@ -48,6 +48,30 @@ class TLX_FileBrowseLocale {
     std::string Categories_MyPhoto;
     std::string Categories_MyDocuments;
     std::string Categories_Downloads;
+    std::string Error_ShareNoTool;
+    std::string Error_ShareFiles;
+    std::string Error_NoFilePicker;
+    std::string Info_NoFilePickerBrowser;
+    std::string Error_CopyFileReason;
+    std::string Error_MoveFileReason;
+    std::string Error_RenameReason;
+    std::string Error_CreateFolderReason;
+    std::string Reason_EmptyName;
+    std::string Reason_Separator;
+    std::string Reason_DotName;
+    std::string Reason_NameExists;
+    std::string Reason_NoSpace;
+    std::string Reason_NoPermission;
+    // Tooltips of picture buttons that have no text of their own above.
+    std::string Btn_Back;
+    std::string Btn_UpFolder;
+    std::string Btn_Categories;
+    std::string Btn_Actions;
+    std::string Btn_Ok;
+
+    // The tooltip of a picture button showing the icon `icon` (assets/icons),
+    // "" for an icon without one.
+    std::string IconTooltip(const std::string& icon) const;
 
     static const LocaleFieldList<TLX_FileBrowseLocale>& Fields();
 };

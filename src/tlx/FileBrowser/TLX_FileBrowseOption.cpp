@@ -41,8 +41,14 @@ void TLX_FileBrowseOption::setDftUseScrol() {
     }
 }
 
+void TLX_FileBrowseOption::ForgetHandedFile(uint64_t count) {
+    if (handOverCount == count)
+        playFileName.clear();
+}
+
 void TLX_FileBrowseOption::ResetToInitialValues() {
     playFileName.clear();
+    handOverCount = 0;
     StartPath.clear();
     FileTypes.clear();
     LoadType = 1;
@@ -55,6 +61,8 @@ void TLX_FileBrowseOption::ResetToInitialValues() {
     mainActionScene.clear();
     UseScrol = TLX_FileBrowserUseScrol::ifNoTouch;
     isUseScrol = true;
+    noticeOnOpen.clear();
+    isNoPickerNoticeGiven = false;
 }
 
 }  // namespace tlx::FileBrowser

@@ -6,6 +6,7 @@
 // carry over from screen to screen until a later launch, choice or hand-over
 // overwrites them. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@ class TLX_FileBrowseOption {
 
     // Absolute path of the file to open in a viewer.
     static inline std::string playFileName;
+    // Counts the files handed to a viewer. A viewer that ends forgets
+    // playFileName only when no newer file was handed over meanwhile (the one
+    // for the screen that replaces it).
+    static inline uint64_t handOverCount = 0;
+    // Forgets playFileName unless a file was handed over after `count`.
+    static void ForgetHandedFile(uint64_t count);
     // "photo" or "video" after a launch.
     static inline std::string StartPath;
     // The MIME filter for the device picker ("image/*" or "video/*").
@@ -49,6 +56,10 @@ class TLX_FileBrowseOption {
     static inline TLX_FileBrowserUseScrol UseScrol = TLX_FileBrowserUseScrol::ifNoTouch;
     // The immediate-mode file list always shows its vertical scroll bar.
     static inline bool isUseScrol = true;
+    // A message the browser shows in its box when it next opens (then empty).
+    static inline std::string noticeOnOpen;
+    // The notice that no desktop picker stands in for the gallery was given.
+    static inline bool isNoPickerNoticeGiven = false;
 
     // Opens the browser ("UB_FileBrowser") for `nType`, returning to the screen
     // active now; the caller sets openCatName first.
@@ -56,8 +67,17 @@ class TLX_FileBrowseOption {
     // Works out isUseScrol from UseScrol and the device's touch support.
     static void setDftUseScrol();
     // Opens the device's file picker for one file of the MIME types in
-    // FileTypes; its answer reaches FilePickedCallback at a later frame.
-    static void PickFile();
+    // FileTypes, in `startFolder` (empty: the working folder); its answer
+    // reaches FilePickedCallback at a later frame. Without a desktop picker
+    // `onNoPicker` runs at a later frame instead (nothing when it is empty).
+    static void PickFile(const std::string& startFolder = "",
+                         std::function<void()> onNoPicker = {});
+    // A gallery button: the browser for `nType` in its "Save" category, or,
+    // with `externalManager`, the device's file picker in the app's folder of
+    // that kind, whose choice opens in its viewer returning to the screen
+    // active now. Without a desktop picker the browser opens instead and
+    // tells why, once per run.
+    static void OpenGallery(TLX_FileStandartType nType, bool externalManager);
     // The picker's answer: empty (cancelled) changes nothing. Otherwise the
     // file opens in the photo viewer ("UB_ImageViewer") or the video screen
     // ("UB_VideoPlayer") with a listing of its folder, returning to the
@@ -68,7 +88,7 @@ class TLX_FileBrowseOption {
     // playFileName, a listing of its folder with its position there (-1 when
     // it is not listed), an empty returnPath, and the active screen as the
     // viewer's return screen, unless a viewer is the active screen: back must
-    // never lead from a viewer to itself. Logs the warning
+    // never lead from a viewer to itself. Logs the information line
     // "<AppName> receive URI: '<path>'".
     static void OpenInViewer(const std::string& path);
 

@@ -6,19 +6,44 @@
 #include "platform/native/file_picker.h"
 #include "settings/UB_Options.h"
 #include "shell/UB_Activity.h"
+#include "tlx/FileBrowser/FileActionSteps.h"
+#include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/FileBrowser/TLX_FileBrowserUI.h"
 #include "tlx/FileBrowser/TLX_Files.h"
+#include "tlx/FileBrowser/TLX_PathCategoris.h"
 
 namespace tlx::FileBrowser {
 
-void TLX_FileBrowseOption::PickFile() {
-    platform::native::PickFile(FileTypes,
-                               [](const std::string& path) { FilePickedCallback(path); });
+void TLX_FileBrowseOption::PickFile(const std::string& startFolder,
+                                    std::function<void()> onNoPicker) {
+    platform::native::PickFile(FileTypes, [](const std::string& path) { FilePickedCallback(path); },
+                               {startFolder, std::move(onNoPicker)});
+}
+
+void TLX_FileBrowseOption::OpenGallery(TLX_FileStandartType nType, bool externalManager) {
+    openCatName = "Save";
+    if (!externalManager) {
+        LoadBrowser(nType);
+        return;
+    }
+    FileTypes = {nType == TLX_FileStandartType::Video ? "video/*" : "image/*"};
+    const std::string folder = TLX_PathCategoris::getUserPath(
+        nType == TLX_FileStandartType::Video ? TLX_FileUserType::Video : TLX_FileUserType::Photo);
+    PickFile(folder, [nType] {
+        if (!isNoPickerNoticeGiven) {
+            isNoPickerNoticeGiven = true;
+            TLX_FileBrowserUI::setCurLocale();
+            noticeOnOpen = FileActionSteps::Text(TLX_FileBrowserUI::curLocale.get(),
+                                                 &TLX_FileBrowseLocale::Info_NoFilePickerBrowser);
+        }
+        openCatName = "Save";
+        LoadBrowser(nType);
+    });
 }
 
 void TLX_FileBrowseOption::FilePickedCallback(const std::string& retPath) {
-    platform::LogWarning("TLX_FileBrowseOption.FilePickedCallback: '" + retPath + "'");
+    platform::LogInfo("TLX_FileBrowseOption.FilePickedCallback: '" + retPath + "'");
     if (retPath.empty())
         return;
     OpenInViewer(retPath);
@@ -27,7 +52,8 @@ void TLX_FileBrowseOption::FilePickedCallback(const std::string& retPath) {
 void TLX_FileBrowseOption::OpenInViewer(const std::string& path) {
     static const std::string photoViewer = "UB_ImageViewer", videoScreen = "UB_VideoPlayer";
     playFileName = path;
-    platform::LogWarning(UB_Options::AppName + " receive URI: '" + path + "'");
+    ++handOverCount;
+    platform::LogInfo(UB_Options::AppName + " receive URI: '" + path + "'");
     curFiles.reset();
     iSelectFile = 0;
     const std::string active = platform::SceneManager::ActiveSceneName();

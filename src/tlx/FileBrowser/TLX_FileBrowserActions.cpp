@@ -104,19 +104,18 @@ void TLX_FileBrowserUI::ActionRenameStart(const TLX_Ation&, int) {
 }
 
 void TLX_FileBrowserUI::ActionRenameEnd() {
-    // The error box offers OK (try the same name again) and Cancel.
-    if (Steps().ready() &&
-        FileActionSteps::RenameEnd(Steps(), typedName_, TLX_MsgButtonType::OKCancel))
+    if (Steps().ready() && FileActionSteps::RenameEnd(Steps(), typedName_))
         reloadCurDir();
 }
 
 void TLX_FileBrowserUI::ActionCreateFolderStart() {
+    typedName_.clear();
     if (Steps().ready())
         FileActionSteps::CreateFolderStart(Steps());
 }
 
 void TLX_FileBrowserUI::ActionCreateFolderEnd() {
-    if (Steps().ready() && FileActionSteps::CreateFolderEnd(Steps()))
+    if (Steps().ready() && FileActionSteps::CreateFolderEnd(Steps(), typedName_))
         reloadCurDir();
 }
 

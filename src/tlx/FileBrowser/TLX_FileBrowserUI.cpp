@@ -58,13 +58,17 @@ class SkinScope {
     GUISkin saved_;
 };
 
+// A picture by its icon name; the tooltip is the icon's from the browser's
+// table unless one is given.
 platform::GUIContent Picture(const std::string& name, const std::string& tooltip = "") {
-    return {"", platform::ui::LoadIcon(name), tooltip};
+    return {"", platform::ui::LoadIcon(name),
+            tooltip.empty() ? tlx::TLX_LocaleHelper::IconTooltip(name) : tooltip};
 }
 
 bool PictureButton(const GUIRect& rect, const platform::GUIContent& content,
                    const std::string& name) {
-    return GUI::Button(rect, content.image.get(), TLX_FileBrowserUI::GuiStCommon, name);
+    return GUI::Button(rect, content.image.get(), TLX_FileBrowserUI::GuiStCommon, name,
+                       content.tooltip);
 }
 
 }  // namespace
@@ -121,6 +125,7 @@ void TLX_FileBrowserUI::Awake() {
     GuiCntBackSceen = Picture("Button_BackSceen");
     GuiCntButtonActions = Picture("Button_Ations");
     TLX_FileBrowseOption::setDftUseScrol();
+    FileBrowserCommon::ShowNoticeOnOpen(ErrHelper);
 }
 
 void TLX_FileBrowserUI::init() {

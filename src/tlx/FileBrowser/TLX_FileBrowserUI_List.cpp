@@ -172,6 +172,7 @@ void TLX_FileBrowserUI_List::Awake() {
     TLX_FileBrowseOption::setDftUseScrol();
     calkScaleButton();
     UpdateControls();
+    FileBrowserCommon::ShowNoticeOnOpen(ErrHelper);
 }
 
 void TLX_FileBrowserUI_List::init() {
@@ -245,7 +246,19 @@ void TLX_FileBrowserUI_List::addInViewCategoruItem(const std::shared_ptr<TLX_Pat
 void TLX_FileBrowserUI_List::ShowCategoriesList() {
     isShowActionMenu = false;
     isShowCategories = false;
-    TLX_FileBrowseOption::PickFile();
+    // The answer comes at a later frame, maybe after this screen has gone.
+    TLX_FileBrowseOption::PickFile("", [] {
+        if (me1)
+            me1->ShowOwnCategories();
+    });
+}
+
+void TLX_FileBrowserUI_List::ShowOwnCategories() {
+    isShowActionMenu = false;
+    isShowCategories = true;
+    if (ErrHelper)
+        ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK,
+                         FileActionSteps::Text(curLocale.get(), &L::Error_NoFilePicker));
 }
 
 void TLX_FileBrowserUI_List::MainActionDo(const std::shared_ptr<TLX_File>& loadFile, int iNum) {
@@ -280,6 +293,8 @@ void TLX_FileBrowserUI_List::onBackDirBtn() {
     curFiles->curPath = curFiles->getParentPath();
     curFiles->loadCurDir();
     ShowList();
+    if (scene())
+        scene()->StartJob(curFiles->loadIcons());
 }
 
 void TLX_FileBrowserUI_List::OnQuitButtonClick() {

@@ -8,7 +8,7 @@
 // and the retained message box. Every frame it switches its panels and
 // buttons on and off from its state and hands the message box's answer to
 // the pending action. Its show-categories button hands over to the device's
-// file picker.
+// file picker, or shows the screen's own categories when there is none.
 //
 // What is browsed and where the screen starts and returns come from
 // TLX_FileBrowseOption; FileBrowserListLayout builds its widgets, each named
@@ -114,8 +114,12 @@ class TLX_FileBrowserUI_List : public platform::Component {
     void makeCategoryView();
     void addInViewCategoruItem(const std::shared_ptr<TLX_PathCategor>& nItems, int nId,
                                bool isExpand);
-    // Closes the menu, hides the categories and opens the device file picker.
+    // Closes the menu, hides the categories and opens the device file picker;
+    // without one, ShowOwnCategories follows.
     void ShowCategoriesList();
+    // The screen's own category list, with a box saying that no desktop
+    // picker is installed and how to get one.
+    void ShowOwnCategories();
     // A folder opens in place; a file goes to the type's viewer screen with
     // `iNum` as its position.
     void MainActionDo(const std::shared_ptr<TLX_File>& loadFile, int iNum);
@@ -124,10 +128,10 @@ class TLX_FileBrowserUI_List : public platform::Component {
     // Closes the menu; a single selected entry loses its mark.
     void ActionListCancel();
     void SelectFile(TLX_File& loadFile);
-    // Lists the parent folder, without starting the preview loader.
+    // Lists the parent folder and starts the preview loader for it.
     void onBackDirBtn();
-    // Ends every action: no box, nothing pending, nothing selected, the
-    // folder listed again with a new preview loader.
+    // Ends every action: no box, nothing pending, nothing selected, no action
+    // menu, the folder listed again with a new preview loader.
     void reloadCurDir();
     // The leave control: back to returnSceene, or the app ends when it is empty.
     void OnQuitButtonClick();

@@ -2,8 +2,8 @@
 // action menu's buttons, the end steps run by the paste buttons and by the
 // per-frame step, and the reload that ends every action. The steps
 // themselves are shared with the immediate-mode screen (FileActionSteps);
-// this screen reads the camera data for the properties box, offers Cancel
-// only on the rename error box, and keeps its menu open on a share failure.
+// this screen reads the camera data for the properties box and keeps its
+// menu open behind a share failure's box until the box is answered.
 #include "platform/scene.h"
 #include "tlx/FileBrowser/TLX_FileBrowserListAdapter.h"
 #include "tlx/FileBrowser/TLX_FileBrowserUI_List.h"
@@ -27,6 +27,8 @@ void TLX_FileBrowserUI_List::reloadCurDir() {
         ErrHelper->clear();
     if (selectFiles)
         selectFiles->Clear();
+    // Nothing stays selected, so the action menu has nothing to act on.
+    isShowActionMenu = false;
     if (!curFiles)
         return;
     curFiles->SetSelectAll(false);
@@ -83,19 +85,18 @@ void TLX_FileBrowserUI_List::ActionRenameStart() {
 }
 
 void TLX_FileBrowserUI_List::ActionRenameEnd() {
-    // The error box offers Cancel only, which reloads.
-    if (Steps().ready() &&
-        FileActionSteps::RenameEnd(Steps(), typedName_, TLX_MsgButtonType::Cancel))
+    if (Steps().ready() && FileActionSteps::RenameEnd(Steps(), typedName_))
         reloadCurDir();
 }
 
 void TLX_FileBrowserUI_List::ActionCreateFolderStart() {
+    typedName_.clear();
     if (Steps().ready())
         FileActionSteps::CreateFolderStart(Steps());
 }
 
 void TLX_FileBrowserUI_List::ActionCreateFolderEnd() {
-    if (Steps().ready() && FileActionSteps::CreateFolderEnd(Steps()))
+    if (Steps().ready() && FileActionSteps::CreateFolderEnd(Steps(), typedName_))
         reloadCurDir();
 }
 

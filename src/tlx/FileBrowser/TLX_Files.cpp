@@ -202,8 +202,49 @@ void TLX_Files::Add(const fs::directory_entry& fileInf) {
         entry->path = curPath;
         const auto size = fileInf.file_size(ec);
         entry->sizeFile = ec ? 0 : static_cast<int64_t>(size);
+        ReusePreview(*entry, fileInf);
     }
     Add(std::move(entry));
+}
+
+void TLX_Files::KeepPreviews() {
+    for (const auto& file : FileList) {
+        if (file->isDir || !file->isLoadIcon)
+            continue;
+        platform::ui::Sprite sprite = file->PreviewIcon();
+        if (sprite.empty())
+            continue;
+        const std::string full = file->getFullOsName();
+        std::error_code ec;
+        const auto modified = fs::last_write_time(full, ec);
+        if (ec)
+            continue;
+        KeptPreview kept{file->sizeFile, modified, std::move(sprite), file->Icontexture, nullptr};
+        if (file->exifData)
+            kept.exif = std::make_shared<const TLX_FileExif>(*file->exifData);
+        if (keptPreviews_.insert_or_assign(full, std::move(kept)).second)
+            keptOrder_.push_back(full);
+    }
+    while (keptOrder_.size() > kKeptPreviews) {
+        keptPreviews_.erase(keptOrder_.front());
+        keptOrder_.pop_front();
+    }
+}
+
+void TLX_Files::ReusePreview(TLX_File& entry, const fs::directory_entry& fileInf) {
+    const auto found = keptPreviews_.find(entry.getFullOsName());
+    if (found == keptPreviews_.end())
+        return;
+    std::error_code ec;
+    const auto modified = fileInf.last_write_time(ec);
+    const KeptPreview& kept = found->second;
+    if (ec || modified != kept.modified || entry.sizeFile != kept.size)
+        return;
+    entry.setPreviewIcon(kept.sprite);
+    entry.Icontexture = kept.texture;
+    if (kept.exif)
+        entry.exifData = std::make_unique<TLX_FileExif>(*kept.exif);
+    entry.isLoadIcon = true;
 }
 
 void TLX_Files::Sort() {
@@ -226,6 +267,8 @@ void TLX_Files::Sort() {
 }
 
 void TLX_Files::Clear() {
+    KeepPreviews();
+    ++listingGeneration_;
     FileList.clear();
     DoActionType = TLX_ActionsStandart::None;
     isStartLoadIcons = false;
@@ -331,9 +374,12 @@ int TLX_Files::makeDir(const std::string& newDir) {
         throw IOError("no folder is listed to create '" + newDir + "' in");
     const std::string target = PathJoin(curPath, newDir);
     std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec)) && !fs::is_directory(target, ec))
+        throw IOError("'" + target + "' exists and is not a folder",
+                      std::make_error_code(std::errc::file_exists));
     fs::create_directories(target, ec);
     if (ec)
-        throw IOError("cannot create the folder '" + target + "': " + ec.message());
+        throw IOError("cannot create the folder '" + target + "': " + ec.message(), ec);
     return 0;
 }
 

@@ -5,12 +5,17 @@
 // a TLX_File with its selection mark. It also carries the screen's pending
 // file action, names its selection, steps to the next or previous file with
 // wrap-around, and makes the preview pictures of its entries a little per
-// frame (loadIcons). Upward navigation stops at the length of the app data
-// folder's path. Main thread only.
+// frame (loadIcons). The previews made for earlier listings are kept (a
+// bounded number of them) and given back to an unchanged file when a later
+// listing holds it again, so going back to a folder decodes nothing twice.
+// Upward navigation stops at the length of the app data folder's path.
+// Main thread only.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/frame_job.h"
@@ -74,7 +79,9 @@ class TLX_Files : public std::enable_shared_from_this<TLX_Files> {
     // Builds a folder or file entry of this listing from the file system.
     void Add(const std::filesystem::directory_entry& fileInf);
     void Sort();
-    // No entries, no pending action, preview loader flags cleared.
+    // No entries, no pending action, preview loader flags cleared; the
+    // previews of the entries go to the kept previews, and a running preview
+    // loader of this listing ends.
     void Clear();
     // The next (previous) entry after (before) `curIndex` whose isDir equals
     // `isDir`, wrapping around and never `curIndex` itself; a negative
@@ -134,6 +141,30 @@ class TLX_Files : public std::enable_shared_from_this<TLX_Files> {
     std::shared_ptr<TLX_File> getNextNoLoadIcon() const;
     bool isLoadIconInProgress() const;
     static void LoadIcons(TLX_File& cObj);
+    // Counts the times the entries were dropped (Clear); a preview loader
+    // started for one listing stops when it changes.
+    uint64_t listingGeneration() const { return listingGeneration_; }
+    // How many previews of earlier listings are kept at most.
+    static constexpr size_t kKeptPreviews = 1024;
+
+  private:
+    // A preview made for an earlier listing, valid while the file keeps its
+    // size and modification time.
+    struct KeptPreview {
+        int64_t size = 0;
+        std::filesystem::file_time_type modified;
+        platform::ui::Sprite sprite;
+        std::shared_ptr<platform::Texture2D> texture;
+        std::shared_ptr<const TLX_FileExif> exif;
+    };
+    void KeepPreviews();
+    // Gives `entry` the kept preview of its file when the file is unchanged.
+    void ReusePreview(TLX_File& entry, const std::filesystem::directory_entry& fileInf);
+
+    uint64_t listingGeneration_ = 0;
+    std::unordered_map<std::string, KeptPreview> keptPreviews_;
+    // Paths of keptPreviews_, oldest first.
+    std::deque<std::string> keptOrder_;
 };
 
 }  // namespace tlx::FileBrowser

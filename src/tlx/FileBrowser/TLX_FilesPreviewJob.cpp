@@ -1,6 +1,7 @@
 // The preview loader of a listing: a job resumed once per frame that walks
 // the entries in list order, reads each one's camera data, decodes its
 // picture off the main thread and makes its preview.
+#include <cstdint>
 #include <exception>
 
 #include "platform/log.h"
@@ -13,11 +14,16 @@ namespace {
 
 class PreviewJob : public platform::FrameJob {
   public:
-    explicit PreviewJob(std::weak_ptr<TLX_Files> files) : files_(std::move(files)) {}
+    PreviewJob(std::weak_ptr<TLX_Files> files, uint64_t generation)
+        : files_(std::move(files)), generation_(generation) {}
 
     bool Step() override {
         std::shared_ptr<TLX_Files> files = files_.lock();
         if (!files)
+            return false;
+        // The entries this job was started for were dropped: the loader
+        // started for the new listing makes its previews.
+        if (files->listingGeneration() != generation_)
             return false;
         switch (stage_) {
             case Stage::Begin:
@@ -102,6 +108,7 @@ class PreviewJob : public platform::FrameJob {
     }
 
     std::weak_ptr<TLX_Files> files_;
+    uint64_t generation_;
     Stage stage_ = Stage::Begin;
     std::shared_ptr<TLX_File> entry_;
     std::string address_;
@@ -111,7 +118,7 @@ class PreviewJob : public platform::FrameJob {
 }  // namespace
 
 std::unique_ptr<platform::FrameJob> TLX_Files::loadIcons() {
-    return std::make_unique<PreviewJob>(weak_from_this());
+    return std::make_unique<PreviewJob>(weak_from_this(), listingGeneration_);
 }
 
 }  // namespace tlx::FileBrowser

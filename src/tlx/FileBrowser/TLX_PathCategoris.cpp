@@ -75,7 +75,7 @@ std::string TLX_PathCategoris::getStandartPath(TLX_PathStandarts type) {
 
 void TLX_PathCategoris::makeDirs(const std::string& fPath) {
     const std::string folder = FolderPart(fPath);
-    platform::LogWarning("makeDirs:'" + folder + "'");
+    platform::LogInfo("makeDirs:'" + folder + "'");
     try {
         if (folder.empty())
             throw std::invalid_argument("the path '" + fPath + "' has no folder part");

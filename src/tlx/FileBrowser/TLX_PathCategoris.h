@@ -33,7 +33,7 @@ class TLX_PathCategoris {
     // device cannot give it, and for values outside the enumeration).
     static std::string getStandartPath(TLX_PathStandarts type);
     // Makes sure the folder that will hold the file `fPath` exists, with
-    // every missing folder above it. Logs the warning "makeDirs:'<folder>'";
+    // every missing folder above it. Logs the information line "makeDirs:'<folder>'";
     // a failure (no folder part, no permission) is logged as the warning
     // "Exeption on Create dir. <message>" and never raised.
     static void makeDirs(const std::string& fPath);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/fonts.h"
 #include "platform/ui/icons.h"
+#include "tlx/locale/TLX_LocaleHelper.h"
 
 namespace tlx::MsgBox {
 namespace {
@@ -13,6 +15,7 @@ using platform::GUIRect;
 using platform::GUISkin;
 
 // One look: window colour and frame, message text colour, input line colours.
+// The box is opaque, so what lies behind never blurs its text.
 GUISkin MakeLook(GUIColor background, GUIColor border, GUIColor text) {
     GUISkin skin;
     skin.window.background = background;
@@ -54,12 +57,12 @@ platform::GUIStyle TLX_MsgBox::GuiStCommon = [] {
 }();
 
 TLX_MsgBox::TLX_MsgBox()
-    : MsgInfoSkin(MakeLook({0.10f, 0.14f, 0.22f, 0.96f}, {0.45f, 0.65f, 0.95f, 1},
-                           {0.92f, 0.95f, 1.0f, 1})),
-      MsgWarningSkin(MakeLook({0.24f, 0.18f, 0.06f, 0.96f}, {0.98f, 0.75f, 0.20f, 1},
-                              {1.0f, 0.95f, 0.82f, 1})),
-      MsgErrorSkin(MakeLook({0.26f, 0.07f, 0.07f, 0.96f}, {0.95f, 0.30f, 0.28f, 1},
-                            {1.0f, 0.90f, 0.90f, 1})) {}
+    : MsgInfoSkin(
+          MakeLook({0.10f, 0.14f, 0.22f, 1}, {0.45f, 0.65f, 0.95f, 1}, {0.92f, 0.95f, 1.0f, 1})),
+      MsgWarningSkin(
+          MakeLook({0.24f, 0.18f, 0.06f, 1}, {0.98f, 0.75f, 0.20f, 1}, {1.0f, 0.95f, 0.82f, 1})),
+      MsgErrorSkin(
+          MakeLook({0.26f, 0.07f, 0.07f, 1}, {0.95f, 0.30f, 0.28f, 1}, {1.0f, 0.90f, 0.90f, 1})) {}
 
 void TLX_MsgBox::Awake() {
     GuiCntButtonOk = platform::ui::LoadIcon("ButtonMsg_Ok");
@@ -79,6 +82,8 @@ void TLX_MsgBox::OnShown() {
             break;
     }
     ScreenWidth = 0;
+    if (isInputText)
+        platform::GUI::FocusTextField("inputText");
 }
 
 void TLX_MsgBox::calkScaleButton() {
@@ -88,8 +93,10 @@ void TLX_MsgBox::calkScaleButton() {
     const float s = dpi / 2.4f;
     MsgBorder = s * 0.1f;
     MsgButtonWidth = MsgButtonHeight = std::clamp(s, 48.0f, 256.0f);
-    MsgSkin->label.fontSize = static_cast<float>(static_cast<int>(dpi / 9.6f));
-    MsgSkin->textField.fontSize = static_cast<float>(static_cast<int>(dpi / 6.0f));
+    // The density's sizes, but never smaller than the desktop's body text.
+    const float body = platform::Fonts::BodySize(dpi);
+    MsgSkin->label.fontSize = std::max(static_cast<float>(static_cast<int>(dpi / 9.6f)), body);
+    MsgSkin->textField.fontSize = std::max(static_cast<float>(static_cast<int>(dpi / 6.0f)), body);
 }
 
 void TLX_MsgBox::OnGUI() {
@@ -135,11 +142,13 @@ void TLX_MsgBox::DrawContents() {
     const float y = 4 * b + l + i;
     // A press answers at once; the window is gone from the next pass on.
     auto okButton = [&](const GUIRect& rect) {
-        if (GUI::Button(rect, GuiCntButtonOk.get(), GuiStCommon, "ButtonMsg_Ok"))
+        if (GUI::Button(rect, GuiCntButtonOk.get(), GuiStCommon, "ButtonMsg_Ok",
+                        tlx::TLX_LocaleHelper::IconTooltip("ButtonMsg_Ok")))
             onBtnOk();
     };
     auto cancelButton = [&](const GUIRect& rect) {
-        if (GUI::Button(rect, GuiCntButtonCancel.get(), GuiStCommon, "ButtonMsg_Cancel"))
+        if (GUI::Button(rect, GuiCntButtonCancel.get(), GuiStCommon, "ButtonMsg_Cancel",
+                        tlx::TLX_LocaleHelper::IconTooltip("ButtonMsg_Cancel")))
             onBtnCancel();
     };
     switch (ButtonType) {

@@ -1,10 +1,17 @@
 #include "tlx/MsgBox/TLX_MsgBoxUI.h"
 
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/fonts.h"
+
 #include "platform/ui/button.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "tlx/locale/TLX_LocaleHelper.h"
 
 namespace tlx::MsgBox {
 namespace ui = platform::ui;
@@ -23,6 +30,7 @@ T& Place(T& widget, float x0, float y0, float x1, float y1) {
 ui::Button& PictureButton(ui::Widget& parent, const std::string& name, const std::string& icon) {
     auto& button = parent.Add<ui::Button>(name);
     button.icon = ui::Sprite::Whole(ui::LoadIcon(icon));
+    button.tooltip = tlx::TLX_LocaleHelper::IconTooltip(icon);
     button.cornerRadius = 12;
     return button;
 }
@@ -39,9 +47,9 @@ ui::Panel& TLX_MsgBoxUI::BuildPanel(ui::Widget& parent) {
         const char* name;
         ui::Color colour, border;
     } backgrounds[] = {
-        {"ErrorBG_PNL", {0.26f, 0.07f, 0.07f, 0.96f}, {0.95f, 0.30f, 0.28f, 1}},
-        {"WarningBG_PNL", {0.24f, 0.18f, 0.06f, 0.96f}, {0.98f, 0.75f, 0.20f, 1}},
-        {"InfoBG_PNL", {0.10f, 0.14f, 0.22f, 0.96f}, {0.45f, 0.65f, 0.95f, 1}},
+        {"ErrorBG_PNL", {0.26f, 0.07f, 0.07f, 1}, {0.95f, 0.30f, 0.28f, 1}},
+        {"WarningBG_PNL", {0.24f, 0.18f, 0.06f, 1}, {0.98f, 0.75f, 0.20f, 1}},
+        {"InfoBG_PNL", {0.10f, 0.14f, 0.22f, 1}, {0.45f, 0.65f, 0.95f, 1}},
     };
     for (const auto& bg : backgrounds) {
         auto& panel = Place(box.Add<ui::Panel>(bg.name, bg.colour), 0, 0, 1, 1);
@@ -76,12 +84,22 @@ TLX_MsgBoxUI::TLX_MsgBoxUI(ui::Panel& panel) : panel_(&panel) {
 
 void TLX_MsgBoxUI::OnShown() {
     panel_->SetActive(true);
-    if (msg_TXT)
+    if (msg_TXT) {
         msg_TXT->text = msgText;
+        // A long message (properties with camera data) gets smaller to fit
+        // the box, never below the desktop's body text.
+        msg_TXT->minFontSize = platform::Fonts::BodySize(platform::Screen::dpi());
+        msg_TXT->fontSize = std::max(msg_TXT->fontSize, msg_TXT->minFontSize);
+    }
     if (input_FLD) {
         input_FLD->SetActive(isInputText);
-        if (isInputText)
+        if (isInputText) {
             input_FLD->SetText(inputText, false);
+            // The field takes the keyboard with its text selected, ready to be typed over.
+            ui::SetFocus(nullptr);
+            ui::SetFocus(input_FLD);
+            input_FLD->SelectAll();
+        }
     }
     if (Ok_BTN)
         Ok_BTN->SetActive(ButtonType != TLX_MsgButtonType::Cancel);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,7 +14,6 @@ namespace {
 
 // Locale files are a few kilobytes; anything far larger is not one.
 constexpr size_t kMaxBytes = 16u << 20;
-constexpr long kTimeoutSeconds = 20;
 
 struct Collector {
     std::string bytes;
@@ -30,6 +30,24 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     }
     collector->bytes.append(data, n);
     return n;
+}
+
+// The servers (scheme://host:port) that let a request run out of time.
+struct SilentServers {
+    std::mutex mutex;
+    std::set<std::string> origins;
+};
+SilentServers& Silent() {
+    static SilentServers servers;
+    return servers;
+}
+
+// "scheme://host[:port]" of an address: all before the first '/' after "://".
+std::string OriginOf(const std::string& address) {
+    const size_t scheme = address.find("://");
+    if (scheme == std::string::npos)
+        return address;
+    return address.substr(0, address.find('/', scheme + 3));
 }
 
 std::string Fetch(const std::string& address) {
@@ -60,10 +78,29 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
+FetchLimits& CurrentFetchLimits() {
+    static FetchLimits limits;
+    return limits;
+}
+
+void ForgetSilentServers() {
+    std::lock_guard<std::mutex> lock(Silent().mutex);
+    Silent().origins.clear();
+}
+
 FetchResult FetchAddress(const std::string& address, size_t maxBytes) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     FetchResult result;
+    const std::string origin = OriginOf(address);
+    {
+        std::lock_guard<std::mutex> lock(Silent().mutex);
+        if (Silent().origins.count(origin) != 0) {
+            result.status = FetchResult::Status::TransferFailed;
+            result.message = origin + " did not answer in time before; not asked again";
+            return result;
+        }
+    }
     CURL* curl = curl_easy_init();
     if (!curl) {
         result.message = "cannot start a web request";
@@ -78,7 +115,9 @@ FetchResult FetchAddress(const std::string& address, size_t maxBytes) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    const FetchLimits limits = CurrentFetchLimits();
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits.totalSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
@@ -99,6 +138,10 @@ FetchResult FetchAddress(const std::string& address, size_t maxBytes) {
         result.status = FetchResult::Status::NoRequest;
     } else {
         result.status = FetchResult::Status::TransferFailed;
+        if (code == CURLE_OPERATION_TIMEDOUT) {
+            std::lock_guard<std::mutex> lock(Silent().mutex);
+            Silent().origins.insert(origin);
+        }
         result.missing = code == CURLE_FILE_COULDNT_READ_FILE || code == CURLE_HTTP_RETURNED_ERROR;
     }
     return result;

@@ -20,8 +20,19 @@ class AssetMissing : public std::runtime_error {
 // request fails.
 std::string ReadAssetText(const std::string& location);
 
+// The time limits of one web request: to connect, and for the whole request.
+struct FetchLimits {
+    long connectSeconds = 3;
+    long totalSeconds = 10;
+};
+// The limits FetchAddress uses; tests shorten them.
+FetchLimits& CurrentFetchLimits();
+
 // One blocking web request (file://, http:// and https:// only, redirects to
-// http and https only, a time limit and a size cap).
+// http and https only, the time limits above and a size cap). Once a server
+// has let a request run out of time, later requests to the same scheme, host
+// and port fail at once for the rest of the process, so a server that never
+// answers holds start-up up once, not once per file.
 struct FetchResult {
     enum class Status {
         Ok,              // `bytes` holds the whole response (possibly empty)
@@ -35,6 +46,8 @@ struct FetchResult {
     bool missing = false;  // TransferFailed because the file or page is not there
 };
 FetchResult FetchAddress(const std::string& address, size_t maxBytes = size_t{16} << 20);
+// Forgets the servers that ran out of time (tests).
+void ForgetSilentServers();
 
 // Removes a leading UTF-8 byte-order mark (EF BB BF). Throws when the bytes
 // begin like one but end before it is complete.

@@ -52,9 +52,7 @@ class TLX_Locale {
     std::shared_ptr<T> GetLocale(const std::string& Language) {
         std::string fileName = moduleName + "_" + Language + ".json";
         try {
-            auto table = std::make_shared<T>();
-            Fill(*table, nlohmann::json::parse(LoadFile(fileName)));
-            return table;
+            return FromText(LoadFile(fileName));
         } catch (const AssetMissing& e) {
             // No file for this language is the usual case: the built-in texts serve.
             ErrorMsg = "locale '" + fileName + "': " + e.what();
@@ -67,6 +65,15 @@ class TLX_Locale {
         }
         platform::LogWarning(ErrorMsg);
         return DefaultLocale;
+    }
+
+    // A fresh table filled from the JSON object `text`; throws a
+    // std::exception saying why when it does not parse or a member has the
+    // wrong type.
+    static std::shared_ptr<T> FromText(const std::string& text) {
+        auto table = std::make_shared<T>();
+        Fill(*table, nlohmann::json::parse(text));
+        return table;
     }
 
     // The whole text of one file of the asset folder; throws on failure.

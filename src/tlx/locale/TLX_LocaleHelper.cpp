@@ -14,4 +14,8 @@ std::shared_ptr<FileBrowser::TLX_FileBrowseLocale> TLX_LocaleHelper::getFileBrow
     return FileBrowseLocale;
 }
 
+std::string TLX_LocaleHelper::IconTooltip(const std::string& icon) {
+    return getFileBrowseLocale()->IconTooltip(icon);
+}
+
 }  // namespace tlx

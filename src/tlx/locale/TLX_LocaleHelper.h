@@ -14,6 +14,8 @@ class TLX_LocaleHelper {
     // The first call loads "TLXFileBrowser_<Language>.json" (or takes the
     // built-in table); every later call returns the same table.
     static std::shared_ptr<FileBrowser::TLX_FileBrowseLocale> getFileBrowseLocale();
+    // The tooltip of the browser's picture button with icon `icon` in that table.
+    static std::string IconTooltip(const std::string& icon);
 };
 
 }  // namespace tlx

@@ -2,7 +2,10 @@
 // shows, scanning, pausing, switching, the layout, photos and recordings.
 #include "screens/camera/UB_WebCam.h"
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -16,14 +19,20 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/paths.h"
 #include "platform/ui/panel.h"
+#include "platform/video/avi_rate.h"
+#include "platform/whole_file.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"
+#include "support/TmpfsMount.h"
+#include "support/VideoTestSupport.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
+using platform::AviFrameRate;
+using platform::ReadAviFrameRate;
 using testing_support::TestData;
 
 namespace {
@@ -74,6 +83,18 @@ class WebCamTest : public testing_support::AppStateTest {
             files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         return files;
+    }
+
+    // The recording ended by itself: the screen is back to its buttons, the
+    // box names `reason`, and the video folder holds nothing.
+    void ExpectRecordingStoppedFor(const std::string& reason) {
+        EXPECT_FALSE(Screen().isRecordVideo);
+        EXPECT_EQ(Run("expect-visible Btn_MakeVideo\nexpect-hidden Panel_Recording\n"), "");
+        auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+        EXPECT_EQ(box->msgText, "The recording was stopped and not saved: " + reason);
+        EXPECT_EQ(Files("video"), std::vector<fs::path>{});
     }
 
     std::unique_ptr<ScriptRunner> runner_;
@@ -189,6 +210,53 @@ TEST_F(WebCamTest, ARecordingStartedAtOnceTakesTheRequestedRate) {
     EXPECT_LT(cv::norm(first, camera, cv::NORM_L1) / camera.total(), 12.0);  // JPEG noise only
 }
 
+TEST_F(WebCamTest, ARecordingPlaysAtTheSpeedItWasFilmed) {
+    // A camera of 120 frames a second, faster than the screen's 60.
+    const fs::path fast = temp_ / "clip_120fps.avi";
+    testing_support::WriteMjpegAvi(testing_support::ClipAvi(), fast, 90, 120);
+    const struct {
+        const char* name;
+        fs::path camera;
+        const char* script;  // from the screen's opening; two playing seconds recorded
+        double fps;          // the rate at which the frames came
+    } cases[] = {
+        {"a 30 fps clip, started at once", testing_support::ClipAvi(),
+         "click Btn_MakeVideo\nwait-seconds 2\nclick Btn_StopVideo\n", 30},
+        {"a 30 fps clip, started after 1.5 s", testing_support::ClipAvi(),
+         "wait-seconds 1.5\nclick Btn_MakeVideoFace\nwait-seconds 2\nclick Btn_StopVideo\n", 30},
+        {"paused for 3 s in between", testing_support::ClipAvi(),
+         "click Btn_MakeVideo\nwait-seconds 1\nclick Btn_Pause\nwait-seconds 3\n"
+         "click Btn_Play\nwait-seconds 1\nclick Btn_StopVideo\n",
+         30},
+        {"a 120 fps clip on a 60 Hz screen: the frames the screen took", fast,
+         "click Btn_MakeVideo\nwait-seconds 2\nclick Btn_StopVideo\n", 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(DataDir() / "video");
+        SetCameraFile(c.camera);
+        Open();
+        ASSERT_EQ(Run(std::string(c.script) + "wait 2\nexpect-visible Btn_MakeVideo\n"), "");
+        auto videos = Files("video");
+        ASSERT_EQ(videos.size(), 1u);
+        AviFrameRate header;
+        std::string error;
+        ASSERT_TRUE(ReadAviFrameRate(videos[0].string(), header, error)) << error;
+        EXPECT_NEAR(header.fps(), c.fps, c.fps * 0.05);
+        EXPECT_NEAR(1e6 / header.microSecPerFrame, c.fps, c.fps * 0.05);
+        cv::VideoCapture clip(videos[0].string());
+        ASSERT_TRUE(clip.isOpened());
+        cv::Mat frame;
+        int frames = 0;
+        while (clip.read(frame)) ++frames;
+        EXPECT_NEAR(frames, 2 * c.fps, 2 * c.fps * 0.05);
+        // Played back, the file lasts the two seconds filmed.
+        EXPECT_NEAR(frames / header.fps(), 2.0, 0.1);
+        runner_.reset();
+        Engine::Destroy();
+    }
+}
+
 TEST_F(WebCamTest, LeavingWhileRecordingClosesTheFile) {
     Open();
     EXPECT_EQ(
@@ -214,6 +282,58 @@ TEST_F(WebCamTest, ARecordingThatCannotOpenShowsTheError) {
     EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
     EXPECT_EQ(box->msgText, "Error Start Recording");
     EXPECT_FALSE(Screen().isRecordVideo);
+}
+
+TEST_F(WebCamTest, WhileRecordingARedDotAndTheRecordedTimeShow) {
+    Open();
+    EXPECT_EQ(Run("expect-hidden Panel_Recording\nclick Btn_MakeVideo\nwait 2\n"
+                  "expect-visible Panel_Recording\nexpect-visible Img_RecordDot\n"
+                  "expect-value Txt_RecordTime 0:00\nwait-seconds 2.1\n"
+                  "expect-value Txt_RecordTime 0:02\n"
+                  // Paused time is not recorded, and the time says so.
+                  "click Btn_Pause\nwait-seconds 5\nexpect-value Txt_RecordTime 0:02\n"
+                  "click Btn_Play\nwait-seconds 1\nexpect-value Txt_RecordTime 0:03\n"
+                  // Hiding the controls keeps the indicator.
+                  "click Btn_HideMenu\nwait 2\nexpect-hidden Btn_StopVideo\n"
+                  "expect-visible Panel_Recording\n"),
+              "");
+    Screen().onBtnStopRecord();
+    EXPECT_EQ(Run("wait 2\nexpect-hidden Panel_Recording\n"), "");
+}
+
+TEST_F(WebCamTest, ASavedPhotoIsToldByAShortToastWithItsNameAFailedOneByTheErrorBox) {
+    const struct {
+        const char* name;
+        bool writable;
+    } cases[] = {{"saved", true}, {"not saved", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(DataDir() / "photo");
+        if (!c.writable) {
+            fs::create_directories(DataDir());
+            testing_support::WriteFile(DataDir() / "photo", "not a folder");
+        }
+        Open();
+        EXPECT_EQ(Run("expect-hidden Panel_Toast\nclick Btn_MakePhotoFace\nwait 3\n"), "");
+        auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+        ASSERT_NE(box, nullptr);
+        if (c.writable) {
+            auto photos = Files("photo");
+            ASSERT_EQ(photos.size(), 1u);
+            EXPECT_EQ(Run("expect-visible Panel_Toast\nexpect-value Txt_Toast Photo saved: " +
+                          photos[0].filename().string() + "\n"),
+                      "");
+            EXPECT_NE(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+            // Shortly after, it is gone by itself.
+            EXPECT_EQ(Run("wait-seconds 2.6\nexpect-hidden Panel_Toast\n"), "");
+        } else {
+            EXPECT_EQ(Run("expect-hidden Panel_Toast\n"), "");
+            EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+            EXPECT_EQ(box->msgText, "Error Save Photo");
+        }
+        runner_.reset();
+        Engine::Destroy();
+    }
 }
 
 TEST_F(WebCamTest, SwitchingTwiceReturnsToTheBackCameraWithANewTracker) {
@@ -298,6 +418,25 @@ TEST_F(WebCamTest, TheGalleriesOpenTheBrowserInTheSaveFolderOfTheirKind) {
     }
 }
 
+TEST_F(WebCamTest, WithTheExternalFileManagerTheGalleryIsTheDesktopDialog) {
+    testing_support::ShellOnlyPath path;
+    const fs::path chosen = DataDir() / "video" / "clip.avi";
+    std::ofstream(path.bin() / "zenity")
+        << "#!/bin/sh\nprintf '%s\\n' '" << chosen.string() << "'\n";
+    fs::permissions(path.bin() / "zenity", fs::perms::owner_all);
+    UB_Options::isUseExternalFileManager = true;
+    Open();
+    Engine::Get().RegisterScene("UB_VideoPlayer", [](Scene&) {});
+    EXPECT_EQ(Run("click Btn_VideoFiles\nwait 1\n"), "");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (SceneManager::ActiveSceneName() == "UB_WebCam" &&
+           std::chrono::steady_clock::now() < limit)
+        Frames(1);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "UB_VideoPlayer");
+    EXPECT_EQ(tlx::FileBrowser::TLX_FileBrowseOption::playFileName, chosen.string());
+    EXPECT_EQ(UB_Options::returnSceene, "UB_WebCam");
+}
+
 TEST_F(WebCamTest, APhotoThatCannotBeWrittenIsReported) {
     Open();
     fs::create_directories(DataDir());
@@ -311,11 +450,154 @@ TEST_F(WebCamTest, APhotoThatCannotBeWrittenIsReported) {
     EXPECT_FALSE(Screen().isSavePhoto);
 }
 
+// A file that takes the photo's name while the photo is written stays; the
+// photo goes to another name.
+TEST_F(WebCamTest, APhotoNeverReplacesAFileThatTookItsName) {
+    Open();
+    whole_file_testing::SetWriteCall(testing_support::TakeFinalNameThenWrite);
+    std::string result = Run("click Btn_MakePhoto\nwait 3\n");
+    whole_file_testing::SetWriteCall(nullptr);
+    EXPECT_EQ(result, "");
+    auto photos = Files("photo");
+    ASSERT_EQ(photos.size(), 2u);
+    int theirs = testing_support::ReadFile(photos[0]) == "theirs" ? 0 : 1;
+    EXPECT_EQ(testing_support::ReadFile(photos[theirs]), "theirs");
+    EXPECT_EQ(cv::imread(photos[1 - theirs].string()).size(), cv::Size(512, 512));
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+}
+
+TEST_F(WebCamTest, APhotoOnAFullDiskIsReportedWithTheReasonAndLeavesNothing) {
+    testing_support::TmpfsMount disk(64 << 10, DataDir() / "photo");
+    SKIP_UNLESS_MOUNTED(disk);
+    disk.Fill();
+    Open();
+    testing_support::LogCapture log;
+    EXPECT_EQ(Run("click Btn_MakePhoto\nwait 3\n"), "");
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Status, tlx::MsgBox::TLX_MsgStatus::Show);
+    EXPECT_TRUE(log.Contains("No space left on device"));
+    EXPECT_EQ(Files("photo"), std::vector<fs::path>{disk / "filler"});
+}
+
+TEST_F(WebCamTest, ARecordingKeepsAHiddenTemporaryNameUntilItIsClosedWhole) {
+    const struct {
+        const char* name;
+        const char* close;  // the script step that ends the recording
+    } cases[] = {{"stopped", "click Btn_StopVideo\nwait 2\n"},
+                 {"the screen left", "click Btn_Back\nwait 2\nexpect-scene UB_MainMenu\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(DataDir() / "video");
+        SetCameraFile(testing_support::ClipAvi());
+        Open();
+        ASSERT_EQ(Run("click Btn_MakeVideo\nwait 30\n"), "");
+        const fs::path final = Screen().savePath;
+        auto files = Files("video");
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(platform::IsTemporaryName(files[0].filename().string())) << files[0];
+        EXPECT_FALSE(fs::exists(final));
+        ASSERT_EQ(Run(c.close), "");
+        EXPECT_EQ(Files("video"), std::vector<fs::path>{final});
+        cv::VideoCapture clip(final.string());
+        cv::Mat frame;
+        int frames = 0;
+        while (clip.read(frame)) ++frames;
+        EXPECT_NEAR(frames, 15, 1);  // half a second of 30 fps
+        runner_.reset();
+        Engine::Destroy();
+    }
+}
+
+TEST_F(WebCamTest, AWriteFailureWhileRecordingStopsItSaysWhyAndLeavesNothing) {
+    SetCameraFile(testing_support::ClipAvi());
+    Open();
+    recording_testing::FailFromFrame(10, ENOSPC);
+    const std::string result = Run("click Btn_MakeVideoFace\nwait-seconds 1\n");
+    recording_testing::FailFromFrame(0, 0);
+    ASSERT_EQ(result, "");
+    ExpectRecordingStoppedFor("No space left on device");
+}
+
+TEST_F(WebCamTest, ARecordingOnAFullDiskStopsSaysWhyAndLeavesNothing) {
+    testing_support::TmpfsMount disk(300 << 10, DataDir() / "video");
+    SKIP_UNLESS_MOUNTED(disk);
+    SetCameraFile(testing_support::ClipAvi());
+    Open();
+    // 30 frames a second of 10 to 20 kB each: the disk is full within a second or two.
+    ASSERT_EQ(Run("click Btn_MakeVideo\nwait-seconds 5\n"), "");
+    ExpectRecordingStoppedFor("No space left on device");
+    runner_.reset();
+    Engine::Destroy();
+}
+
 TEST_F(WebCamTest, LeavingBeforeTheCameraStartedIsSafe) {
     SetCameraAccessForTests(false);
     Open();
     EXPECT_EQ(Screen().UBFaceDetector, nullptr);
     EXPECT_EQ(Run("click Btn_Back\nwait 2\nexpect-scene UB_MainMenu\n"), "");
+}
+
+TEST_F(WebCamTest, KeyboardShortcutsDoWhatTheShownButtonsDo) {
+    const cv::Mat camera = [] {
+        cv::Mat bgra, bgr = cv::imread(TestData("astronaut.png").string(), cv::IMREAD_COLOR);
+        cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+        return bgra;
+    }();
+    const struct {
+        const char* name;
+        const char* script;
+        int photos;  // photos written
+        bool marks;  // the photo differs from the camera picture
+        int videos;  // recordings closed
+    } cases[] = {
+        {"space: a photo with marks", "key space\nwait 3\n", 1, true, 0},
+        {"space with scanning off (s): a plain photo",
+         "key s\nwait 2\nexpect-hidden Btn_MakePhotoFace\nkey space\nwait 3\n", 1, false, 0},
+        {"s twice: scanning back on",
+         "key s\nwait 2\nkey s\nwait 2\nexpect-visible Btn_NoScaneFace\n", 0, false, 0},
+        {"r starts a recording, r stops it",
+         "key r\nwait 5\nexpect-visible Btn_StopVideo\nexpect-visible Panel_Recording\n"
+         "key space\nwait 3\nkey r\nwait 2\nexpect-visible Btn_MakeVideo\n",
+         0, false, 1},
+        {"p pauses and resumes",
+         "key p\nwait 2\nexpect-visible Btn_Play\nkey space\nwait 5\nexpect-visible Btn_Play\n"
+         "key p\nwait 3\nexpect-visible Btn_Pause\n",
+         1, true, 0},
+        {"hidden controls: the keys still work",
+         "click Btn_HideMenu\nwait 2\nexpect-hidden Btn_Back\nkey space\nwait 3\n", 1, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UB_WebCam::displayFacePoints = true;
+        fs::remove_all(DataDir() / "photo");
+        fs::remove_all(DataDir() / "video");
+        Open();
+        ASSERT_EQ(Run(c.script), "");
+        auto photos = Files("photo");
+        ASSERT_EQ(photos.size(), static_cast<size_t>(c.photos));
+        if (c.photos) {
+            const cv::Mat photo = cv::imread(photos[0].string(), cv::IMREAD_UNCHANGED);
+            EXPECT_EQ(cv::norm(photo, camera, cv::NORM_INF) > 0, c.marks);
+        }
+        EXPECT_EQ(Files("video").size(), static_cast<size_t>(c.videos));
+        runner_.reset();
+        Engine::Destroy();
+    }
+}
+
+TEST_F(WebCamTest, KeysWaitWhileAMessageBoxIsOpen) {
+    Open();
+    auto* box = Engine::Get().ActiveScene()->FindComponent<tlx::MsgBox::TLX_MsgBox>();
+    ASSERT_NE(box, nullptr);
+    box->Error(tlx::MsgBox::TLX_MsgButtonType::OK, "Error Save Photo");
+    EXPECT_EQ(Run("key space\nwait 3\nkey r\nwait 3\nkey p\nwait 2\nkey s\nwait 2\n"
+                  "expect-visible Btn_Pause\nexpect-visible Btn_NoScaneFace\n"),
+              "");
+    EXPECT_TRUE(Files("photo").empty());
+    EXPECT_FALSE(Screen().isRecordVideo);
 }
 
 TEST_F(WebCamTest, TheBackKeyLeavesForTheMenu) {

@@ -1,9 +1,10 @@
 // The photo viewer's gestures, played into the headless engine frame by
 // frame: touch pan by finger speed, swipe paging at the picture's edges,
-// pinch and wheel zoom within their bounds, secondary-button pan, and the
-// back key once per press.
+// pinch and wheel zoom within their bounds, secondary-button pan, the
+// paging, zoom and fit keys, and the back key once per press.
 #include "screens/photo/UB_ImageViewerControl.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -123,22 +124,73 @@ TEST_F(ImageViewerControlTest, PinchZoomsBetweenZoomMinAndTheFittedView) {
     EXPECT_FLOAT_EQ(Camera().position.x, 0);
 }
 
-TEST_F(ImageViewerControlTest, TheWheelZoomsWithinTheBoundsAndIsIgnoredOnTouchDevices) {
+TEST_F(ImageViewerControlTest, TheWheelZoomsInAwayFromTheUserAboutThePointUnderThePointer) {
     StartInFolder();
     const float fitted = Camera().orthographicSize;
-    // A notch is a tenth on the axis, times 50: 5 units a notch; towards the user zooms in.
-    Feed({photo_test::Wheel(-4)});
-    EXPECT_FLOAT_EQ(Camera().orthographicSize, fitted - 20);
-    Feed({photo_test::Wheel(-1000)});
-    EXPECT_FLOAT_EQ(Camera().orthographicSize, 200);
+    const auto wheelAt = [](float notches, float x, float y) -> FrameInput {
+        return [=](InputState& s) {
+            s.touchSupported = false;
+            s.touches.clear();
+            s.mouseInside = true;
+            s.mousePosition = {x, y};
+            s.wheel = notches;
+        };
+    };
+    struct Case {
+        float notches;  // positive: away from the user
+        float x, y;     // the pointer, y up
+    };
+    for (const Case& c : {Case{1, 100, 700}, Case{2, 400, 300}, Case{-1, 270, 480}}) {
+        SCOPED_TRACE(std::to_string(c.notches) + " at " + std::to_string(c.x));
+        const Vec2 under = Camera().ScreenToWorldPoint({c.x, c.y}, 540, 960);
+        const float size = Camera().orthographicSize;
+        Feed({wheelAt(c.notches, c.x, c.y)});
+        // Each notch shows the picture 12 % larger (away) or smaller (towards).
+        EXPECT_NEAR(size / Camera().orthographicSize, std::pow(1.12f, c.notches), 1e-4);
+        const Vec2 still = Camera().ScreenToWorldPoint({c.x, c.y}, 540, 960);
+        EXPECT_NEAR(still.x, under.x, 0.01);
+        EXPECT_NEAR(still.y, under.y, 0.01);
+    }
+    // Within the bounds both ways; a touch device ignores the wheel.
     Feed({photo_test::Wheel(1000)});
+    EXPECT_FLOAT_EQ(Camera().orthographicSize, 200);
+    Feed({photo_test::Wheel(-1000)});
     EXPECT_FLOAT_EQ(Camera().orthographicSize, fitted);
     Feed({[](InputState& s) {
         s.touchSupported = true;
         s.touches.clear();
-        s.wheel = -1000;
+        s.wheel = 1000;
     }});
     EXPECT_FLOAT_EQ(Camera().orthographicSize, fitted);
+}
+
+TEST_F(ImageViewerControlTest, KeysPageZoomAndFit) {
+    StartInFolder();
+    const float fitted = Camera().orthographicSize;
+    const auto key = [](Key k, bool down) -> FrameInput {
+        return [=](InputState& s) { s.keys[static_cast<int>(k)] = down; };
+    };
+    auto files = TLX_FileBrowseOption::curFiles;
+    struct Case {
+        Key key;
+        int page;     // files paged on (-1 back)
+        float ratio;  // fitted half-height over the one after the key
+    };
+    const Case cases[] = {{Key::Plus, 0, 1.12f},  {Key::Plus, 0, 1.12f * 1.12f},
+                          {Key::Minus, 0, 1.12f}, {Key::Zero, 0, 1},
+                          {Key::Right, 1, 1},     {Key::Left, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        if (c.key == Key::Zero)
+            Camera().position = {40, -30};
+        Feed({key(c.key, true), key(c.key, false)});
+        Frames(2);
+        EXPECT_EQ(Viewer().iSelectFile, start_ + c.page);
+        EXPECT_NEAR(fitted / Camera().orthographicSize, c.ratio, 1e-4);
+        // Zooming keys hold the screen's centre; the fit centres the picture.
+        EXPECT_FLOAT_EQ(Camera().position.x, 0);
+        EXPECT_FLOAT_EQ(Camera().position.y, 0);
+    }
 }
 
 TEST_F(ImageViewerControlTest, APictureFittedBelowZoomMinCannotBeZoomed) {

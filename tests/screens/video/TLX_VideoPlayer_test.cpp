@@ -337,6 +337,8 @@ TEST_F(TLX_VideoPlayerTest, AWrongFrameCountStillEndsTheCapture) {
         cv::Mat rgb;
         for (int k = 0; k < real; ++k) ASSERT_TRUE(Step(rgb)) << k;
         EXPECT_FALSE(Step(rgb));  // nothing after the last picture
+        // The count is now the frames the file has.
+        EXPECT_EQ(player->frameCount(), static_cast<uint64_t>(real));
         Frames(1);
         EXPECT_EQ(player->isPlaying(), loop);
         if (loop) {
@@ -414,8 +416,9 @@ TEST_F(TLX_VideoPlayerTest, FilesThatCannotOpenFailCleanly) {
         player->StepPlaySlow();
         player->setFrame(4);
         player->Stop();
-        // The opening line and one line on the failure.
-        EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+        // The routine opening line, and one warning on the failure.
+        EXPECT_EQ(log.Count(LogLevel::Info), 1);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     }
 }
 

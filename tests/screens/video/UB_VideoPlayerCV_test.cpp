@@ -109,7 +109,8 @@ TEST_F(CaptureScreenTest, TheEndStopsWithoutLoopingAlsoWhereTheFileClaimsMoreFra
         fs::path file;
         bool countCorrected;  // the file claims more frames than it has
     };
-    for (const Case& c : {Case{kAvi, false}, Case{kWrongCount, true}, Case{temp / "cut.avi", true}}) {
+    for (const Case& c :
+         {Case{kAvi, false}, Case{kWrongCount, true}, Case{temp / "cut.avi", true}}) {
         SCOPED_TRACE(c.file.filename().string());
         Open(c.file);
         UB_VideoPlayerCV& s = Screen();
@@ -121,8 +122,8 @@ TEST_F(CaptureScreenTest, TheEndStopsWithoutLoopingAlsoWhereTheFileClaimsMoreFra
         ASSERT_TRUE(s.isEnd);
         EXPECT_FALSE(s.isPlaying);
         EXPECT_EQ(s.frameCount() < claimed, c.countCorrected);
-        EXPECT_EQ(Info(), std::to_string(Position()) + "(" + std::to_string(s.frameCount()) +
-                              ")x1.000");
+        EXPECT_EQ(Info(),
+                  std::to_string(Position()) + "(" + std::to_string(s.frameCount()) + ")x1.000");
         EXPECT_EQ(s.Slider_ProgresBar->maxValue(), static_cast<float>(s.frameCount()));
         EXPECT_EQ(Run("expect-visible Btn_Play\nclick Btn_Play\nwait 3\n"), "");
         EXPECT_FALSE(s.isEnd);
@@ -132,14 +133,7 @@ TEST_F(CaptureScreenTest, TheEndStopsWithoutLoopingAlsoWhereTheFileClaimsMoreFra
 
         Open(c.file);
         EXPECT_EQ(Run("click Btn_NoScaneFace\n"), "");
-        int64_t last = Position();
-        bool wrapped = false;
-        for (int i = 0; i < 300 && !wrapped; ++i) {
-            Frames(1);
-            wrapped = Position() < last;
-            last = Position();
-        }
-        EXPECT_TRUE(wrapped);
+        EXPECT_TRUE(RunUntilWrapped([this] { return Position(); }));
         EXPECT_TRUE(Screen().isPlaying);
         Engine::Destroy();
     }
@@ -151,10 +145,10 @@ TEST_F(CaptureScreenTest, DraggingTheBarSeeksNothing) {
     const int64_t held = Position();
     const auto& rect = Screen().Slider_ProgresBar->screenRect();
     const float y = rect.centerY();
-    EXPECT_EQ(Run("drag " + std::to_string(rect.x + rect.width * 0.3f) + " " + std::to_string(y) +
-                  " " + std::to_string(rect.x + rect.width * 0.8f) + " " + std::to_string(y) +
-                  " 4\nwait 2\n"),
-              "");
+    EXPECT_EQ(
+        Run("drag " + std::to_string(rect.x + rect.width * 0.3f) + " " + std::to_string(y) + " " +
+            std::to_string(rect.x + rect.width * 0.8f) + " " + std::to_string(y) + " 4\nwait 2\n"),
+        "");
     EXPECT_EQ(Position(), held);
     EXPECT_EQ(Screen().Slider_ProgresBar->value(), static_cast<float>(held));
 }
@@ -206,4 +200,40 @@ TEST_F(CaptureScreenTest, AScanThatThrowsIsLoggedAndTheFrameStillShows) {
     Frames(3);
     EXPECT_TRUE(log.Contains("video scan: "));
     EXPECT_EQ(MaxDifference(Shown(*s.texture), reference.at(Position() - 1)), 0);
+}
+
+TEST_F(CaptureScreenTest, AfterALoopTheMarksAreAFreshScanOfTheFrameShown) {
+    const auto reference = ReadFramesRgb(kMp4);
+    Open(kMp4);
+    UB_VideoPlayerCV& s = Screen();
+    // A face followed up to the last frames.
+    for (int i = 0; i < 60 && Position() < 25; ++i) Frames(1);
+    ASSERT_NE(s.UBFaceDetector, nullptr);
+    ASSERT_FALSE(s.UBFaceDetector->trackedRects.empty());
+    ASSERT_TRUE(RunUntilWrapped([this] { return Position(); }));
+    EXPECT_EQ(MaxDifference(Shown(*s.texture), FreshScan(reference.at(Position() - 1))), 0);
+}
+
+TEST_F(CaptureScreenTest, KeysPlayPauseChangeTheSpeedAndGoBack) {
+    Open(kAvi);
+    UB_VideoPlayerCV& s = Screen();
+    struct Case {
+        Key key;
+        bool playing;       // after the key
+        const char* speed;  // the progress line's end
+    };
+    const Case cases[] = {{Key::Space, false, "x1.000"},
+                          {Key::Space, true, "x1.000"},
+                          {Key::LeftBracket, true, "x0.500"},
+                          {Key::RightBracket, true, "x1.000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        Press(c.key);
+        Frames(2);
+        EXPECT_EQ(s.isPlaying, c.playing);
+        EXPECT_TRUE(InfoEndsWith(c.speed)) << Info();
+    }
+    Press(Key::Escape);
+    Frames(2);
+    EXPECT_EQ(ActiveScene(), "UB_FileBrowser");
 }

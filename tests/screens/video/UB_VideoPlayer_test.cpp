@@ -216,14 +216,17 @@ TEST_F(VideoScanScreenTest, HoldingTheProgressBarPausesAndReleasingShowsThatFram
 
 TEST_F(VideoScanScreenTest, TheEndStopsWithoutLoopingAndPlayStartsAgainFromTheFirstFrame) {
     testing_support::TempDir temp;
-    // An AVI cut short still claims 90 frames.
+    // An AVI cut short still claims 90 frames; its end gives the frames it has.
     testing_support::WriteTruncatedCopy(kAvi, temp / "cut.avi", fs::file_size(kAvi) / 2);
+    const size_t cutFrames = ReadFramesRgb(temp / "cut.avi").size();
+    ASSERT_LT(cutFrames, 90u);
+    const std::string cutCount = "(" + std::to_string(cutFrames) + ")";
     struct Case {
         fs::path file;
-        const char* count;  // what the progress line shows at the end
+        std::string count;  // what the progress line shows at the end
     };
     const Case cases[] = {
-        {kAvi, "(90)"}, {kMp4, "(30)"}, {kWrongCount, "(30)"}, {temp / "cut.avi", "(90)"}};
+        {kAvi, "(90)"}, {kMp4, "(30)"}, {kWrongCount, "(30)"}, {temp / "cut.avi", cutCount}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
         Open(c.file);
@@ -246,16 +249,13 @@ TEST_F(VideoScanScreenTest, TheEndStopsWithoutLoopingAndPlayStartsAgainFromTheFi
         Open(c.file);
         EXPECT_EQ(Run("click Btn_NoScaneFace\n"), "");
         UB_VideoPlayer& looping = Screen();
-        int64_t last = looping.curPlayer->frame();
-        bool wrapped = false;
-        for (int i = 0; i < 300 && !wrapped; ++i) {
-            Frames(1);
-            wrapped = looping.curPlayer->frame() < last;
-            last = looping.curPlayer->frame();
-        }
-        EXPECT_TRUE(wrapped);
+        EXPECT_TRUE(RunUntilWrapped([&looping] { return looping.curPlayer->frame(); }));
         EXPECT_TRUE(looping.isPlaying);
         EXPECT_FALSE(looping.isEnd);
+        // The loop goes on with the count the end gave, in the line and on the bar.
+        EXPECT_NE(Info().find(c.count), std::string::npos) << Info();
+        EXPECT_EQ(looping.Slider_ProgresBar->maxValue(),
+                  static_cast<float>(looping.curPlayer->frameCount()));
         Engine::Destroy();
     }
 }
@@ -429,5 +429,91 @@ TEST(VideoOptionTest, TheCommandLineTakesCaptureOrPlayer) {
         } else {
             EXPECT_NE(error.find("--video"), std::string::npos) << error;
         }
+    }
+}
+
+TEST_F(VideoScanScreenTest, AfterASeekALoopOrAStepBackTheMarksAreAFreshScanOfTheFrameShown) {
+    enum class Jump { Bar, StepBack, Loop };
+    struct Case {
+        fs::path file;
+        Jump jump;
+        const char* name;
+    };
+    const Case cases[] = {{kAvi, Jump::Bar, "bar"},       {kMp4, Jump::Bar, "bar"},
+                          {kAvi, Jump::StepBack, "back"}, {kMp4, Jump::StepBack, "back"},
+                          {kAvi, Jump::Loop, "loop"},     {kMp4, Jump::Loop, "loop"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.filename().string() + " " + c.name);
+        const auto reference = ReadFramesRgb(c.file);
+        Open(c.file);
+        UB_VideoPlayer& s = Screen();
+        // Faces followed over the first frames.
+        for (int i = 0; i < 60 && ShownIndex() < 20; ++i) Frames(1);
+        ASSERT_NE(s.UBFaceDetector, nullptr);
+        ASSERT_FALSE(s.UBFaceDetector->trackedRects.empty());
+        std::vector<int64_t> candidates;
+        if (c.jump == Jump::Bar) {
+            const auto& rect = s.Slider_ProgresBar->screenRect();
+            const float y = rect.centerY();
+            const float x2 = rect.x + rect.width * 0.05f;
+            EXPECT_EQ(Run("drag " + std::to_string(rect.x + rect.width * 0.5f) + " " +
+                          std::to_string(y) + " " + std::to_string(x2) + " " + std::to_string(y) +
+                          " 6\nwait 6\nexpect-visible Btn_Play\n"),
+                      "");
+            EXPECT_LT(ShownIndex(), 10);
+            candidates = {ShownIndex()};
+        } else if (c.jump == Jump::StepBack) {
+            EXPECT_EQ(Run("click Btn_Pause\nwait 2\n"), "");
+            const int64_t before = ShownIndex();
+            Press(Key::Left);
+            Frames(4);
+            EXPECT_FALSE(s.isPlaying);
+            EXPECT_EQ(ShownIndex(), before - 1);
+            candidates = {ShownIndex()};
+        } else {
+            ASSERT_TRUE(RunUntilWrapped([this] { return ShownIndex(); }));
+            // The frame scanned last is the one now reported or, where the
+            // player moved on after the screen's step, the one before it.
+            candidates = {ShownIndex(), std::max<int64_t>(ShownIndex() - 1, 0)};
+        }
+        double best = 1e9;
+        for (int64_t k : candidates)
+            best = std::min(best, MaxDifference(Shown(*s.texture), FreshScan(reference.at(k))));
+        EXPECT_EQ(best, 0);
+        Engine::Destroy();
+    }
+}
+
+TEST_F(VideoScanScreenTest, KeysPlayPauseStepAndChangeTheSpeed) {
+    struct Case {
+        Key key;
+        bool playing;       // after the key
+        int64_t moved;      // frames from the one shown before, paused before and after
+        const char* speed;  // the progress line's end
+    };
+    // From playing at 1.000: pause, one on, one back, play, slower, faster.
+    const Case cases[] = {
+        {Key::Space, false, 0, "x1.000"},      {Key::Right, false, 1, "x1.000"},
+        {Key::Left, false, -1, "x1.000"},      {Key::Space, true, 0, "x1.000"},
+        {Key::LeftBracket, true, 0, "x0.500"}, {Key::RightBracket, true, 0, "x1.000"}};
+    for (const Clip& clip : kClips) {
+        SCOPED_TRACE(clip.file.filename().string());
+        Open(clip.file);
+        UB_VideoPlayer& s = Screen();
+        EXPECT_EQ(Run("click Btn_NoScaneFace\nwait 8\n"), "");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(static_cast<int>(c.key));
+            const int64_t before = ShownIndex();
+            const bool wasPlaying = s.isPlaying;
+            Press(c.key);
+            Frames(4);
+            EXPECT_EQ(s.isPlaying, c.playing);
+            if (!wasPlaying && !c.playing) {
+                EXPECT_EQ(ShownIndex(), before + c.moved);
+            }
+            const std::string line = Info();
+            EXPECT_EQ(line.substr(line.size() - 6), c.speed) << line;
+        }
+        Engine::Destroy();
     }
 }

@@ -2,6 +2,7 @@
 // The video screen "UB_VideoPlayer" run headless on a fresh app state, opened
 // for one file through the hand-over record, with the screens it returns to
 // registered as empty scenes.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include "detection/UB_FaceDetector.h"
 #include "platform/app_runner.h"
 #include "platform/automation.h"
 #include "platform/engine.h"
@@ -68,6 +70,29 @@ class VideoScreenTest : public testing_support::AppStateTest {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) platform::Engine::Get().RunFrame();
     }
+    // Runs frames until `position()` goes down (the video looped); false
+    // when it does not within 300 engine frames.
+    template <typename Position>
+    bool RunUntilWrapped(Position position) {
+        int64_t last = position();
+        for (int i = 0; i < 300; ++i) {
+            Frames(1);
+            const int64_t now = position();
+            if (now < last)
+                return true;
+            last = now;
+        }
+        return false;
+    }
+    // Presses `key` for one frame and lets it go the next.
+    void Press(platform::Key key) {
+        int frame = 0;
+        platform::Engine::Get().AddInputHook([&frame, key](platform::InputState& state) {
+            state.keys[static_cast<int>(key)] = frame++ == 0;
+        });
+        Frames(2);
+        platform::Engine::Get().ClearInputHooks();
+    }
     std::string Run(const std::string& text) { return testing_support::RunScript(text, runner_); }
     template <typename T>
     T* Find() const {
@@ -79,6 +104,17 @@ class VideoScreenTest : public testing_support::AppStateTest {
         return *box;
     }
     std::string ActiveScene() const { return platform::Engine::Get().ActiveSceneName(); }
+    // `rgb` as a detector that has seen no frame before marks it.
+    static cv::Mat FreshScan(const cv::Mat& rgb) {
+        UB_FaceDetector detector;
+        detector.init(static_cast<float>(rgb.cols), static_cast<float>(rgb.rows), rgb.rows,
+                      rgb.cols);
+        detector.extendForehead = UB_Options::extendForehead;
+        detector.displayFaceRects = UB_Options::displayFaceRects;
+        cv::Mat marked = rgb.clone();
+        detector.Detect(marked);
+        return marked;
+    }
     // The picture on screen, 8-bit R, G, B, rows top-down.
     static cv::Mat Shown(const platform::Texture2D& texture) {
         cv::Mat picture;

@@ -60,12 +60,12 @@ TEST_F(BrowserActionsTest, CopyIntoTheSameFolderFailsPerFileAndOkGoesOn) {
     Click("ButtonStdAction_Copy");
     // Listed in descending order: b.png first.
     const std::string folder = PhotoDir().string();
-    EXPECT_EQ(Message(),
-              "Error copy file:'b.png'.\nFile already exist in: '" + folder + "'\n\tContinue?");
+    EXPECT_EQ(Message(), "Cannot copy 'b.png' to '" + folder +
+                             "':\na file or folder of that name exists already.\n\tContinue?");
     EXPECT_EQ(Box().ErrLevel, tlx::MsgBox::TLX_MsgErrLevel::Error);
     Ok();
-    EXPECT_EQ(Message(),
-              "Error copy file:'a.png'.\nFile already exist in: '" + folder + "'\n\tContinue?");
+    EXPECT_EQ(Message(), "Cannot copy 'a.png' to '" + folder +
+                             "':\na file or folder of that name exists already.\n\tContinue?");
     Ok();
     ExpectIdle();
 }
@@ -100,8 +100,8 @@ TEST_F(BrowserActionsTest, MoveThreeWithTheSecondInTheWayOkAndCancel) {
         // In list order x3, x2, x1: x3 is moved, x2 is in the way.
         EXPECT_FALSE(Exists(PhotoDir() / "x3.png"));
         EXPECT_TRUE(Exists(PhotoDir() / "target" / "x3.png"));
-        EXPECT_EQ(Message(), "Error move file:'x2.png'.\nFile already exist in: '" +
-                                 (PhotoDir() / "target").string() + "'\n\tContinue?");
+        EXPECT_EQ(Message(), "Cannot move 'x2.png' to '" + (PhotoDir() / "target").string() +
+                                 "':\na file or folder of that name exists already.\n\tContinue?");
         if (goOn)
             Ok();
         else
@@ -175,14 +175,20 @@ TEST_F(BrowserActionsTest, RenameKeepsTheExtensionAndRetriesOnOk) {
     Type("x.y");
     Ok();
     EXPECT_TRUE(Exists(PhotoDir() / "x.y"));
-    // An existing name: the error names both; OK tries the same text again.
+    // An existing name: the error names both and why; OK asks again with
+    // the typed name, and a second try with a free name works.
     Act("holiday.png", "Rename");
     Type("b.png");
     Ok();
-    const std::string error = "Error rename:'holiday.png'\nto:'b.png'.\n\tTry again?";
-    EXPECT_EQ(Message(), error);
+    EXPECT_EQ(Message(),
+              "Cannot rename 'holiday.png' to 'b.png':\na file or folder of that name exists "
+              "already.\n\tTry again?");
+    EXPECT_EQ(Box().ButtonType, tlx::MsgBox::TLX_MsgButtonType::OKCancel);
     Ok();
-    EXPECT_EQ(Message(), error);
+    EXPECT_EQ(Message(), "Rename:'holiday.png'\nNew name:");
+    EXPECT_EQ(Box().inputText, "b.png");
+    Type("b.png");
+    Ok();
     Cancel();
     ExpectIdle();
     EXPECT_TRUE(Exists(PhotoDir() / "holiday.png"));
@@ -193,7 +199,9 @@ TEST_F(BrowserActionsTest, ANameThePlatformRejectsIsReportedNotThrown) {
     Act("a.png", "Rename");
     Type("bad/name.png");
     Ok();
-    EXPECT_EQ(Message(), "Error rename:'a.png'\nto:'bad/name.png'.\n\tTry again?");
+    EXPECT_EQ(Message(),
+              "Cannot rename 'a.png' to 'bad/name.png':\na name cannot hold '/' or '\\'.\n\tTry "
+              "again?");
     Cancel();
     ExpectIdle();
     EXPECT_TRUE(Exists(PhotoDir() / "a.png"));
@@ -214,11 +222,20 @@ TEST_F(BrowserActionsTest, CreateFolder) {
     Type("trip");
     Ok();
     ExpectIdle();
-    // An empty name: the error with Cancel only.
+    // An empty name: the error says so and asks to try again with OK and
+    // Cancel; OK asks for the name again.
     Click("Button_AddFolder");
     Ok();
-    EXPECT_EQ(Message(), "Error create folder:''\n\tTry again?");
-    EXPECT_EQ(Box().ButtonType, tlx::MsgBox::TLX_MsgButtonType::Cancel);
+    EXPECT_EQ(Message(), "Cannot create the folder '':\nthe name is empty.\n\tTry again?");
+    EXPECT_EQ(Box().ButtonType, tlx::MsgBox::TLX_MsgButtonType::OKCancel);
+    Ok();
+    EXPECT_EQ(Message(), "Create folder in '" + PhotoDir().string() + "'\n\n\tNew folder:");
+    Type("second");
+    Ok();
+    ExpectIdle();
+    EXPECT_TRUE(fs::is_directory(PhotoDir() / "second"));
+    Click("Button_AddFolder");
+    Ok();
     Cancel();
     ExpectIdle();
     // Cancel on the question makes nothing.
@@ -281,11 +298,11 @@ TEST_F(BrowserActionsTest, ShareSendsTheSelectionAndReloads) {
 
 TEST_F(BrowserActionsTest, AFailedShareShowsItsErrorAndEitherAnswerEndsIt) {
     native::SetShareExecutorForTests(
-        [](const native::ShareRequest&) { return std::string("'xdg-email' is not installed"); });
+        [](const native::ShareRequest&) { return std::string("'xdg-email' failed"); });
     Start({"x.png"});
     for (bool ok : {true, false}) {
         Act("x.png", "Share");
-        EXPECT_EQ(Message(), "Error when shared files.\nStep: 4\n'xdg-email' is not installed ");
+        EXPECT_EQ(Message(), "The files could not be shared: 'xdg-email' failed");
         EXPECT_EQ(Box().ButtonType, tlx::MsgBox::TLX_MsgButtonType::OK);
         if (ok)
             Ok();

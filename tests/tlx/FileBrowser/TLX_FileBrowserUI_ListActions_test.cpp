@@ -1,13 +1,20 @@
 // The scroll-list browser's file actions on real files, through its menu
 // buttons and its retained message box: the exact texts, the buttons each
 // box offers, and the answers that go on, stop or reload.
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/native/share.h"
 #include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
+#include "support/TestSupport.h"
 #include "tlx/FileBrowser/ExifFixture.h"
+#include "tlx/FileBrowser/FileActionSteps.h"
+#include "tlx/FileBrowser/IOError.h"
 #include "tlx/FileBrowser/ListBrowserFixture.h"
 #include "tlx/FileBrowser/TLX_File.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
@@ -23,6 +30,12 @@ namespace {
 
 class ListActionsTest : public ListBrowserTest {
   protected:
+    void TearDown() override {
+        if (!mounted_.empty()) {
+            EXPECT_EQ(std::system(("umount '" + mounted_.string() + "'").c_str()), 0);
+        }
+        ListBrowserTest::TearDown();
+    }
     void Reload() {
         UIL().reloadCurDir();
         Frames(1);
@@ -36,9 +49,16 @@ class ListActionsTest : public ListBrowserTest {
     void Ok() { Click("Ok_BTN"); }
     void Cancel() { Click("Cancel_BTN"); }
     void Type(const std::string& text) {
+        if (text.empty()) {  // a script cannot type nothing
+            auto* field = dynamic_cast<ui::InputField*>(Widget("input_FLD"));
+            ASSERT_NE(field, nullptr);
+            field->SetText("");
+            return;
+        }
         EXPECT_EQ(Run("type input_FLD " + text + "\nwait 1\n"), "");
     }
     const std::string& Message() { return BoxUI().msgText; }
+    fs::path mounted_;
     // The box on screen with exactly these buttons.
     void ExpectButtons(bool ok, bool cancel) {
         EXPECT_TRUE(Visible("MsgBox_PNL"));
@@ -66,14 +86,14 @@ TEST_F(ListActionsTest, CopyIntoTheSameFolderFailsPerFileAndOkGoesOn) {
               "");
     Click("CopyBtn");
     const std::string folder = PhotoDir().string();
-    EXPECT_EQ(Message(),
-              "Error copy file:'b.png'.\nFile already exist in: '" + folder + "'\n\tContinue?");
+    EXPECT_EQ(Message(), "Cannot copy 'b.png' to '" + folder +
+                             "':\na file or folder of that name exists already.\n\tContinue?");
     EXPECT_EQ(Widget("msg_TXT")->valueText(), Message());
     EXPECT_TRUE(Visible("ErrorBG_PNL"));
     ExpectButtons(true, true);
     Ok();
-    EXPECT_EQ(Message(),
-              "Error copy file:'a.png'.\nFile already exist in: '" + folder + "'\n\tContinue?");
+    EXPECT_EQ(Message(), "Cannot copy 'a.png' to '" + folder +
+                             "':\na file or folder of that name exists already.\n\tContinue?");
     Ok();
     ExpectIdle();
 }
@@ -88,8 +108,8 @@ TEST_F(ListActionsTest, MoveIntoAnotherFolderWithOneInTheWayAndTheCancelOfAPendi
     ASSERT_EQ(UIL().curFiles->curPath, (PhotoDir() / "target").string());
     Click("MoveBtn");
     // In list order x3, x2, x1: x3 is moved, x2 is in the way; Cancel drops x1.
-    EXPECT_EQ(Message(), "Error move file:'x2.png'.\nFile already exist in: '" +
-                             (PhotoDir() / "target").string() + "'\n\tContinue?");
+    EXPECT_EQ(Message(), "Cannot move 'x2.png' to '" + (PhotoDir() / "target").string() +
+                             "':\na file or folder of that name exists already.\n\tContinue?");
     Cancel();
     ExpectIdle();
     EXPECT_TRUE(fs::exists(PhotoDir() / "target" / "x3.png"));
@@ -125,7 +145,7 @@ TEST_F(ListActionsTest, DeleteAsksWithTheFullSelectionAndAFullFolderStays) {
     EXPECT_EQ(UIL().curFiles->Count(), 1);
 }
 
-TEST_F(ListActionsTest, RenameKeepsTheExtensionAndItsErrorOffersCancelOnly) {
+TEST_F(ListActionsTest, RenameKeepsTheExtensionAndTheUnchangedNameDoesNothing) {
     Start({"a.png", "b.png"});
     Act("a.png", "Rename");
     EXPECT_EQ(Message(), "Rename:'a.png'\nNew name:");
@@ -135,28 +155,62 @@ TEST_F(ListActionsTest, RenameKeepsTheExtensionAndItsErrorOffersCancelOnly) {
     Ok();
     ExpectIdle();
     EXPECT_TRUE(fs::exists(PhotoDir() / "holiday.png"));
-    Act("holiday.png", "Rename");
-    Type("b.png");
-    Ok();
-    EXPECT_EQ(Message(), "Error rename:'holiday.png'\nto:'b.png'.\n\tTry again?");
-    ExpectButtons(false, true);
-    Cancel();
-    ExpectIdle();
-    EXPECT_TRUE(fs::exists(PhotoDir() / "holiday.png"));
+    for (const char* same : {"holiday.png", "holiday"}) {
+        SCOPED_TRACE(same);
+        Act("holiday.png", "Rename");
+        Type(same);
+        Ok();
+        ExpectIdle();
+        EXPECT_TRUE(fs::exists(PhotoDir() / "holiday.png"));
+    }
 }
 
-TEST_F(ListActionsTest, ANameThePlatformRejectsIsReportedNotThrown) {
-    Start({"a.png"});
-    Act("a.png", "Rename");
-    Type("bad/name.png");
-    Ok();
-    EXPECT_EQ(Message(), "Error rename:'a.png'\nto:'bad/name.png'.\n\tTry again?");
-    Cancel();
-    ExpectIdle();
+TEST_F(ListActionsTest, RenameAndCreateFolderErrorsSayWhyAndOkAsksAgain) {
+    const std::string exists = "a file or folder of that name exists already.";
+    const struct {
+        const char* button;  // "Rename" (of a.png) or "" (the new-folder button)
+        const char* typed;
+        std::string message;
+    } cases[] = {
+        {"Rename", "b.png", "Cannot rename 'a.png' to 'b.png':\n" + exists + "\n\tTry again?"},
+        {"Rename", "bad/name.png",
+         "Cannot rename 'a.png' to 'bad/name.png':\na name cannot hold '/' or '\\'.\n\tTry "
+         "again?"},
+        {"Rename", "back\\slash",
+         "Cannot rename 'a.png' to 'back\\slash':\na name cannot hold "
+         "'/' or '\\'.\n\tTry again?"},
+        {"Rename", "..",
+         "Cannot rename 'a.png' to '..':\n'.' and '..' cannot be names.\n\tTry "
+         "again?"},
+        {"Rename", "", "Cannot rename 'a.png' to '':\nthe name is empty.\n\tTry again?"},
+        {"", "", "Cannot create the folder '':\nthe name is empty.\n\tTry again?"},
+        {"", "b.png", "Cannot create the folder 'b.png':\n" + exists + "\n\tTry again?"},
+    };
+    Start({"a.png", "b.png"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.typed);
+        if (*c.button)
+            Act("a.png", c.button);
+        else
+            Click("AddFolderBtn");
+        const std::string question = Message();
+        Type(c.typed);
+        Ok();
+        EXPECT_EQ(Message(), c.message);
+        EXPECT_TRUE(Visible("ErrorBG_PNL"));
+        ExpectButtons(true, true);
+        // OK is "try again": the question comes back holding the typed name.
+        Ok();
+        EXPECT_EQ(Message(), question);
+        EXPECT_EQ(Widget("input_FLD")->valueText(), c.typed);
+        Cancel();
+        ExpectIdle();
+    }
     EXPECT_TRUE(fs::exists(PhotoDir() / "a.png"));
+    EXPECT_TRUE(fs::is_regular_file(PhotoDir() / "b.png"));
 }
 
-TEST_F(ListActionsTest, CreateFolderAndItsErrorForAnEmptyName) {
+TEST_F(ListActionsTest, CreateFolderMakesTheTypedFolder) {
     Start({});
     Click("AddFolderBtn");
     ASSERT_EQ(UIL().pendingAction(), TLX_ActionsStandart::CreateFolder);
@@ -170,12 +224,6 @@ TEST_F(ListActionsTest, CreateFolderAndItsErrorForAnEmptyName) {
     Type("trip");
     Ok();
     ExpectIdle();  // an existing name simply reloads
-    Click("AddFolderBtn");
-    Ok();
-    EXPECT_EQ(Message(), "Error create folder:''\n\tTry again?");
-    ExpectButtons(false, true);
-    Cancel();
-    ExpectIdle();
 }
 
 TEST_F(ListActionsTest, PropertiesOfAPhotoEndWithItsCameraData) {
@@ -226,23 +274,69 @@ TEST_F(ListActionsTest, ShareSendsTheSelectionClosesTheMenuAndReloads) {
     ExpectIdle();
 }
 
-TEST_F(ListActionsTest, AFailedShareKeepsTheMenuAndEitherAnswerReloads) {
-    native::SetShareExecutorForTests(
-        [](const native::ShareRequest&) { return std::string("'xdg-email' is not installed"); });
+TEST_F(ListActionsTest, AFailedShareSaysWhyAndEitherAnswerBringsTheListBack) {
+    const std::string install =
+        "Sharing needs the program 'xdg-email', which is not installed.\nInstall xdg-utils (for "
+        "example: sudo apt install xdg-utils).";
+    const struct {
+        bool withTool;  // a stand-in executor that fails, else no mail tool at all
+        std::string message;
+    } cases[] = {
+        {false, install},
+        {true, "The files could not be shared: 'xdg-email' failed with exit status 3"},
+    };
+    testing_support::ShellOnlyPath path;
     Start({"x.png"});
-    for (bool ok : {true, false}) {
-        SCOPED_TRACE(ok ? "OK" : "Cancel");
-        Act("x.png", "Shared");
-        EXPECT_EQ(Message(), "Error when shared files.\nStep: 4\n'xdg-email' is not installed ");
-        ExpectButtons(true, true);
-        EXPECT_TRUE(UIL().isShowActionMenu);
-        if (ok)
-            Ok();
-        else
-            Cancel();
-        ExpectIdle();
-        Click("ActionCancelBtn");
+    for (const auto& c : cases) {
+        if (c.withTool)
+            native::SetShareExecutorForTests([](const native::ShareRequest&) {
+                return std::string("'xdg-email' failed with exit status 3");
+            });
+        for (bool ok : {true, false}) {
+            SCOPED_TRACE(c.message + (ok ? " OK" : " Cancel"));
+            Act("x.png", "Shared");
+            EXPECT_EQ(Message(), c.message);
+            ExpectButtons(true, true);
+            if (ok)
+                Ok();
+            else
+                Cancel();
+            ExpectIdle();
+            EXPECT_FALSE(UIL().isShowActionMenu);
+            EXPECT_EQ(Run("expect-hidden ActionPanel\nexpect-visible FileViewListPanel\n"
+                          "expect-value Row_0/title x.png\n"),
+                      "");
+        }
     }
+}
+
+TEST_F(ListActionsTest, ACopyOntoAFullDeviceSaysSoAndLeavesNothingThere) {
+    const fs::path full = PhotoDir() / "full";
+    fs::create_directories(full);
+    const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + full.string() + "'";
+    if (std::system((mount + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here (needs root): " << mount;
+    mounted_ = full;
+    {
+        // Fill the device to its last byte.
+        std::ofstream filler(full / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), block.size());
+    }
+    Start({"a.png"});
+    Act("a.png", "Copy");
+    Click(Part("full", "main"));
+    Click("CopyBtn");
+    EXPECT_EQ(Message(), "Cannot copy 'a.png' to '" + full.string() +
+                             "':\nthere is no space left on the device.\n\tContinue?");
+    ExpectButtons(true, true);
+    Ok();
+    ExpectIdle();
+    EXPECT_FALSE(fs::exists(full / "a.png"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(full))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"filler"});
 }
 
 TEST_F(ListActionsTest, EmptyTableTextsFallBackToTheBuiltInOnes) {
@@ -256,4 +350,37 @@ TEST_F(ListActionsTest, EmptyTableTextsFallBackToTheBuiltInOnes) {
     EXPECT_EQ(Message(), "Error delete file:'a.png'.\n\tContinue?");
     Cancel();
     ExpectIdle();
+}
+
+TEST(FileActionReasons, EachKindOfFailureHasItsWords) {
+    using tlx::IOError;
+    const auto io = [](int error) {
+        return IOError("cannot write 'x': " + std::generic_category().message(error),
+                       {error, std::generic_category()});
+    };
+    const TLX_FileBrowseLocaleDft texts;
+    const struct {
+        std::string name;
+        const std::exception& failure;
+        const char* reason;
+    } cases[] = {
+        {"", std::invalid_argument("the name is empty"), "the name is empty."},
+        {"a\\b", std::invalid_argument("separator"), "a name cannot hold '/' or '\\'."},
+        {".", std::invalid_argument("dot"), "'.' and '..' cannot be names."},
+        {"b", io(EEXIST), "a file or folder of that name exists already."},
+        {"b", io(ENOSPC), "there is no space left on the device."},
+        {"b", io(EDQUOT), "there is no space left on the device."},
+        {"b", io(EACCES), "permission denied."},
+        {"b", io(EPERM), "permission denied."},
+        {"b", io(EIO), "cannot write 'x': Input/output error"},
+        {"b", IOError("no code at all"), "no code at all"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(FileActionSteps::Reason(&texts, &c.name, c.failure), c.reason);
+    }
+    // Without a typed name only the failure counts.
+    const std::string empty;
+    EXPECT_EQ(FileActionSteps::Reason(&texts, nullptr, io(EACCES)), "permission denied.");
+    EXPECT_EQ(FileActionSteps::Reason(nullptr, &empty, IOError("x")), "the name is empty.");
 }

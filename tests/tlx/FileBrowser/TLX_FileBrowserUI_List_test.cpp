@@ -134,29 +134,39 @@ TEST_F(ListScreenTest, ABmpPhotoKeepsTheVideoIconAndGetsNoPreview) {
     EXPECT_NE(Icon("new.png").sprite.texture, Stock("Icon_FilePhoto"));
 }
 
-TEST_F(ListScreenTest, GoingUpShowsStockIconsUntilTheNextReload) {
+TEST_F(ListScreenTest, GoingUpGivesTheRowsPreviewsAgainAndReusesTheOnesMade) {
     MakePicture(PhotoDir() / "top.png");
     MakePicture(PhotoDir() / "trip" / "inside.png");
+    Start({});
+    AwaitPreviews();
+    const auto made = Icon("top.png").sprite.texture;
+    ASSERT_NE(made, Stock("Icon_FilePhoto"));
+    Click(Part("trip", "main"));
+    ASSERT_EQ(UIL().curFiles->curPath, (PhotoDir() / "trip").string());
+    AwaitPreviews();
+    // A photo saved meanwhile has no preview yet: the loader makes it.
+    MakePicture(PhotoDir() / "later.png");
+    Click("BackDirBtn");
+    ASSERT_EQ(UIL().curFiles->curPath, PhotoDir().string());
+    AwaitPreviews();
+    EXPECT_EQ(Icon("top.png").sprite.texture, made);
+    EXPECT_NE(Icon("later.png").sprite.texture, Stock("Icon_FilePhoto"));
+    EXPECT_FALSE(Icon("later.png").sprite.empty());
+    // Back down and up again from a folder opened by a viewer's return.
     TLX_FileBrowseOption::returnPath = (PhotoDir() / "trip").string();
     TLX_FileBrowseOption::standartType = TLX_FileStandartType::Photo;
     Open(540, 960, 160, "UB_FileBrowser");
-    EXPECT_FALSE(UIL().isShowCategories);
-    AwaitPreviews();
-    EXPECT_NE(Icon("inside.png").sprite.texture, Stock("Icon_FilePhoto"));
     Click("BackDirBtn");
-    ASSERT_EQ(UIL().curFiles->curPath, PhotoDir().string());
-    Frames(20);
-    EXPECT_EQ(Icon("top.png").sprite.texture, Stock("Icon_FilePhoto"));
-    UIL().reloadCurDir();
     AwaitPreviews();
     EXPECT_NE(Icon("top.png").sprite.texture, Stock("Icon_FilePhoto"));
+    EXPECT_FALSE(Icon("top.png").sprite.empty());
 }
 
 TEST_F(ListScreenTest, CategoryViewsShowEveryStartFolderAndOpenIt) {
     MakePicture(PicturesDir() / "camera.jpg");
     Start({});
     const char* keys[] = {"Save", "MyPhoto", "MyDocuments", "Downloads"};
-    const char* texts[] = {"Save Zozov", "My Photo", "My Documents", "Downloads"};
+    const char* texts[] = {"Saved", "My Photo", "My Documents", "Downloads"};
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(keys[k]);
         auto* view = Widget(std::string("Cat_") + keys[k]);
@@ -277,7 +287,7 @@ TEST_F(ListScreenTest, TheMenuOffersTheActionsThatFitTheSelection) {
     const std::pair<const char*, const char*> captions[] = {
         {"CopyLabel_TXT", "Copy"},           {"MoveLabel_TXT", "Move"},
         {"DeleteLabel_TXT", "Delete"},       {"RenameLabel_TXT", "Rename"},
-        {"PropertisLabel_TXT", "Propertis"}, {"SharedLabel_TXT", "Share"}};
+        {"PropertisLabel_TXT", "Properties"}, {"SharedLabel_TXT", "Share"}};
     for (const auto& [name, text] : captions) EXPECT_EQ(Widget(name)->valueText(), text) << name;
 }
 
@@ -390,4 +400,35 @@ TEST(BrowserOption, TheCommandLineTakesImguiOrList) {
     std::string error;
     EXPECT_FALSE(TakeAppOptions(args, options, error));
     EXPECT_EQ(error, "--browser needs imgui or list, not 'grid'");
+}
+
+TEST_F(ListScreenTest, WithoutADesktopPickerTheOwnCategoriesShowAndABoxSaysWhy) {
+    testing_support::ShellOnlyPath path;
+    Start({"a.png"});
+    ASSERT_FALSE(UIL().isShowCategories);
+    Click("ShowCategorBtn");
+    ASSERT_TRUE(FramesUntil([&] { return UIL().isShowCategories; }));
+    Frames(1);
+    EXPECT_EQ(ActiveName(), "UB_FileBrowser");
+    EXPECT_EQ(UIL().ErrHelper->msgText,
+              "No desktop file dialog (zenity or kdialog) is installed, so the browser's own "
+              "categories are shown.\nInstall zenity or kdialog (for example: sudo apt install "
+              "zenity).");
+    EXPECT_EQ(Run("expect-visible MsgBox_PNL\nexpect-visible Ok_BTN\nexpect-hidden Cancel_BTN\n"
+                  "click Ok_BTN\nwait 1\nexpect-hidden MsgBox_PNL\nexpect-visible CategoryPanel\n"
+                  "expect-visible Cat_Save\nexpect-hidden FileViewListPanel\n"),
+              "");
+    Click("Cat_Save");
+    EXPECT_FALSE(UIL().isShowCategories);
+    EXPECT_EQ(UIL().curFiles->curPath, PhotoDir().string());
+}
+
+TEST_F(ListScreenTest, ANoticeForTheBrowserIsShownOnceWhenItOpens) {
+    TLX_FileBrowseOption::noticeOnOpen = "Why the browser opened.";
+    Start({"a.png"});
+    EXPECT_EQ(UIL().ErrHelper->msgText, "Why the browser opened.");
+    EXPECT_EQ(Run("expect-visible MsgBox_PNL\nclick Ok_BTN\nwait 1\nexpect-hidden MsgBox_PNL\n"
+                  "expect-value Row_0/title a.png\n"),
+              "");
+    EXPECT_EQ(TLX_FileBrowseOption::noticeOnOpen, "");
 }

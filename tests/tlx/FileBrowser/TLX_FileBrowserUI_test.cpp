@@ -104,7 +104,7 @@ TEST_F(BrowserScreenTest, CategoriesListOpenAndComeBack) {
     const auto& cats = UI().typeFile->Categories;
     ASSERT_EQ(cats.Count(), 4);
     const char* keys[] = {"Save", "MyPhoto", "MyDocuments", "Downloads"};
-    const char* names[] = {"Save Zozov", "My Photo", "My Documents", "Downloads"};
+    const char* names[] = {"Saved", "My Photo", "My Documents", "Downloads"};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(cats.getItem(k)->name, keys[k]);
         EXPECT_EQ(Run(std::string("expect-value Cat_") + keys[k] + " " + names[k] + "\n"), "");

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 #include "support/TestSupport.h"
+#include "support/TmpfsMount.h"
 #include "tlx/FileBrowser/IOError.h"
 #include "tlx/FileBrowser/TLX_FilesType.h"
 #include "tlx/FileBrowser/TlxFile.h"
@@ -306,6 +308,74 @@ TEST_F(TLX_FileOperations, AMoveToAnotherFileSystemCopiesWholeBeforeTheSourceGoe
         [&] { Entry(other, "big.bin")->Move((dir / "b").string()); }));
     EXPECT_TRUE(fs::is_empty(dir / "b"));
     EXPECT_EQ(ReadFile(other / "big.bin"), big);
+}
+
+// Copies and moves to a real small disk that fails: the source stays, the
+// target folder holds nothing new and the reason is the system's.
+TEST_F(TLX_FileOperations, FailedCopyOrMoveKeepsTheSourceAndLeavesNothingInTheTarget) {
+    struct Case {
+        const char* fault;
+        bool move;
+    } cases[] = {{"No space left on device", false},   {"No space left on device", true},
+                 {"Read-only file system", false},     {"Read-only file system", true},
+                 {"No such file or directory", false}, {"No such file or directory", true}};
+    const std::string data(20000, 'd');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + (c.move ? ", move" : ", copy"));
+        testing_support::TmpfsMount disk(64 << 10);
+        SKIP_UNLESS_MOUNTED(disk);
+        const std::string fault = c.fault;
+        WriteFile(dir / "a" / "d.bin", data);
+        if (fault == "No space left on device")
+            disk.Fill();
+        else if (fault == "Read-only file system")
+            ASSERT_TRUE(disk.SetReadOnly(true));
+        else
+            fs::remove(dir / "a" / "d.bin");
+        const std::vector<std::string> before = Names(disk.path());
+        auto entry = Entry(dir / "a", "d.bin");
+        try {
+            c.move ? entry->Move(disk.path().string()) : entry->Copy(disk.path().string());
+            ADD_FAILURE() << "no failure reported";
+        } catch (const tlx::IOError& e) {
+            EXPECT_NE(std::string(e.what()).find(fault), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Names(disk.path()), before);
+        if (fault != "No such file or directory") {
+            EXPECT_EQ(ReadFile(dir / "a" / "d.bin"), data);
+        }
+    }
+}
+
+// A file that takes the copy's name while it is written is never replaced,
+// and a source that vanishes while it is moved to another disk stays at the
+// target.
+TEST_F(TLX_FileOperations, ACopyNeverReplacesAFileThatTookItsName) {
+    testing_support::TmpfsMount disk(1 << 20);
+    SKIP_UNLESS_MOUNTED(disk);
+    platform::whole_file_testing::SetWriteCall(testing_support::TakeFinalNameThenWrite);
+    EXPECT_THROW(Entry(dir / "a", "p.png")->Copy(disk.path().string()), tlx::IOError);
+    EXPECT_THROW(Entry(dir / "a", "p.png")->Move(disk.path().string()), tlx::IOError);
+    platform::whole_file_testing::SetWriteCall(nullptr);
+    EXPECT_EQ(ReadFile(disk / "p.png"), "theirs");
+    EXPECT_EQ(ReadFile(dir / "a" / "p.png"), "picture");
+    EXPECT_EQ(Names(disk.path()), std::vector<std::string>{"p.png"});
+}
+
+std::string g_vanishing;
+ssize_t RemoveSourceThenWrite(int fd, const void* data, size_t size) {
+    fs::remove(g_vanishing);
+    return ::write(fd, data, size);
+}
+
+TEST_F(TLX_FileOperations, ASourceThatVanishesDuringAMoveStaysAtTheTarget) {
+    testing_support::TmpfsMount disk(1 << 20);
+    SKIP_UNLESS_MOUNTED(disk);
+    g_vanishing = (dir / "a" / "p.png").string();
+    platform::whole_file_testing::SetWriteCall(RemoveSourceThenWrite);
+    EXPECT_NO_THROW(Entry(dir / "a", "p.png")->Move(disk.path().string()));
+    platform::whole_file_testing::SetWriteCall(nullptr);
+    EXPECT_EQ(ReadFile(disk / "p.png"), "picture");
 }
 
 TEST_F(TLX_FileOperations, FoldersMoveAndRenameWithTheirContents) {

@@ -2,7 +2,10 @@
 // immediate-mode box, and answers given by taps on a headless screen.
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
+#include <cfloat>
+
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "e2e/MsgBoxScene.h"
 #include "platform/automation.h"
@@ -13,6 +16,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "support/TestSupport.h"
 #include "tlx/MsgBox/TLX_MsgBoxUI.h"
 #include "tlx/locale/TLX_LocaleHelper.h"
@@ -48,6 +52,31 @@ class MsgBoxTest : public testing_support::AppStateTest {
         AppStateTest::TearDown();
     }
     std::string Run(const std::string& text) { return testing_support::RunScript(text, runner_); }
+    // Runs `frames` engine frames with these keys held and `text` typed in the first.
+    void Keys(const std::vector<Key>& keys, const std::string& text = "", int frames = 1) {
+        for (int f = 0; f < frames; ++f) {
+            Engine::Get().AddInputHook([&, f](InputState& s) {
+                for (Key k : keys) s.keys[static_cast<int>(k)] = true;
+                if (f == 0)
+                    s.text = text;
+            });
+            Engine::Get().RunFrame();
+            Engine::Get().ClearInputHooks();
+        }
+        // Everything let go.
+        Engine::Get().AddInputHook([](InputState& s) {
+            for (bool& k : s.keys) k = false;
+        });
+        Engine::Get().RunFrame();
+        Engine::Get().ClearInputHooks();
+    }
+    // The text field of either box as it stands.
+    std::string Typed(TLX_MsgState* box) {
+        if (box == panelBox_)
+            return panelBox_->input_FLD->text();
+        const GUIControlRecord* field = GUI::FindControl("inputText");
+        return field ? field->value : "<no field>";
+    }
     std::vector<TLX_MsgState*> Both() { return {box_, panelBox_}; }
 
     TLX_MsgBox* box_ = nullptr;
@@ -55,7 +84,207 @@ class MsgBoxTest : public testing_support::AppStateTest {
     std::unique_ptr<ScriptRunner> runner_;
 };
 
+// The glyphs drawn last frame: the bounds of every vertex of the font atlas
+// that is not its white pixel (which fills shapes). Call NoTexturedLines
+// before the frame, so that outlines use the white pixel too.
+void NoTexturedLines() {
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+}
+struct Glyphs {
+    ImVec2 min{FLT_MAX, FLT_MAX}, max{-FLT_MAX, -FLT_MAX};
+    float tallest = 0;
+};
+Glyphs GlyphsDrawn() {
+    Glyphs g;
+    const ImDrawData* data = ImGui::GetDrawData();
+    const ImTextureID atlas = ImGui::GetIO().Fonts->TexID;
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    for (int l = 0; data && l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.TextureId != atlas)
+                continue;
+            // Glyphs are quads of two triangles: six indices.
+            for (unsigned i = 0; i + 6 <= cmd.ElemCount; i += 6) {
+                const ImDrawVert& a = list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + i]];
+                const ImDrawVert& c = list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + i + 2]];
+                if (a.uv.x == white.x && a.uv.y == white.y)
+                    continue;
+                g.min = ImVec2(std::min({g.min.x, a.pos.x, c.pos.x}),
+                               std::min({g.min.y, a.pos.y, c.pos.y}));
+                g.max = ImVec2(std::max({g.max.x, a.pos.x, c.pos.x}),
+                               std::max({g.max.y, a.pos.y, c.pos.y}));
+                g.tallest = std::max(g.tallest, std::fabs(c.pos.y - a.pos.y));
+            }
+        }
+    }
+    return g;
+}
+
 }  // namespace
+
+TEST_F(MsgBoxTest, BoxesAreOpaque) {
+    Open(540, 960, 96);
+    for (const GUISkin* skin : {&box_->MsgInfoSkin, &box_->MsgWarningSkin, &box_->MsgErrorSkin}) {
+        EXPECT_EQ(skin->box.background.a, 1);
+        EXPECT_EQ(skin->window.background.a, 1);
+    }
+    for (const ui::Panel* panel :
+         {panelBox_->ErrorBG_PNL, panelBox_->WarningBG_PNL, panelBox_->InfoBG_PNL}) {
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->colour.a, 1) << panel->name();
+    }
+}
+
+TEST_F(MsgBoxTest, LongMessagesWrapInsideTheBoxAtBodyTextSize) {
+    const std::string path =
+        "/home/someone/Pictures/night_photos_from_the_old_house_by_the_river/"
+        "IMG_20260305_070809_0042.png";
+    const std::string properties = "File:'" + path +
+                                   "'\nPath:'/home/someone/Pictures'\n"
+                                   "Size 123456 B.\nOrientation:90 deg\nGPS: 55.75, 37.62\n"
+                                   "Shooting date 2026-03-05 07:08:09";
+    // The immediate-mode box: every glyph inside the window, lines at least
+    // the 14 px body size (glyph quads of capitals are most of the line).
+    Open(960, 540, 96);
+    box_->Info(TLX_MsgButtonType::OK, properties);
+    NoTexturedLines();
+    Engine::Get().RunFrame();
+    const GUIControlRecord* window = nullptr;
+    for (const GUIControlRecord& r : GUI::ControlsThisFrame())
+        if (r.kind == GUIControlKind::Window && r.windowId == 30)
+            window = &r;
+    ASSERT_NE(window, nullptr);
+    Glyphs g = GlyphsDrawn();
+    ASSERT_LT(g.min.x, g.max.x) << "no text drawn";
+    EXPECT_GE(g.min.x, window->rect.x);
+    EXPECT_LE(g.max.x, window->rect.xMax());
+    EXPECT_GE(g.min.y, window->rect.y);
+    EXPECT_GE(g.tallest, 0.7f * 14);
+    Engine::Destroy();
+
+    // The retained box (the list browser's): the first line stays inside the frame.
+    Open(540, 960, 96);
+    panelBox_->Info(TLX_MsgButtonType::OK, properties);
+    NoTexturedLines();
+    Engine::Get().RunFrame();
+    const ui::Widget* frame = Engine::Get().ActiveScene()->FindWidget("MsgBox_Frame");
+    ASSERT_NE(frame, nullptr);
+    const ui::ScreenRect& r = frame->screenRect();
+    g = GlyphsDrawn();
+    ASSERT_LT(g.min.x, g.max.x) << "no text drawn";
+    EXPECT_GE(g.min.y, r.y);
+    EXPECT_GE(g.min.x, r.x);
+    EXPECT_LE(g.max.x, r.x + r.width);
+    EXPECT_GE(g.tallest, 0.7f * 14);
+}
+
+TEST_F(MsgBoxTest, AnInputBoxFocusesItsFieldWithTheTextSelectedForEditing) {
+    // Each case starts from "ghost.png" shown in a new box, all of it selected.
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::vector<Key>, std::string>> steps;  // keys held, text typed
+        std::string expected;
+    } cases[] = {
+        {"typing replaces the selection", {{{}, "boo"}}, "boo"},
+        {"Home then typing", {{{Key::Home}, ""}, {{}, "a_"}}, "a_ghost.png"},
+        {"End and Backspace", {{{Key::End}, ""}, {{Key::Backspace}, ""}}, "ghost.pn"},
+        {"Home and Delete", {{{Key::Home}, ""}, {{Key::Delete}, ""}}, "host.png"},
+        {"Left, Right", {{{Key::Left}, ""}, {{Key::Right}, ""}, {{}, "X"}}, "gXhost.png"},
+        {"Shift selects",
+         {{{Key::End}, ""},
+          {{Key::Shift, Key::Left}, ""},
+          {{Key::Shift, Key::Left}, ""},
+          {{}, "jp"}},
+         "ghost.pjp"},
+        {"Ctrl+A selects all", {{{Key::End}, ""}, {{Key::Ctrl, Key::A}, ""}, {{}, "z"}}, "z"},
+    };
+    Open(540, 960, 96);
+    for (TLX_MsgState* box : Both()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(box == panelBox_ ? "retained: " : "immediate: ") + c.what);
+            box->Input("ghost.png", "Rename:'{0}'", {"ghost.png"});
+            Keys({});
+            Keys({});
+            if (box == panelBox_) {
+                EXPECT_EQ(ui::FocusedWidget(), panelBox_->input_FLD);
+                EXPECT_EQ(panelBox_->input_FLD->selectedText(), "ghost.png");
+            }
+            for (const auto& [keys, text] : c.steps) Keys(keys, text);
+            EXPECT_EQ(Typed(box), c.expected);
+            box->onBtnOk();
+            Keys({});
+            box->clear();
+        }
+    }
+}
+
+TEST_F(MsgBoxTest, HeldKeysRepeatInTheField) {
+    // Held for 0.3 s (18 frames of the virtual clock) Backspace deletes one
+    // character; held for a second it repeats after its delay.
+    const std::string name = "a_rather_long_file_name_for_a_ghost.png";  // 39 characters
+    const int repeats = 1 + static_cast<int>((1.0f - kKeyRepeatDelay) / kKeyRepeatRate);
+    Open(540, 960, 96);
+    for (TLX_MsgState* box : Both()) {
+        SCOPED_TRACE(box == panelBox_ ? "retained" : "immediate");
+        box->Input(name, "Rename:'{0}'", {name});
+        Keys({});
+        Keys({});
+        Keys({Key::End});
+        Keys({Key::Backspace}, "", 18);
+        EXPECT_EQ(Typed(box), name.substr(0, name.size() - 1));
+        Keys({Key::Backspace}, "", 60);
+        const int deleted = static_cast<int>(name.size() - 1 - Typed(box).size());
+        EXPECT_NEAR(deleted, 1 + repeats, 1);
+        box->onBtnOk();
+        Keys({});
+        box->clear();
+    }
+}
+
+TEST_F(MsgBoxTest, RestingOnAPictureButtonShowsItsTooltipAfterHalfASecond) {
+    Open(540, 960, 96);
+    for (TLX_MsgState* box : Both()) {
+        const bool retained = box == panelBox_;
+        SCOPED_TRACE(retained ? "retained" : "immediate");
+        box->Info(TLX_MsgButtonType::OKCancel, "Sure?");
+        Engine::Get().RunFrame();
+        GUIRect cancel;
+        if (retained) {
+            const ui::ScreenRect& r = panelBox_->Cancel_BTN->screenRect();
+            cancel = {r.x, r.y, r.width, r.height};
+        } else {
+            ASSERT_NE(GUI::FindControl("ButtonMsg_Cancel"), nullptr);
+            cancel = GUI::FindControl("ButtonMsg_Cancel")->rect;
+        }
+        // The pointer rests on Cancel; the tip shows once half a second of
+        // engine time has gone by, and goes when the pointer leaves.
+        const Vec2 at = cancel.center();
+        Engine::Get().AddInputHook([&](InputState& s) {
+            s.mouseInside = true;
+            s.mousePosition = {at.x, static_cast<float>(Screen::height()) - at.y};
+        });
+        const double start = Time::time();
+        double shownAfter = -1;
+        while (shownAfter < 0 && Time::time() - start < 2) {
+            Engine::Get().RunFrame();
+            if (const GUIControlRecord* tip = GUI::FindControl("tooltip")) {
+                EXPECT_EQ(tip->kind, GUIControlKind::Tooltip);
+                EXPECT_EQ(tip->value, "Cancel");
+                shownAfter = Time::time() - start;
+            }
+        }
+        EXPECT_GE(shownAfter, GUI::kTooltipDelay - 0.02);
+        EXPECT_LE(shownAfter, GUI::kTooltipDelay + 0.1);
+        Engine::Get().ClearInputHooks();
+        Engine::Get().AddInputHook([](InputState& s) { s.mousePosition = {1, 1}; });
+        Engine::Get().RunFrame();
+        EXPECT_EQ(GUI::FindControl("tooltip"), nullptr);
+        Engine::Get().ClearInputHooks();
+        box->clear();
+        Engine::Get().RunFrame();
+    }
+}
 
 TEST_F(MsgBoxTest, TheStatusContractIsTheSameForBothVariants) {
     Open(540, 960, 160);
@@ -107,11 +336,13 @@ TEST_F(MsgBoxTest, TheBoxFollowsTheScreenSizeAndDensity) {
         float x, y, w, h;
         float button, border, labelFont, inputFont;
     } cases[] = {
-        {1920, 1080, 160, 480, 216, 960, 648, 66.666664f, 6.6666665f, 16, 26},
-        {1080, 1920, 96, 108, 624, 864, 672, 48, 4, 10, 16},
-        {1080, 1920, 720, 108, 624, 864, 672, 256, 30, 75, 120},
-        {1920, 1080, 480, 480, 216, 960, 648, 199.99998f, 19.999998f, 49, 80},
-        {800, 800, 160, 80, 260, 640, 280, 66.666664f, 6.6666665f, 16, 26},
+        // The fonts never go below the desktop's body text: 14 px at 96 dpi,
+        // in proportion to the density.
+        {1920, 1080, 160, 480, 216, 960, 648, 66.666664f, 6.6666665f, 23, 26},
+        {1080, 1920, 96, 108, 624, 864, 672, 48, 4, 14, 16},
+        {1080, 1920, 720, 108, 624, 864, 672, 256, 30, 105, 120},
+        {1920, 1080, 480, 480, 216, 960, 648, 199.99998f, 19.999998f, 70, 80},
+        {800, 800, 160, 80, 260, 640, 280, 66.666664f, 6.6666665f, 23, 26},
     };
     for (const auto& c : cases) {
         Open(c.width, c.height, c.dpi);

@@ -2,6 +2,12 @@
 // table fallback, and the device language.
 #include "tlx/locale/TLX_Locale.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -11,6 +17,8 @@
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"
+#include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+#include "tlx/locale/AssetText.h"
 #include "tlx/locale/TLX_LocaleHelper.h"
 
 using namespace testing_support;
@@ -137,6 +145,66 @@ TEST_F(LocaleTest, ALanguageFileCanBeReadThroughAnAddress) {
     EXPECT_EQ(loader_.GetLocale("Russian").get(), builtIn_.get());
 }
 
+namespace {
+
+// A TCP port on 127.0.0.1 that takes connections (the kernel completes them)
+// and never answers; closed when the object ends.
+class SilentServer {
+  public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace
+
+TEST_F(LocaleTest, AServerThatNeverAnswersGivesTheBuiltInTablesOnce) {
+    EXPECT_EQ(tlx::CurrentFetchLimits().connectSeconds, 3);
+    EXPECT_EQ(tlx::CurrentFetchLimits().totalSeconds, 10);
+    SilentServer server;
+    ASSERT_NE(server.port(), 0);
+    const tlx::FetchLimits kept = tlx::CurrentFetchLimits();
+    tlx::CurrentFetchLimits().totalSeconds = 1;
+    platform::SetSystemLanguage(30);
+    platform::SetAssetDir("http://127.0.0.1:" + std::to_string(server.port()) + "/assets");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(loader_.GetLocale().get(), builtIn_.get());
+    const auto firstTook = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(TLX_Locale<UB_Locale>::ErrorMsg.find("timed out"), std::string::npos)
+        << TLX_Locale<UB_Locale>::ErrorMsg;
+    // The browser's table asks the same server, which is not waited for again.
+    auto browser = tlx::TLX_LocaleHelper::getFileBrowseLocale();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->Btn_Copy, tlx::FileBrowser::TLX_FileBrowseLocaleDft().Btn_Copy);
+    const tlx::FetchResult again = tlx::FetchAddress(
+        "http://127.0.0.1:" + std::to_string(server.port()) + "/assets/Dadid_Russian.json");
+    EXPECT_EQ(again.status, tlx::FetchResult::Status::TransferFailed);
+    EXPECT_NE(again.message.find("not asked again"), std::string::npos) << again.message;
+    // Correctness bounds, far above the time limits, not a measure of speed.
+    EXPECT_LT(firstTook, std::chrono::seconds(8));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, firstTook + std::chrono::seconds(5));
+    tlx::CurrentFetchLimits() = kept;
+    tlx::ForgetSilentServers();
+}
+
 TEST_F(LocaleTest, TheBrowserTableIsLoadedOnce) {
     platform::SetSystemLanguage(30);
     Write("TLXFileBrowser_Russian.json", "{\"Btn_Copy\": \"Копировать\"}");
@@ -175,6 +243,9 @@ TEST_F(LocaleTest, TheShippedRussianFilesTranslateEveryText) {
         }
     }
     EXPECT_EQ(app->ListDetectorType.size(), 3u);
+    ASSERT_EQ(app->ListFaceColor.size(), builtIn_->ListFaceColor.size());
+    for (size_t i = 0; i < app->ListFaceColor.size(); ++i)
+        EXPECT_NE(app->ListFaceColor[i], builtIn_->ListFaceColor[i]) << "colour " << i;
 
     tlx::TLX_Locale<tlx::FileBrowser::TLX_FileBrowseLocale> browserLoader;
     auto browserBuiltIn = std::make_shared<tlx::FileBrowser::TLX_FileBrowseLocaleDft>();
@@ -184,5 +255,26 @@ TEST_F(LocaleTest, TheShippedRussianFilesTranslateEveryText) {
     for (const auto& field : tlx::FileBrowser::TLX_FileBrowseLocale::Fields()) {
         auto text = std::get<std::string tlx::FileBrowser::TLX_FileBrowseLocale::*>(field.member);
         EXPECT_FALSE(((*browser).*text).empty()) << field.name;
+    }
+}
+
+TEST_F(LocaleTest, TheBuiltInEnglishTextsReadAsEnglish) {
+    const tlx::FileBrowser::TLX_FileBrowseLocaleDft browser;
+    EXPECT_EQ(browser.Btn_Propertis, "Properties");
+    EXPECT_EQ(browser.Categories_Save, "Saved");
+    EXPECT_EQ(builtIn_->ListFaceColor, (std::vector<std::string>{"Red", "Green", "Blue", "Cyan",
+                                                                 "Yellow", "Magenta", "Pink"}));
+    // No text of either table shows a misspelling or an internal name.
+    const char* leaks[] = {"Propertis", "Zozov", "Categor", "Sceene"};
+    std::vector<std::string> texts;
+    for (const auto& field : UB_Locale::Fields()) {
+        if (auto* text = std::get_if<std::string UB_Locale::*>(&field.member))
+            texts.push_back((*builtIn_).*(*text));
+    }
+    for (const auto& field : tlx::FileBrowser::TLX_FileBrowseLocale::Fields())
+        texts.push_back(
+            browser.*std::get<std::string tlx::FileBrowser::TLX_FileBrowseLocale::*>(field.member));
+    for (const std::string& text : texts) {
+        for (const char* leak : leaks) EXPECT_EQ(text.find(leak), std::string::npos) << text;
     }
 }

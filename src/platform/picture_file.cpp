@@ -1,0 +1,70 @@
+#include "platform/picture_file.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "platform/library_logs.h"
+
+namespace platform {
+namespace {
+
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool IsPng(const std::vector<uchar>& bytes) {
+    return bytes.size() >= sizeof kPngSignature &&
+           std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
+}
+
+bool StartsAsPng(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uchar> head(sizeof kPngSignature);
+    return in.read(reinterpret_cast<char*>(head.data()),
+                   static_cast<std::streamsize>(head.size())) &&
+           IsPng(head);
+}
+
+}  // namespace
+
+void DropColourProfile(std::vector<uchar>& bytes) {
+    if (LibraryWarningsShown() || !IsPng(bytes))
+        return;
+    // Chunks: a 4-byte big-endian length, a 4-byte type, the data, a 4-byte CRC.
+    std::vector<uchar> kept(bytes.begin(), bytes.begin() + sizeof kPngSignature);
+    size_t at = sizeof kPngSignature;
+    bool dropped = false;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 12)
+            return;
+        const size_t length = (size_t{bytes[at]} << 24) | (size_t{bytes[at + 1]} << 16) |
+                              (size_t{bytes[at + 2]} << 8) | size_t{bytes[at + 3]};
+        if (length > bytes.size() - at - 12)
+            return;
+        const size_t end = at + 12 + length;
+        if (std::memcmp(&bytes[at + 4], "iCCP", 4) == 0) {
+            dropped = true;
+        } else {
+            kept.insert(kept.end(), bytes.begin() + static_cast<long>(at),
+                        bytes.begin() + static_cast<long>(end));
+        }
+        at = end;
+    }
+    if (dropped)
+        bytes = std::move(kept);
+}
+
+cv::Mat ReadPicture(const std::string& path, int flags) {
+    if (LibraryWarningsShown() || !StartsAsPng(path))
+        return cv::imread(path, flags);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uchar> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    if (in.bad() || bytes.empty())
+        return cv::Mat();
+    DropColourProfile(bytes);
+    return cv::imdecode(bytes, flags);
+}
+
+}  // namespace platform
