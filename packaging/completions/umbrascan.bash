@@ -10,7 +10,7 @@ _umbrascan() {
             scan|info|help) command="${COMP_WORDS[i]}"; break ;;
         esac
     done
-    local common="--data-dir --config-dir --assets --models --language --help --version"
+    local common="--data-dir --config-dir --assets --models --language --threads --small-faces --predictor -v --verbose --help --version"
     local window="--headless --size --dpi --scene --script --frame-stats --camera --video --browser"
     local scan="-o --detector --threshold --color --contour --rects --json --frames --demo"
     case "$prev" in
@@ -19,10 +19,12 @@ _umbrascan() {
         --video) COMPREPLY=($(compgen -W "player capture" -- "$cur")); return ;;
         --browser) COMPREPLY=($(compgen -W "list imgui" -- "$cur")); return ;;
         --language) COMPREPLY=($(compgen -W "English Russian" -- "$cur")); return ;;
+        --small-faces) COMPREPLY=($(compgen -W "on off" -- "$cur")); return ;;
+        --predictor) COMPREPLY=($(compgen -W "full compact" -- "$cur")); return ;;
         --scene) COMPREPLY=($(compgen -W "UB_MainMenu UB_WebCam UB_FileBrowser UB_ImageViewer UB_VideoPlayer" -- "$cur")); return ;;
         --data-dir|--config-dir|--assets|--models) COMPREPLY=($(compgen -d -- "$cur")); return ;;
         -o|--script|--camera) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-        --size|--dpi|--threshold|--frames) return ;;
+        --size|--dpi|--threshold|--frames|--threads) return ;;
     esac
     case "$command" in
         scan)

@@ -12,6 +12,10 @@ complete -c umbrascan -l config-dir -r -a '(__fish_complete_directories)' -d 'se
 complete -c umbrascan -l assets -r -a '(__fish_complete_directories)' -d 'asset folder or address'
 complete -c umbrascan -l models -r -a '(__fish_complete_directories)' -d 'model folder'
 complete -c umbrascan -l language -x -a 'English Russian' -d 'texts in this language'
+complete -c umbrascan -l threads -x -d 'compute threads for face finding'
+complete -c umbrascan -l small-faces -x -a 'on off' -d 'search once more enlarged for small faces'
+complete -c umbrascan -l predictor -x -a 'full compact' -d 'the 68-point model'
+complete -c umbrascan -l verbose -s v -d 'every log line on standard error'
 complete -c umbrascan -l help -s h -d 'the usage text'
 complete -c umbrascan -l version -d 'the version'
 
