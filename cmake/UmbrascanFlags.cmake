@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiler flags shared by every target of the project.
 include(CheckCXXSourceRuns)
 include(CheckCXXCompilerFlag)
@@ -51,4 +52,16 @@ if(UMBRASCAN_SANITIZE)
   target_compile_options(umbrascan_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
   target_link_options(umbrascan_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Hardening, as Debian's own packages are built: position-independent
+# executables, a stack protector, fortified string and memory calls, and the
+# relocations read-only before main() runs.
+if(UMBRASCAN_HARDENING AND NOT UMBRASCAN_SANITIZE)
+  include(CheckPIESupported)
+  check_pie_supported()
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(umbrascan_flags INTERFACE -fstack-protector-strong
+    $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  target_link_options(umbrascan_flags INTERFACE -Wl,-z,relro -Wl,-z,now)
 endif()

@@ -43,9 +43,12 @@ void AddUsualPlaces(const std::string& name, std::vector<fs::path>& candidates) 
     if (fs::path exeDir = ExecutableDir(); !exeDir.empty()) {
         candidates.push_back(exeDir.parent_path() / "share" / "umbrascan" / "models" / name);
     }
-    // Models made at build time (the compact human predictor) live in the build tree.
+#if defined(UMBRASCAN_BUILD_MODELS_DIR) && defined(UMBRASCAN_SOURCE_DIR)
+    // A developer build: models made at build time (the compact human
+    // predictor) live in the build tree, the project's own in the source tree.
     candidates.push_back(fs::path(UMBRASCAN_BUILD_MODELS_DIR) / name);
     candidates.push_back(fs::path(UMBRASCAN_SOURCE_DIR) / "models" / name);
+#endif
     if (auto it = DebianModels().find(name); it != DebianModels().end()) {
         for (const auto& path : it->second) candidates.emplace_back(path);
     }

@@ -79,7 +79,14 @@ fs::path AssetDir() {
         if (fs::is_directory(installed, ec))
             return installed;
     }
-    return fs::path(UMBRASCAN_SOURCE_DIR) / "assets";
+#ifdef UMBRASCAN_SOURCE_DIR
+    return fs::path(UMBRASCAN_SOURCE_DIR) / "assets";  // a developer build
+#else
+    // An installed build: the data folder next to the binary, or the system's.
+    if (!exeDir.empty())
+        return exeDir.parent_path() / "share" / "umbrascan" / "assets";
+    return fs::path("/usr/share/umbrascan/assets");
+#endif
 }
 
 bool DataDirIsSet() {
