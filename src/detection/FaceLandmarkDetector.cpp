@@ -238,8 +238,10 @@ void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>&
                 const dlib::pyramid_down<2> pyr;
                 auto searchEnlarged = [&](auto& enlarged) {
                     dlib::pyramid_up(view, enlarged, pyr);
-                    impl.parallel.Detect(impl.finder, ViewOf(enlarged), adjustThreshold,
-                                         impl.foundUp);
+                    // Small false faces (a patch, a button) come mostly from the
+                    // enlarged search: it never goes below the finder's own threshold.
+                    impl.parallel.Detect(impl.finder, ViewOf(enlarged),
+                                         std::max(adjustThreshold, 0.0), impl.foundUp);
                 };
                 if constexpr (std::is_same_v<View, GrayView>)
                     searchEnlarged(impl.grayUp);
