@@ -296,9 +296,11 @@ void UB_MainMenuUI::onDDCameraDeviceChg() {
         const FrameSize& chosen = offeredSizes_[static_cast<size_t>(current) - fixed];
         // Kept only when the new camera offers it.
         const int camera = DD_CameraDevice->value();
-        const auto& sizes = cameras_[static_cast<size_t>(camera)].sizes;
-        if (std::find(sizes.begin(), sizes.end(), chosen) != sizes.end())
-            size = UB_Options::formatCameraSize(chosen.width, chosen.height);
+        if (camera >= 0 && static_cast<size_t>(camera) < cameras_.size()) {
+            const auto& sizes = cameras_[static_cast<size_t>(camera)].sizes;
+            if (std::find(sizes.begin(), sizes.end(), chosen) != sizes.end())
+                size = UB_Options::formatCameraSize(chosen.width, chosen.height);
+        }
     }
     FillResolutions(size,
                     static_cast<size_t>(current) < fixed ? current : UB_Options::CameraResolution);
