@@ -2,6 +2,9 @@
 // detector (Haar): the scan, the Motion-JPEG encoding of a recording with
 // marks, the copy into the shown texture, and all three together as the
 // screen does them. Frames per second on one core follow from the last.
+// An HD camera's frame (1280 x 720) with dlib, recording with marks, is the
+// same work at that size with dlib's detector on the compute pool
+// ($UMBRASCAN_THREADS or the cores).
 #include <filesystem>
 #include <string>
 
@@ -20,6 +23,7 @@
 namespace {
 
 const cv::Size kSize(640, 480);
+const cv::Size kHdSize(1280, 720);
 
 std::string TemporaryAvi() {
     return (std::filesystem::temp_directory_path() /
@@ -31,7 +35,9 @@ struct Recording {
     cv::VideoWriter writer;
     cv::Mat bgr;
     std::string path = TemporaryAvi();
-    Recording() { writer.open(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, kSize, true); }
+    explicit Recording(cv::Size size = kSize) {
+        writer.open(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, size, true);
+    }
     ~Recording() {
         writer.release();
         std::error_code ec;
@@ -43,11 +49,13 @@ struct Recording {
     }
 };
 
-bool PrepareDetector(UB_FaceDetector& detector, benchmark::State& state) {
-    UB_Options::detectorType = DetectorType::Base_haara;
-    detector.init(kSize.width, kSize.height, kSize.height, kSize.width);
-    if (!detector.hasFaceFinder() || bench::FaceFrameRgba(kSize).empty()) {
-        state.SkipWithError("the Haar cascade or the test picture is missing");
+bool PrepareDetector(UB_FaceDetector& detector, benchmark::State& state,
+                     DetectorType type = DetectorType::Base_haara, cv::Size size = kSize) {
+    UB_Options::detectorType = type;
+    detector.init(static_cast<float>(size.width), static_cast<float>(size.height), size.height,
+                  size.width);
+    if (!detector.hasFaceFinder() || bench::FaceFrameRgba(size).empty()) {
+        state.SkipWithError("the detector's model or the test picture is missing");
         return false;
     }
     return true;
@@ -99,10 +107,33 @@ void BM_CameraFrameRecordingWithMarks(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// An HD camera's new frame with dlib while recording with marks: the scan
+// (with the 68 points), the marks drawn on it and its Motion-JPEG frame.
+void BM_HdCameraFrameDlibRecordingWithMarks(benchmark::State& state) {
+    UB_FaceDetector detector;
+    if (!PrepareDetector(detector, state, DetectorType::Base_Dlib, kHdSize))
+        return;
+    Recording recording(kHdSize);
+    if (!recording.writer.isOpened()) {
+        state.SkipWithError("the Motion-JPEG writer does not open");
+        return;
+    }
+    cv::Mat frame;
+    for (auto _ : state) {
+        bench::FaceFrameRgba(kHdSize).copyTo(frame);
+        detector.Detect(frame);
+        recording.Write(frame);
+    }
+    state.counters["faces"] = static_cast<double>(detector.facePoints.size());
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_CameraScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordingEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CameraFrameRecordingWithMarks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HdCameraFrameDlibRecordingWithMarks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -13,6 +13,8 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Label_OptionFaceColor", &T::Label_OptionFaceColor},
         {"Label_OptionCameraResolution", &T::Label_OptionCameraResolution},
         {"Label_OptionCameraFPS", &T::Label_OptionCameraFPS},
+        {"Label_OptionCamera", &T::Label_OptionCamera},
+        {"Option_DemoCamera", &T::Option_DemoCamera},
         {"Info_NoCamera", &T::Info_NoCamera},
         {"Info_CameraNoAccess", &T::Info_CameraNoAccess},
         {"Label_isShowNextPrevButtonInImageViewer", &T::Label_isShowNextPrevButtonInImageViewer},
@@ -111,6 +113,8 @@ UB_LocaleDft::UB_LocaleDft() {
     Label_OptionFaceColor = "Face contour color:";
     Label_OptionCameraResolution = "Camera resolution:";
     Label_OptionCameraFPS = "Camera FPS:";
+    Label_OptionCamera = "Camera:";
+    Option_DemoCamera = "Demo clip";
     Info_NoCamera = "No camera found — playing the demo clip";
     Info_CameraNoAccess =
         "A camera is there, but this user may not open it: add the user to the \"video\" group "

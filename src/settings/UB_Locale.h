@@ -20,6 +20,8 @@ class UB_Locale {
     std::string Label_OptionFaceColor;
     std::string Label_OptionCameraResolution;
     std::string Label_OptionCameraFPS;
+    std::string Label_OptionCamera;
+    std::string Option_DemoCamera;
     std::string Info_NoCamera;
     std::string Info_CameraNoAccess;
     std::string Label_isShowNextPrevButtonInImageViewer;

@@ -44,6 +44,8 @@ void UB_Options::LoadOption() {
     FaceTracerColor = store.GetInt("FaceTracerColor", FaceTracerColor);
     CameraResolution = store.GetInt("CameraResolution", CameraResolution);
     CameraFPS = store.GetInt("CameraFPS", CameraFPS);
+    CameraSize = store.GetString("cameraSize", CameraSize);
+    CameraDevice = store.GetString("cameraDevice", CameraDevice);
     // Taken as stored: a value outside 0 to 2 builds no detector.
     detectorType =
         static_cast<DetectorType>(store.GetInt("detectorType", static_cast<int>(detectorType)));
@@ -67,6 +69,8 @@ bool UB_Options::SaveOption() {
     store.SetInt("CameraResolution", CameraResolution);
     store.SetInt("isUseExternalFileManager", isUseExternalFileManager ? 1 : 0);
     store.SetInt("CameraFPS", CameraFPS);
+    store.SetString("cameraSize", CameraSize);
+    store.SetString("cameraDevice", CameraDevice);
     store.SetInt("detectorType", static_cast<int>(detectorType));
     store.SetInt("isShowNextPrevButtonInImageViewer", isShowNextPrevButtonInImageViewer ? 1 : 0);
     store.SetFloat("AskRateTimeInter", AskRateTimeInter);
@@ -103,10 +107,45 @@ int32_t UB_Options::getCameraFPS() {
 }
 
 int32_t UB_Options::getCameraResulutionWidth() {
+    int32_t width = 0, height = 0;
+    if (parseCameraSize(CameraSize, width, height))
+        return width;
     return CameraResolution == 1 ? 640 : 320;
 }
 int32_t UB_Options::getCameraResulutionHeight() {
+    int32_t width = 0, height = 0;
+    if (parseCameraSize(CameraSize, width, height))
+        return height;
     return CameraResolution == 1 ? 480 : 240;
+}
+
+bool UB_Options::parseCameraSize(const std::string& text, int32_t& width, int32_t& height) {
+    constexpr int32_t kLargest = 16384;
+    int32_t parts[2] = {0, 0};
+    size_t part = 0, digits = 0;
+    for (const char c : text) {
+        if (c == 'x' && part == 0 && digits > 0) {
+            part = 1;
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && parts[part] <= kLargest) {
+            parts[part] = parts[part] * 10 + (c - '0');
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    if (part != 1 || digits == 0)
+        return false;
+    for (const int32_t value : parts)
+        if (value <= 0 || value > kLargest)
+            return false;
+    width = parts[0];
+    height = parts[1];
+    return true;
+}
+
+std::string UB_Options::formatCameraSize(int32_t width, int32_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
 }
 
 cv::Scalar UB_Options::getFaceColor() {
@@ -179,6 +218,8 @@ void UB_Options::ResetToInitialValues() {
     FaceTracerColor = 1;
     CameraResolution = 0;
     CameraFPS = 1;
+    CameraSize.clear();
+    CameraDevice.clear();
     isUseExternalFileManager = false;
     isShowNextPrevButtonInImageViewer = true;
     minFaceDetectSize = 128.0;

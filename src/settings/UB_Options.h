@@ -32,6 +32,12 @@ class UB_Options {
     static inline int32_t FaceTracerColor = 1;
     static inline int32_t CameraResolution = 0;
     static inline int32_t CameraFPS = 1;
+    // A camera size of the device's own list ("1280x720"); empty: the size
+    // CameraResolution names. Stored apart so that CameraResolution's 0
+    // (320 x 240) and 1 (640 x 480) keep their meaning.
+    static inline std::string CameraSize;
+    // The device node of the chosen camera ("/dev/video2"); empty: the first.
+    static inline std::string CameraDevice;
     static inline bool isUseExternalFileManager = false;
     static inline std::string FileNameTemplateVideo =
         "Umbrascan_{0:D4}_{1:D2}_{2:D2}_{3:D2}_{4:D2}_{5:D2}.avi";
@@ -84,8 +90,13 @@ class UB_Options {
     static void setDetectorTypeValue(int32_t val);
     // -1 (no rate requested) for CameraFPS 2, 15 for 1, 30 otherwise.
     static int32_t getCameraFPS();
+    // The size to ask of the camera: CameraSize when it is a valid size,
+    // else 640 x 480 for CameraResolution 1 and 320 x 240 otherwise.
     static int32_t getCameraResulutionWidth();
     static int32_t getCameraResulutionHeight();
+    // Reads "WxH" (positive, at most 16384 each); false for anything else.
+    static bool parseCameraSize(const std::string& text, int32_t& width, int32_t& height);
+    static std::string formatCameraSize(int32_t width, int32_t height);
     // The overlay colour as R, G, B, A; green for an index outside 0 to 6.
     static cv::Scalar getFaceColor();
 

@@ -217,7 +217,7 @@ class LayoutBuilder {
         menu_.Pnl_Option = &panel;
 
         // Rows of the label column and the control column. Portrait: one
-        // column of label-and-control rows; landscape: the four choices on the
+        // column of label-and-control rows; landscape: the five choices on the
         // left, the sensitivity and the switches on the right.
         const float labelX0 = 0.04f, mid = portrait_ ? 0.5f : 0.25f;
         const float left1 = portrait_ ? 0.96f : 0.48f;
@@ -235,12 +235,16 @@ class LayoutBuilder {
             ui::Dropdown* UB_MainMenuUI::*dropdownField;
             std::vector<std::string> options;
         };
+        // The camera and its sizes are filled when the options are shown.
         const std::vector<Choice> choices = {
-            {"LB_OptionCameraResolution",
-             "DD_CameraResolution",
-             &UB_MainMenuUI::LB_OptionCameraResolution,
-             &UB_MainMenuUI::DD_CameraResolution,
-             {"320 x 240", "640 x 480"}},
+            {"LB_OptionCamera",
+             "DD_CameraDevice",
+             &UB_MainMenuUI::LB_OptionCamera,
+             &UB_MainMenuUI::DD_CameraDevice,
+             {}},
+            {"LB_OptionCameraResolution", "DD_CameraResolution",
+             &UB_MainMenuUI::LB_OptionCameraResolution, &UB_MainMenuUI::DD_CameraResolution,
+             UB_MainMenuUI::BaseResolutionNames()},
             {"LB_OptionCameraFPS",
              "DD_CameraFPS",
              &UB_MainMenuUI::LB_OptionCameraFPS,
@@ -248,11 +252,8 @@ class LayoutBuilder {
              {"30", "15", "Camera default"}},
             {"LB_DetectorType", "DD_DetectorType", &UB_MainMenuUI::LB_DetectorType,
              &UB_MainMenuUI::DD_DetectorType, UB_MainMenuUI::DetectorTypeNames()},
-            {"LB_OptionFaceColor",
-             "DD_FaceColor",
-             &UB_MainMenuUI::LB_OptionFaceColor,
-             &UB_MainMenuUI::DD_FaceColor,
-             UB_MainMenuUI::FaceColorNames()},
+            {"LB_OptionFaceColor", "DD_FaceColor", &UB_MainMenuUI::LB_OptionFaceColor,
+             &UB_MainMenuUI::DD_FaceColor, UB_MainMenuUI::FaceColorNames()},
         };
         for (size_t i = 0; i < choices.size(); ++i) {
             const auto [y0, y1] = row(static_cast<int>(i));
@@ -263,10 +264,13 @@ class LayoutBuilder {
                 &AddDropdown(panel, c.dropdown, c.options, {mid, y0, left1, y1});
         }
         menu_.DD_DetectorType->onValueChanged = [&menu = menu_](int) { menu.onDDDecodeTypeChg(); };
+        menu_.DD_CameraDevice->onValueChanged = [&menu = menu_](int) {
+            menu.onDDCameraDeviceChg();
+        };
 
         // Sensitivity and the three switches.
         const float x0 = portrait_ ? labelX0 : 0.52f, x1 = 0.96f;
-        const int first = portrait_ ? 4 : 0;
+        const int first = portrait_ ? static_cast<int>(choices.size()) : 0;
         {
             const auto [y0, y1] = row(first);
             menu_.LB_DetectorSensitivity =

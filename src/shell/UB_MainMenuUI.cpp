@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "detection/UB_FaceDetector.h"
+#include "platform/camera/camera_devices.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/native/open_url.h"
@@ -196,7 +197,20 @@ void UB_MainMenuUI::onBtnOption() {
 void UB_MainMenuUI::onBtnOptionOKCancel(bool isOk) {
     LogInfo(std::string("onBtnOptionOKCancel: ") + (isOk ? "True" : "False"));
     if (isOk) {
-        UB_Options::CameraResolution = DD_CameraResolution->value();
+        const int resolution = DD_CameraResolution->value();
+        const size_t fixed = BaseResolutionNames().size();
+        if (resolution >= 0 && static_cast<size_t>(resolution) < fixed) {
+            UB_Options::CameraResolution = resolution;
+            UB_Options::CameraSize.clear();
+        } else if (resolution >= 0 &&
+                   static_cast<size_t>(resolution) - fixed < offeredSizes_.size()) {
+            const FrameSize& size = offeredSizes_[static_cast<size_t>(resolution) - fixed];
+            UB_Options::CameraSize = UB_Options::formatCameraSize(size.width, size.height);
+        }
+        // A camera file stands in for the devices: the device choice stays.
+        const int camera = DD_CameraDevice->value();
+        if (CameraFile().empty() && camera >= 0 && static_cast<size_t>(camera) < cameras_.size())
+            UB_Options::CameraDevice = cameras_[static_cast<size_t>(camera)].node.string();
         UB_Options::CameraFPS = DD_CameraFPS->value();
         UB_Options::setDetectorTypeValue(DD_DetectorType->value());
         getDetectorSensitivity();
@@ -220,6 +234,76 @@ void UB_MainMenuUI::onBtnOptionOKCancel(bool isOk) {
 
 void UB_MainMenuUI::onDDDecodeTypeChg() {
     setDetectorSensitivity();
+}
+
+const std::vector<std::string>& UB_MainMenuUI::BaseResolutionNames() {
+    static const std::vector<std::string> names = {"320 x 240", "640 x 480"};
+    return names;
+}
+
+void UB_MainMenuUI::FillCameraChoices() {
+    cameras_ = CameraChoices();
+    std::vector<std::string> names;
+    int chosen = 0;
+    for (size_t i = 0; i < cameras_.size(); ++i) {
+        names.push_back(cameras_[i].name);
+        if (cameras_[i].node.string() == UB_Options::CameraDevice)
+            chosen = static_cast<int>(i);
+    }
+    if (names.empty())
+        names.push_back(TableText(&UB_Locale::Option_DemoCamera));
+    DD_CameraDevice->SetOptions(names);
+    DD_CameraDevice->SetValueWithoutNotify(chosen);
+}
+
+void UB_MainMenuUI::FillResolutions(const std::string& size, int resolution) {
+    std::vector<std::string> names = BaseResolutionNames();
+    offeredSizes_.clear();
+    const int camera = DD_CameraDevice->value();
+    if (camera >= 0 && static_cast<size_t>(camera) < cameras_.size())
+        offeredSizes_ = cameras_[static_cast<size_t>(camera)].sizes;
+    // The fixed two are listed already.
+    offeredSizes_.erase(std::remove_if(offeredSizes_.begin(), offeredSizes_.end(),
+                                       [](const FrameSize& s) {
+                                           return (s.width == 320 && s.height == 240) ||
+                                                  (s.width == 640 && s.height == 480);
+                                       }),
+                        offeredSizes_.end());
+    // A stored size the camera lacks stays listed, so that it is not lost unseen.
+    int32_t width = 0, height = 0;
+    const bool sized = UB_Options::parseCameraSize(size, width, height);
+    const FrameSize stored{width, height};
+    if (sized &&
+        std::find(offeredSizes_.begin(), offeredSizes_.end(), stored) == offeredSizes_.end())
+        offeredSizes_.push_back(stored);
+    int selected = resolution;
+    for (size_t i = 0; i < offeredSizes_.size(); ++i) {
+        names.push_back(std::to_string(offeredSizes_[i].width) + " x " +
+                        std::to_string(offeredSizes_[i].height));
+        if (sized && offeredSizes_[i] == stored)
+            selected = static_cast<int>(BaseResolutionNames().size() + i);
+    }
+    DD_CameraResolution->SetOptions(names);
+    DD_CameraResolution->SetValueWithoutNotify(selected);
+}
+
+void UB_MainMenuUI::onDDCameraDeviceChg() {
+    const int current = DD_CameraResolution->value();
+    const size_t fixed = BaseResolutionNames().size();
+    std::string size;
+    if (current >= 0 && static_cast<size_t>(current) >= fixed &&
+        static_cast<size_t>(current) - fixed < offeredSizes_.size()) {
+        const FrameSize& chosen = offeredSizes_[static_cast<size_t>(current) - fixed];
+        // Kept only when the new camera offers it.
+        const int camera = DD_CameraDevice->value();
+        if (camera >= 0 && static_cast<size_t>(camera) < cameras_.size()) {
+            const auto& sizes = cameras_[static_cast<size_t>(camera)].sizes;
+            if (std::find(sizes.begin(), sizes.end(), chosen) != sizes.end())
+                size = UB_Options::formatCameraSize(chosen.width, chosen.height);
+        }
+    }
+    FillResolutions(size,
+                    static_cast<size_t>(current) < fixed ? current : UB_Options::CameraResolution);
 }
 
 void UB_MainMenuUI::onBtnAskRateOKCancel(bool isOk) {
@@ -261,6 +345,7 @@ void UB_MainMenuUI::showPanel(ShowPanelTypeInMain showPnl, bool isSavePev) {
         SetText(PhotoFilesBtnText, locale->Btn_PhotoFiles);
         SetText(LB_OptionCameraResolution, locale->Label_OptionCameraResolution);
         SetText(LB_OptionCameraFPS, locale->Label_OptionCameraFPS);
+        SetText(LB_OptionCamera, locale->Label_OptionCamera);
         SetText(LB_OptionFaceColor, locale->Label_OptionFaceColor);
         SetText(LB_DetectorType, locale->Label_DetectorType);
         SetText(LB_DetectorSensitivity, locale->Label_DetectorSensitivity);
@@ -311,7 +396,8 @@ void UB_MainMenuUI::showCurrentPanel() {
 }
 
 void UB_MainMenuUI::setOptionsUI() {
-    DD_CameraResolution->SetValueWithoutNotify(UB_Options::CameraResolution);
+    FillCameraChoices();
+    FillResolutions(UB_Options::CameraSize, UB_Options::CameraResolution);
     DD_DetectorType->SetValueWithoutNotify(UB_Options::getDetectorTypeValue());
     setDetectorSensitivity();
     DD_CameraFPS->SetValueWithoutNotify(UB_Options::CameraFPS);

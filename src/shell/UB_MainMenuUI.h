@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/camera/capture_device.h"
 #include "platform/component.h"
 
 namespace platform::ui {
@@ -50,6 +51,8 @@ class UB_MainMenuUI : public platform::Component {
     platform::ui::Text* PhotoFilesBtnText = nullptr;
     platform::ui::Panel* Pnl_Option = nullptr;
     platform::ui::Dropdown* DD_CameraResolution = nullptr;
+    platform::ui::Dropdown* DD_CameraDevice = nullptr;
+    platform::ui::Text* LB_OptionCamera = nullptr;
     platform::ui::Dropdown* DD_CameraFPS = nullptr;
     platform::ui::Dropdown* DD_DetectorType = nullptr;
     platform::ui::Dropdown* DD_FaceColor = nullptr;
@@ -91,6 +94,9 @@ class UB_MainMenuUI : public platform::Component {
     // and the error box gives the reason.
     void onBtnOptionOKCancel(bool isOk);
     void onDDDecodeTypeChg();
+    // A new camera in the camera dropdown: its sizes join the resolution
+    // choices, keeping the chosen size when the new camera offers it too.
+    void onDDCameraDeviceChg();
     // Opens the store page (isOk); either way stores the "don't ask again"
     // toggle and goes back to the previous panel.
     void onBtnAskRateOKCancel(bool isOk);
@@ -118,6 +124,11 @@ class UB_MainMenuUI : public platform::Component {
     // Back to the first panel with nothing to go back to and no settings
     // read failure reported yet, as in a new process (tests).
     static void ResetPanels();
+
+    // The two fixed resolution choices (CameraResolution 0 and 1).
+    static const std::vector<std::string>& BaseResolutionNames();
+    // The sizes the resolution dropdown offers after the two fixed ones.
+    const std::vector<platform::FrameSize>& offeredSizes() const { return offeredSizes_; }
 
     // The detector names to list: the string table's, completed from the
     // built-in names when it has fewer than three and cut to three.
@@ -150,6 +161,15 @@ class UB_MainMenuUI : public platform::Component {
     // The settings read failure has been shown; shared by both layouts.
     static inline bool readErrorShown_ = false;
 
+    // Fills the camera dropdown from the cameras there are now.
+    void FillCameraChoices();
+    // Fills the resolution dropdown: the two fixed sizes, then the chosen
+    // camera's other sizes and the stored size when the camera lacks it;
+    // selects `size` when it is listed, else `resolution`.
+    void FillResolutions(const std::string& size, int resolution);
+
+    std::vector<platform::CameraChoice> cameras_;
+    std::vector<platform::FrameSize> offeredSizes_;
     platform::ui::Canvas* canvas_;
     bool portrait_;
     int scaledWidth_ = 0;

@@ -457,6 +457,83 @@ TEST_F(CameraSourceTest, WithOneDeviceTheFrontCameraIsTheSameCamera) {
     EXPECT_EQ(source->sourcePath(), "/fake/video0");
 }
 
+TEST_F(CameraSourceTest, TheChosenDeviceOpensAtTheRequestedSizeAndTheNextIsTheFront) {
+    const struct {
+        std::filesystem::path chosen;
+        bool front;
+        std::filesystem::path expected;
+    } cases[] = {
+        {"", false, "/fake/video0"},
+        {"/fake/video2", false, "/fake/video2"},
+        {"/fake/video2", true, "/fake/video0"},  // past the last: the first again
+        {"/fake/video1", true, "/fake/video2"},
+        {"/fake/gone", false, "/fake/video0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.string() + (c.front ? " front" : " back"));
+        auto camera = UseFakeCameras({"/fake/video0", "/fake/video1", "/fake/video2"});
+        source->SetRequestedWidth(1280);
+        source->SetRequestedHeight(720);
+        source->SetRequestedDevice(c.chosen);
+        source->SetRequestedFrontFacing(c.front);
+        source->Initialize();
+        camera->WaitForReader();
+        EXPECT_EQ(source->sourcePath(), c.expected);
+        {
+            std::lock_guard lock(camera->mutex);
+            ASSERT_EQ(camera->opened.size(), 1u);
+            EXPECT_EQ(camera->opened[0].node, c.expected);
+            EXPECT_EQ(camera->opened[0].width, 1280);
+            EXPECT_EQ(camera->opened[0].height, 720);
+        }
+        source->Dispose();
+    }
+}
+
+TEST_F(CameraSourceTest, TheCamerasOfferedAreTheDevicesOrTheCameraFileWithTheirSizes) {
+    const std::vector<FrameSize> hd = {{640, 480}, {1280, 720}, {1920, 1080}};
+    const std::vector<FrameSize> small = {{320, 240}, {1280, 720}};
+    const struct {
+        const char* name;
+        std::vector<std::filesystem::path> devices;
+        std::filesystem::path file;
+        std::vector<std::string> names;
+        std::vector<std::vector<FrameSize>> sizes;
+    } cases[] = {
+        {"two devices",
+         {"/fake/video0", "/fake/video2"},
+         {},
+         {"HD Webcam C1 (/fake/video0)", "HD Webcam C1 (/fake/video2)"},
+         {hd, small}},
+        {"no device", {}, {}, {}, {}},
+        {"a picture file",
+         {"/fake/video0"},
+         TestData("astronaut.png"),
+         {"astronaut.png"},
+         {{{512, 512}}}},
+        {"a video file",
+         {},
+         TestData("astronaut_320x240.avi"),
+         {"astronaut_320x240.avi"},
+         {{{320, 240}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseFakeCameras(c.devices);
+        SetCaptureDeviceDescriberForTests([&](const std::filesystem::path& node) {
+            return CameraChoice{node, "HD Webcam C1 (" + node.string() + ")",
+                                node == "/fake/video0" ? hd : small};
+        });
+        SetCameraFile(c.file);
+        const auto choices = CameraChoices();
+        ASSERT_EQ(choices.size(), c.names.size());
+        for (size_t i = 0; i < choices.size(); ++i) {
+            EXPECT_EQ(choices[i].name, c.names[i]);
+            EXPECT_EQ(choices[i].sizes, c.sizes[i]);
+        }
+    }
+}
+
 TEST_F(CameraSourceTest, DeviceWithoutFirstFrameTimesOutOnTheEngineClock) {
     auto camera = UseFakeCameras({"/fake/video0"});
     source->Initialize();
@@ -499,6 +576,20 @@ TEST_F(CameraSourceTest, DeviceThatCannotOpenOrStopsGivingFramesIsReported) {
     EXPECT_EQ(events, (std::vector<std::string>{"initialized", "disposed",
                                                 "error CAMERA_DEVICE_NOT_EXIST"}));
     EXPECT_FALSE(source->IsPlaying());
+}
+
+TEST(CameraDevices, ANodeThatDoesNotAnswerHasItsFileNameAndNoSizes) {
+    TempDir dir;
+    const auto file = dir.path() / "video7";
+    testing_support::WriteFile(file, "not a camera");
+    for (const auto& node : {file, dir.path() / "video9"}) {
+        SCOPED_TRACE(node.string());
+        EXPECT_EQ(CameraDeviceName(node), node.filename().string());
+        EXPECT_TRUE(CameraFrameSizes(node).empty());
+        const CameraChoice choice = DescribeV4l2Device(node);
+        EXPECT_EQ(choice.node, node);
+        EXPECT_EQ(choice.name, node.filename().string());
+    }
 }
 
 TEST(CameraDevices, OpenErrorsMapToTheirCodes) {

@@ -115,6 +115,54 @@ TEST_F(OptionsTest, CameraGettersFollowTheirTables) {
     EXPECT_EQ(UB_Options::getCameraResulutionHeight(), 480);
 }
 
+TEST_F(OptionsTest, AStoredCameraSizeGoesBeforeTheResolutionWhichKeepsItsMeaning) {
+    const struct {
+        const char* json;
+        int width, height, resolution;
+    } cases[] = {
+        {R"({"CameraResolution": 0})", 320, 240, 0},
+        {R"({"CameraResolution": 1})", 640, 480, 1},
+        {R"({"CameraResolution": 0, "cameraSize": "1280x720"})", 1280, 720, 0},
+        {R"({"CameraResolution": 1, "cameraSize": "1920x1080"})", 1920, 1080, 1},
+        // A size that is not one reads as none.
+        {R"({"CameraResolution": 1, "cameraSize": "1280 x 720"})", 640, 480, 1},
+        {R"({"CameraResolution": 0, "cameraSize": "0x720"})", 320, 240, 0},
+        {R"({"CameraResolution": 0, "cameraSize": "1280x"})", 320, 240, 0},
+        {R"({"CameraResolution": 0, "cameraSize": "99999x720"})", 320, 240, 0},
+        {R"({"CameraResolution": 0, "cameraSize": "1280x720x3"})", 320, 240, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        UB_Options::ResetToInitialValues();
+        StoreFile(c.json);
+        UB_Options::init();
+        EXPECT_EQ(UB_Options::CameraResolution, c.resolution);
+        EXPECT_EQ(UB_Options::getCameraResulutionWidth(), c.width);
+        EXPECT_EQ(UB_Options::getCameraResulutionHeight(), c.height);
+    }
+}
+
+TEST_F(OptionsTest, TheCameraSizeAndDeviceRoundTripUnderTheirOwnKeys) {
+    UB_Options::CameraResolution = 1;
+    UB_Options::CameraSize = UB_Options::formatCameraSize(1280, 720);
+    UB_Options::CameraDevice = "/dev/video2";
+    ASSERT_TRUE(UB_Options::SaveOption());
+
+    platform::Prefs stored(platform::ConfigDir() / "settings.json");
+    EXPECT_EQ(stored.GetString("cameraSize", ""), "1280x720");
+    EXPECT_EQ(stored.GetString("cameraDevice", ""), "/dev/video2");
+    EXPECT_EQ(stored.GetInt("CameraResolution", -1), 1);
+
+    platform::Prefs::ResetInstance();
+    UB_Options::ResetToInitialValues();
+    EXPECT_EQ(UB_Options::getCameraResulutionWidth(), 320);
+    UB_Options::init();
+    EXPECT_EQ(UB_Options::CameraSize, "1280x720");
+    EXPECT_EQ(UB_Options::CameraDevice, "/dev/video2");
+    EXPECT_EQ(UB_Options::getCameraResulutionWidth(), 1280);
+    EXPECT_EQ(UB_Options::getCameraResulutionHeight(), 720);
+}
+
 TEST_F(OptionsTest, ColourTable) {
     const cv::Scalar expected[] = {{255, 0, 0, 255},    {0, 255, 0, 255},   {0, 0, 255, 255},
                                    {0, 255, 255, 255},  {255, 255, 0, 255}, {255, 0, 255, 255},

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation.h"
+#include "platform/camera/camera_devices.h"
+#include "platform/camera/capture_device.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/imgui_pass.h"
@@ -19,13 +21,13 @@
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "platform/texture.h"
-#include "platform/whole_file.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
+#include "platform/whole_file.h"
 #include "settings/UB_Options.h"
 #include "shell/UB_DirectinalLight.h"
 #include "shell/UB_MainMenuScene.h"
@@ -36,6 +38,7 @@
 
 using namespace platform;
 using testing_support::LogCapture;
+using testing_support::TestData;
 using testing_support::WriteFile;
 namespace fs = std::filesystem;
 
@@ -180,6 +183,100 @@ TEST_F(MainMenuTest, OkTakesEveryControlIntoTheRecordAndTheSettingsFile) {
     EXPECT_EQ(stored.GetInt("isShowNextPrevButtonInImageViewer", -1), 0);
     EXPECT_EQ(stored.GetInt("isDrawOnlyCountor", -1), 1);
     EXPECT_EQ(stored.GetInt("isUseExternalFileManager", -1), 1);
+}
+
+// The camera choices with fake devices (the build machine has no camera).
+class MainMenuCameraTest : public MainMenuTest {
+  protected:
+    void SetUp() override {
+        MainMenuTest::SetUp();
+        UseDevices({"/fake/video0", "/fake/video2"});
+        platform::SetCaptureDeviceDescriberForTests([](const fs::path& node) {
+            if (node == "/fake/video0")
+                return platform::CameraChoice{node, "Desk Cam", {{640, 480}, {1280, 720}}};
+            return platform::CameraChoice{node, "HD Pro Webcam", {{1280, 720}, {1920, 1080}}};
+        });
+    }
+    void TearDown() override {
+        MainMenuTest::TearDown();
+        platform::ClearCaptureDevicesForTests();
+        platform::SetCameraFile({});
+    }
+    static void UseDevices(std::vector<fs::path> devices) {
+        platform::SetCaptureDevicesForTests(
+            std::move(devices), [](const platform::CaptureRequest&, platform::CameraErrorCode&) {
+                return std::unique_ptr<platform::CaptureDevice>();
+            });
+    }
+    std::vector<std::string> Options(const std::string& dropdown) {
+        return Find<ui::Dropdown>(dropdown).options();
+    }
+};
+
+TEST_F(MainMenuCameraTest, TheOptionsOfferTheCamerasByNameAndTheSizesOfTheChosenOne) {
+    const std::vector<std::string> fixed = {"320 x 240", "640 x 480"};
+    const struct {
+        const char* name;
+        std::vector<fs::path> devices;
+        fs::path file;
+        std::vector<std::string> cameras;
+        std::vector<std::string> extraSizes;
+    } cases[] = {
+        {"devices",
+         {"/fake/video0", "/fake/video2"},
+         {},
+         {"Desk Cam", "HD Pro Webcam"},
+         {"1280 x 720"}},
+        {"no device", {}, {}, {"Demo clip"}, {}},
+        {"a file camera",
+         {"/fake/video0"},
+         TestData("astronaut.png"),
+         {"astronaut.png"},
+         {"512 x 512"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseDevices(c.devices);
+        platform::SetCameraFile(c.file);
+        OpenMenu();
+        ASSERT_EQ(Run("click Btn_Options\nwait 1\n"), "");
+        EXPECT_EQ(Options("DD_CameraDevice"), c.cameras);
+        std::vector<std::string> sizes = fixed;
+        sizes.insert(sizes.end(), c.extraSizes.begin(), c.extraSizes.end());
+        EXPECT_EQ(Options("DD_CameraResolution"), sizes);
+        Engine::Destroy();
+        UB_MainMenuUI::ResetPanels();
+    }
+}
+
+TEST_F(MainMenuCameraTest, AChosenCameraAndItsSizeAreStoredApartFromTheResolution) {
+    OpenMenu();
+    ASSERT_EQ(Run("click Btn_Options\nselect DD_CameraDevice 1\nwait 1\n"), "");
+    EXPECT_EQ(Options("DD_CameraResolution"),
+              (std::vector<std::string>{"320 x 240", "640 x 480", "1280 x 720", "1920 x 1080"}));
+    ASSERT_EQ(Run("select DD_CameraResolution 3\nclick Btn_OptionOK\nwait 2\n"), "");
+    EXPECT_EQ(UB_Options::CameraResolution, 0);  // the fixed choice keeps its value
+    EXPECT_EQ(UB_Options::getCameraResulutionWidth(), 1920);
+    EXPECT_EQ(UB_Options::getCameraResulutionHeight(), 1080);
+    Prefs stored = Stored();
+    EXPECT_EQ(stored.GetString("cameraSize", ""), "1920x1080");
+    EXPECT_EQ(stored.GetString("cameraDevice", ""), "/fake/video2");
+    EXPECT_EQ(stored.GetInt("CameraResolution", -1), 0);
+
+    // Shown again as stored; a camera without the size drops it, a fixed size
+    // clears the stored one.
+    ASSERT_EQ(Run("click Btn_Options\nwait 1\n"), "");
+    EXPECT_EQ(Find<ui::Dropdown>("DD_CameraDevice").value(), 1);
+    EXPECT_EQ(Find<ui::Dropdown>("DD_CameraResolution").value(), 3);
+    ASSERT_EQ(Run("select DD_CameraDevice 0\nwait 1\n"), "");
+    EXPECT_EQ(Options("DD_CameraResolution"),
+              (std::vector<std::string>{"320 x 240", "640 x 480", "1280 x 720"}));
+    EXPECT_EQ(Find<ui::Dropdown>("DD_CameraResolution").value(), 0);
+    ASSERT_EQ(Run("select DD_CameraResolution 1\nclick Btn_OptionOK\nwait 2\n"), "");
+    EXPECT_EQ(UB_Options::CameraResolution, 1);
+    EXPECT_EQ(UB_Options::CameraSize, "");
+    EXPECT_EQ(UB_Options::CameraDevice, "/fake/video0");
+    EXPECT_EQ(UB_Options::getCameraResulutionWidth(), 640);
 }
 
 TEST_F(MainMenuTest, FailedSaveKeepsTheOptionsPanelOpenAndShowsTheReason) {

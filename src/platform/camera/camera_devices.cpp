@@ -63,7 +63,64 @@ NodeKind QueryNode(const fs::path& node) {
     return kind;
 }
 
+// Retries an ioctl that a signal interrupted.
+int Ioctl(int fd, unsigned long request, void* arg) {
+    int result;
+    do {
+        result = ::ioctl(fd, request, arg);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
 }  // namespace
+
+std::string CameraDeviceName(const fs::path& node) {
+    const int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    std::string name;
+    if (fd >= 0) {
+        v4l2_capability caps{};
+        if (Ioctl(fd, VIDIOC_QUERYCAP, &caps) == 0)
+            name.assign(reinterpret_cast<const char*>(caps.card),
+                        strnlen(reinterpret_cast<const char*>(caps.card), sizeof caps.card));
+        ::close(fd);
+    }
+    return name.empty() ? node.filename().string() : name;
+}
+
+std::vector<FrameSize> CameraFrameSizes(const fs::path& node) {
+    std::vector<FrameSize> sizes;
+    const int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return sizes;
+    auto add = [&sizes](uint32_t width, uint32_t height) {
+        const FrameSize size{static_cast<int>(width), static_cast<int>(height)};
+        if (size.width > 0 && size.height > 0 &&
+            std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+            sizes.push_back(size);
+    };
+    v4l2_fmtdesc format{};
+    format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    for (format.index = 0; format.index < 64 && Ioctl(fd, VIDIOC_ENUM_FMT, &format) == 0;
+         ++format.index) {
+        v4l2_frmsizeenum size{};
+        size.pixel_format = format.pixelformat;
+        for (size.index = 0; size.index < 256 && Ioctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0;
+             ++size.index) {
+            if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+                add(size.discrete.width, size.discrete.height);
+            } else {
+                add(size.stepwise.min_width, size.stepwise.min_height);
+                add(size.stepwise.max_width, size.stepwise.max_height);
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    std::stable_sort(sizes.begin(), sizes.end(), [](const FrameSize& a, const FrameSize& b) {
+        return static_cast<long>(a.width) * a.height < static_cast<long>(b.width) * b.height;
+    });
+    return sizes;
+}
 
 const char* CameraErrorCodeName(CameraErrorCode code) {
     switch (code) {

@@ -39,6 +39,24 @@ std::filesystem::path CameraDeviceDir();
 // camera); nodes that open but capture nothing (metadata nodes) are not.
 std::vector<std::filesystem::path> ListCameraDevices();
 
+// A picture size in pixels.
+struct FrameSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const FrameSize& other) const {
+        return width == other.width && height == other.height;
+    }
+};
+
+// The node's card name (VIDIOC_QUERYCAP), or the node's file name when the
+// node does not open or does not answer.
+std::string CameraDeviceName(const std::filesystem::path& node);
+
+// The frame sizes the node reports (VIDIOC_ENUM_FRAMESIZES over its pixel
+// formats), largest area last, each once; a stepwise range gives its
+// smallest and largest size. Empty when the node does not open or answer.
+std::vector<FrameSize> CameraFrameSizes(const std::filesystem::path& node);
+
 // True when `path` names a character device (a camera node rather than a file).
 bool IsDeviceNode(const std::filesystem::path& path);
 

@@ -1,5 +1,6 @@
 #include "platform/camera/camera_source.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <system_error>
@@ -70,10 +71,14 @@ void CameraSource::Initialize() {
         StartFile(demo, Kind::Demo);
         return;
     }
-    if (requestedFrontFacing_ && devices.size() < 2)
-        LogInfo("camera: there is no second camera; the front camera is " +
+    const auto chosen = std::find(devices.begin(), devices.end(), requestedDevice_);
+    const size_t back = chosen == devices.end() ? 0 : static_cast<size_t>(chosen - devices.begin());
+    if (!requestedDevice_.empty() && chosen == devices.end())
+        LogInfo("camera: the chosen camera " + requestedDevice_.string() + " is not there; using " +
                 devices.front().string());
-    StartDevice(devices[requestedFrontFacing_ && devices.size() > 1 ? 1 : 0]);
+    if (requestedFrontFacing_ && devices.size() < 2)
+        LogInfo("camera: there is no second camera; the front camera is " + devices[back].string());
+    StartDevice(devices[requestedFrontFacing_ ? (back + 1) % devices.size() : back]);
 }
 
 void CameraSource::StartDevice(const fs::path& node) {

@@ -8,9 +8,9 @@
 // Implemented:
 //  [X] Real cameras: the capture-capable /dev/videoN nodes through OpenCV's
 //      V4L2 backend, read on a capture thread; the back camera is the first
-//      node, the front camera the second (the first again when there is
-//      only one). The requested size and rate are asked of the device, which
-//      answers with the size it has: the frames have the device's size.
+//      node or the requested device, the front camera the next one (the
+//      same again when there is only one). The requested size and rate are asked of the device,
+//      which answers with the size it has: the frames have the device's size.
 //  [X] A camera file (`umbrascan --camera FILE`, SetCameraFile): a picture,
 //      repeated at the requested rate (30 per second when none), or a video,
 //      looped at its own rate, both at the file's own size (not scaled to
@@ -76,6 +76,11 @@ class CameraSource : public Component {
     void SetRequestedHeight(int height) { requestedHeight_ = height; }
     void SetRequestedFrontFacing(bool front);
     void SetRequestedFrameRate(float fps) { requestedFrameRate_ = fps; }
+    // The device node to use as the back camera (the front camera is the
+    // next device); empty or not among the devices: the first device. Applies
+    // at the next Initialize(); a camera file goes before it.
+    const std::filesystem::path& requestedDevice() const { return requestedDevice_; }
+    void SetRequestedDevice(const std::filesystem::path& node) { requestedDevice_ = node; }
 
     // The phone's front-camera low-light workaround: kept, not used here.
     bool frontCameraLowLightFix() const { return lowLightFix_; }
@@ -146,6 +151,7 @@ class CameraSource : public Component {
     int requestedHeight_ = 480;
     bool requestedFrontFacing_ = false;
     float requestedFrameRate_ = 30;
+    std::filesystem::path requestedDevice_;
     bool lowLightFix_ = false;
 
     State state_ = State::Idle;

@@ -1,5 +1,7 @@
 #include "platform/camera/capture_device.h"
 
+#include "platform/camera/file_frames.h"
+
 #include <optional>
 
 #include <opencv2/imgproc.hpp>
@@ -28,6 +30,15 @@ struct TestDevices {
 std::optional<TestDevices>& DevicesForTests() {
     static std::optional<TestDevices> devices;
     return devices;
+}
+
+CaptureDeviceDescriber& DescriberForTests() {
+    static CaptureDeviceDescriber describer;
+    return describer;
+}
+
+CameraChoice Describe(const std::filesystem::path& node) {
+    return DescriberForTests() ? DescriberForTests()(node) : DescribeV4l2Device(node);
 }
 
 }  // namespace
@@ -61,6 +72,36 @@ void SetCaptureDevicesForTests(std::vector<std::filesystem::path> devices,
 
 void ClearCaptureDevicesForTests() {
     DevicesForTests().reset();
+    DescriberForTests() = nullptr;
+}
+
+void SetCaptureDeviceDescriberForTests(CaptureDeviceDescriber describer) {
+    DescriberForTests() = std::move(describer);
+}
+
+CameraChoice DescribeV4l2Device(const std::filesystem::path& node) {
+    return {node, CameraDeviceName(node), CameraFrameSizes(node)};
+}
+
+std::vector<CameraChoice> CameraChoices() {
+    std::vector<CameraChoice> choices;
+    const std::filesystem::path& file = CameraFile();
+    if (!file.empty()) {
+        if (IsDeviceNode(file)) {
+            choices.push_back(Describe(file));
+            return choices;
+        }
+        CameraChoice choice{file, file.filename().string(), {}};
+        // A file plays at its own size: that is the one size it offers.
+        FileFrames frames;
+        std::string error;
+        if (frames.Open(file, 30, error))
+            choice.sizes.push_back({frames.size().width, frames.size().height});
+        choices.push_back(std::move(choice));
+        return choices;
+    }
+    for (const auto& node : CaptureDeviceList()) choices.push_back(Describe(node));
+    return choices;
 }
 
 std::vector<std::filesystem::path> CaptureDeviceList() {

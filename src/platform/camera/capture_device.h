@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -50,11 +52,30 @@ using CaptureDeviceOpener =
 std::unique_ptr<CaptureDevice> OpenV4l2Device(const CaptureRequest& request,
                                               CameraErrorCode& error);
 
+// A camera the options offer: its node (or the camera file), the name shown
+// for it and the frame sizes it gives.
+struct CameraChoice {
+    std::filesystem::path node;
+    std::string name;
+    std::vector<FrameSize> sizes;
+};
+// Describes one device node: the V4L2 card name and frame sizes.
+using CaptureDeviceDescriber = std::function<CameraChoice(const std::filesystem::path& node)>;
+CameraChoice DescribeV4l2Device(const std::filesystem::path& node);
+
+// The cameras to choose from: the camera file alone when one is set (a device
+// node with its name and sizes, a picture or video with its own size and its
+// file name), else the capture devices in their order. Empty when there is
+// neither (the demo clip plays).
+std::vector<CameraChoice> CameraChoices();
+
 // Tests: replaces the device list and the opener for every camera source;
-// ClearCaptureDevicesForTests goes back to the real devices.
+// ClearCaptureDevicesForTests goes back to the real devices (and describer).
 void SetCaptureDevicesForTests(std::vector<std::filesystem::path> devices,
                                CaptureDeviceOpener opener);
 void ClearCaptureDevicesForTests();
+// Tests: replaces how device nodes are described (names and sizes).
+void SetCaptureDeviceDescriberForTests(CaptureDeviceDescriber describer);
 
 // The devices camera sources use (the real list, or the tests' list), and the
 // opener for them.

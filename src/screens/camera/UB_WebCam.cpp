@@ -114,6 +114,7 @@ void UB_WebCam::Start() {
     UB_Options::init();
     cameraSource->SetRequestedHeight(UB_Options::getCameraResulutionHeight());
     cameraSource->SetRequestedWidth(UB_Options::getCameraResulutionWidth());
+    cameraSource->SetRequestedDevice(UB_Options::CameraDevice);
     cameraSource->SetRequestedFrontFacing(IsFrontFacing);
     cameraSource->SetRequestedFrameRate(static_cast<float>(UB_Options::getCameraFPS()));
     if (UB_Options::isCameraAccess()) {

@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -15,6 +17,7 @@
 #include "detection/UB_FaceDetector.h"
 #include "platform/automation.h"
 #include "platform/camera/camera_devices.h"
+#include "platform/camera/capture_device.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/paths.h"
@@ -334,6 +337,64 @@ TEST_F(WebCamTest, ASavedPhotoIsToldByAShortToastWithItsNameAFailedOneByTheError
         runner_.reset();
         Engine::Destroy();
     }
+}
+
+// A device that never gives a frame: it only keeps the request it was opened with.
+struct OpenedRequests {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<CaptureRequest> requests;
+};
+class SilentDevice : public CaptureDevice {
+  public:
+    bool Read(cv::Mat&) override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return interrupted_; });
+        return false;
+    }
+    void Interrupt() override {
+        std::lock_guard lock(mutex_);
+        interrupted_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool interrupted_ = false;
+};
+
+TEST_F(WebCamTest, TheChosenCameraOpensAtTheStoredSizeAndAFileCameraAtItsOwn) {
+    UB_Options::CameraResolution = 1;
+    UB_Options::CameraSize = "1280x720";
+    UB_Options::CameraDevice = "/fake/video2";
+    auto opened = std::make_shared<OpenedRequests>();
+    SetCaptureDevicesForTests({"/fake/video0", "/fake/video2"},
+                              [opened](const CaptureRequest& request, CameraErrorCode&) {
+                                  std::lock_guard lock(opened->mutex);
+                                  opened->requests.push_back(request);
+                                  opened->changed.notify_all();
+                                  return std::make_unique<SilentDevice>();
+                              });
+    struct Reset {
+        ~Reset() { ClearCaptureDevicesForTests(); }
+    } reset;
+
+    // A file camera plays at the file's own size whatever the stored one.
+    Open();
+    ASSERT_TRUE(Screen().texture);
+    EXPECT_EQ(Screen().texture->width(), 512);
+    EXPECT_EQ(Screen().texture->height(), 512);
+    Engine::Destroy();
+
+    SetCameraFile({});
+    Open();
+    std::unique_lock lock(opened->mutex);
+    ASSERT_TRUE(opened->changed.wait_for(lock, std::chrono::seconds(10),
+                                         [&] { return !opened->requests.empty(); }));
+    EXPECT_EQ(opened->requests[0].node, "/fake/video2");
+    EXPECT_EQ(opened->requests[0].width, 1280);
+    EXPECT_EQ(opened->requests[0].height, 720);
 }
 
 TEST_F(WebCamTest, SwitchingTwiceReturnsToTheBackCameraWithANewTracker) {
