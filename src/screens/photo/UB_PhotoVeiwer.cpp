@@ -102,12 +102,15 @@ void UB_PhotoVeiwer::Update() {
     }
     if (rgbMat.empty() || !isNeadUpdateTexture)
         return;
-    try {
-        if (texture)
-            platform::MatToTexture(rgbMat, *texture);
-    } catch (const std::exception& e) {
-        platform::LogWarning("UB_ImageViewer: cannot show '" + curFilePath + "': " + e.what());
+    if (!pictureInTexture_) {
+        try {
+            if (texture)
+                platform::MatToTexture(rgbMat, *texture);
+        } catch (const std::exception& e) {
+            platform::LogWarning("UB_ImageViewer: cannot show '" + curFilePath + "': " + e.what());
+        }
     }
+    pictureInTexture_ = false;
     isNeadUpdateTexture = false;
     if (displayFacePoints && !scanning_)
         StartScan();
@@ -120,6 +123,7 @@ void UB_PhotoVeiwer::Open() {
     reading_ = true;
     scanning_ = false;
     scanned_ = false;
+    pictureInTexture_ = false;
     isGetImg = false;
     curVeiwer->adopt(curFilePath, cv::Mat());
     worker_->Post([this, generation = generation_, path = curFilePath] {
@@ -128,6 +132,13 @@ void UB_PhotoVeiwer::Open() {
         if (beforeWork)
             beforeWork(false);
         read.picture = tlx::Image::TLX_ImageReader::Read(path);
+        // The texture's allocation and copy of a large picture take tens of
+        // milliseconds: they are done here, the upload on the main thread.
+        if (!read.picture.empty()) {
+            read.texture = std::make_unique<platform::Texture2D>(
+                read.picture.cols, read.picture.rows, platform::TextureFormat::RGB24);
+            platform::MatToPixels(read.picture, *read.texture);
+        }
         Hand(std::move(read));
     });
 }
@@ -206,7 +217,9 @@ void UB_PhotoVeiwer::Adopt(Handed result) {
     frameWidth = curVeiwer->width();
     frameHeight = curVeiwer->height();
     const int w = curVeiwer->width(), h = curVeiwer->height();
-    auto next = std::make_unique<platform::Texture2D>(w, h, platform::TextureFormat::RGB24);
+    std::unique_ptr<platform::Texture2D> next = std::move(result.texture);
+    next->Apply();
+    pictureInTexture_ = true;
     if (platform::Quad* quad = scene()->FindQuad(PhotoViewerLayout::kQuad)) {
         quad->size = {static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
         quad->texture = next.get();
@@ -320,8 +333,18 @@ void UB_PhotoVeiwer::OnDestroy() {
         UBFaceDetector->Destroy();
         UBFaceDetector.reset();
     }
-    // The working picture and the reader's are one Mat: both headers let go.
+    // The working picture and the reader's are one Mat: both headers let go,
+    // and the worker frees it (a large picture takes milliseconds to free).
+    cv::Mat working = std::move(rgbMat);
     rgbMat.release();
-    if (curVeiwer)
+    cv::Mat read;
+    if (curVeiwer) {
+        read = std::move(curVeiwer->imgMat);
         curVeiwer->imgMat.release();
+    }
+    if (!working.empty() || !read.empty())
+        worker_->Post([working, read]() mutable {
+            working.release();
+            read.release();
+        });
 }

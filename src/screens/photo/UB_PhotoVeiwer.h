@@ -139,6 +139,8 @@ class UB_PhotoVeiwer : public platform::Component {
         uint64_t generation = 0;
         bool scan = false;  // a scan's result, else a reading's
         cv::Mat picture;    // empty when the file could not be read
+        // A reading's picture, already in a texture's pixels (not applied).
+        std::unique_ptr<platform::Texture2D> texture;
         std::shared_ptr<UB_FaceDetector> detector;
         std::string error;  // why the scan failed; empty when it did not
     };
@@ -149,6 +151,8 @@ class UB_PhotoVeiwer : public platform::Component {
     bool reading_ = false;
     bool scanning_ = false;
     bool scanned_ = false;
+    // The texture already holds the working picture (filled on the worker).
+    bool pictureInTexture_ = false;
     // The worker's results, taken by the main thread each frame.
     std::mutex handedMutex_;
     std::vector<Handed> handed_;
