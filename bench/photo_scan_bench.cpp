@@ -187,8 +187,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     for (DetectorType type : {DetectorType::Base_haara, DetectorType::Base_Dlib}) {
-        benchmark::RegisterBenchmark((std::string("BM_ViewerOpening12MP/") + TypeName(type)).c_str(),
-                                     BM_ViewerOpening, type)
+        benchmark::RegisterBenchmark(
+            (std::string("BM_ViewerOpening12MP/") + TypeName(type)).c_str(), BM_ViewerOpening, type)
             ->Iterations(3)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -200,8 +200,7 @@ void UB_PhotoVeiwer::Adopt(Handed result) {
             if (texture)
                 platform::MatToTexture(rgbMat, *texture);
         } catch (const std::exception& e) {
-            platform::LogWarning("UB_ImageViewer: cannot show '" + curFilePath +
-                                 "': " + e.what());
+            platform::LogWarning("UB_ImageViewer: cannot show '" + curFilePath + "': " + e.what());
         }
         return;
     }
