@@ -124,6 +124,7 @@ void UB_PhotoVeiwer::Open() {
     scanning_ = false;
     scanned_ = false;
     pictureInTexture_ = false;
+    propertiesPending_ = false;
     isGetImg = false;
     curVeiwer->adopt(curFilePath, cv::Mat());
     worker_->Post([this, generation = generation_, path = curFilePath] {
@@ -205,6 +206,7 @@ void UB_PhotoVeiwer::Adopt(Handed result) {
         return;
     }
     reading_ = false;
+    const bool showProperties = std::exchange(propertiesPending_, false);
     if (result.picture.empty()) {
         platform::LogWarning("UB_ImageViewer: cannot read the picture '" + curFilePath + "'");
         ShowOpenError(curFilePath);
@@ -230,6 +232,8 @@ void UB_PhotoVeiwer::Adopt(Handed result) {
     UBFaceDetector->init(static_cast<float>(frameWidth), static_cast<float>(frameHeight), h, w);
     UBFaceDetector->extendForehead = UB_Options::extendForehead;
     UBFaceDetector->displayFaceRects = UB_Options::displayFaceRects;
+    if (showProperties)
+        ShowPropertis();
 }
 
 void UB_PhotoVeiwer::ShowOpenError(const std::string& fileName) {
@@ -290,6 +294,10 @@ void UB_PhotoVeiwer::Page(bool next) {
 }
 
 void UB_PhotoVeiwer::ShowPropertis() {
+    if (reading_ && isOpen) {
+        propertiesPending_ = true;
+        return;
+    }
     if (!curVeiwer->isOpen()) {
         ShowOpenError(curFilePath);
         return;

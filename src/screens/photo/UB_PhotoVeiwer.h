@@ -111,7 +111,8 @@ class UB_PhotoVeiwer : public platform::Component {
     void OnHidenCanvasButton();
     // Shows the menu layer.
     void OnScreenClick();
-    // The properties box: path, size and, when the file has them, its camera data.
+    // The properties box: path, size and, when the file has them, its camera
+    // data; asked for while the file is being read, it opens once it is read.
     void ShowPropertis();
     // Scanning on (true) or off (false); the picture is read again from its file.
     void OnBtnScaneFace(bool isdisplayFacePoints);
@@ -153,6 +154,8 @@ class UB_PhotoVeiwer : public platform::Component {
     bool scanned_ = false;
     // The texture already holds the working picture (filled on the worker).
     bool pictureInTexture_ = false;
+    // The properties were asked for while the file was being read.
+    bool propertiesPending_ = false;
     // The worker's results, taken by the main thread each frame.
     std::mutex handedMutex_;
     std::vector<Handed> handed_;

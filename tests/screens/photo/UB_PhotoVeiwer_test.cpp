@@ -131,6 +131,21 @@ TEST_F(PhotoViewerTest, PagingDuringAScanDropsItsResult) {
     EXPECT_EQ(cv::norm(TextureRgb(viewer), PlainRgb("coffee.png"), cv::NORM_INF), 0);
 }
 
+TEST_F(PhotoViewerTest, PropertiesAskedForWhileTheFileIsReadOpenOnceItIs) {
+    auto gate = WorkerGate::Install();
+    const std::string file = testing_support::TestData("chelsea.png").string();
+    TLX_FileBrowseOption::playFileName = file;
+    Launch();
+    ASSERT_TRUE(FramesUntil([&] { return gate->Entered() == 1; }));
+    Viewer().ShowPropertis();
+    Engine::Get().RunFrame();
+    EXPECT_EQ(Box().Status, TLX_MsgStatus::Hiden);
+    gate->Allow(2);
+    ASSERT_TRUE(FramesUntil([&] { return Box().Status == TLX_MsgStatus::Show; }));
+    EXPECT_EQ(Box().ErrLevel, tlx::MsgBox::TLX_MsgErrLevel::Info);
+    EXPECT_EQ(Box().msgText, "File:'" + file + "'\n Size: 451x300");
+}
+
 TEST_F(PhotoViewerTest, OpensTheListingEntryHandedOverAndFitsIt) {
     const fs::path folder = Folder({{"coffee.png", "coffee.png"}, {"astronaut.png", "face.png"}});
     HandOver(folder / "coffee.png");
