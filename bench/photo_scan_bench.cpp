@@ -2,8 +2,13 @@
 // picture is astronaut.png scaled up to 3464 x 3464 (12.0 megapixels), as a
 // camera photo of one face would be. Measured are Detect of a fresh detector
 // on the full picture (each opening makes a new detector) for the Haar and
-// the dlib detector, and the whole frame in which the viewer opens such a
-// JPEG file: reading it, making the detector, scanning, and the texture copy.
+// the dlib detector on one core, and the headless viewer opening such a JPEG
+// file with every core (the viewer reads and scans on its worker, the
+// detector's work on the compute pool, OpenCV's loops on as many threads):
+// the longest frame meanwhile, the time until the picture is shown and the
+// time until its marks are.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,11 +21,13 @@
 #include "bench_frames.h"
 #include "build_info.h"
 #include "detection/UB_FaceDetector.h"
+#include "platform/compute_pool.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "screens/photo/PhotoViewerLayout.h"
+#include "screens/photo/TLX_ImageReader.h"
 #include "screens/photo/UB_PhotoVeiwer.h"
 #include "settings/UB_Options.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
@@ -77,10 +84,13 @@ void BM_PhotoScan(benchmark::State& state, DetectorType type) {
         state.SkipWithError("the face was not found in every scan");
 }
 
-// The frame in which the headless viewer opens the 12-megapixel JPEG with
-// scanning on; switching the scan on again makes the next frame open it anew.
-void BM_ViewerOpeningFrame(benchmark::State& state) {
+// The headless viewer opens the 12-megapixel JPEG with scanning on (switching
+// the scan on again opens it anew), frames running meanwhile as fast as they
+// go. Timed per opening: until the frame that shows the picture, until the
+// frame that shows the marks (the iteration's time), and the longest frame.
+void BM_ViewerOpening(benchmark::State& state, DetectorType type) {
     namespace fs = std::filesystem;
+    using Clock = std::chrono::steady_clock;
     const cv::Mat& picture = Picture12MP();
     if (picture.empty()) {
         state.SkipWithError("cannot read astronaut.png");
@@ -97,7 +107,12 @@ void BM_ViewerOpeningFrame(benchmark::State& state) {
     platform::Prefs::ResetInstance();
     UB_Options::ResetToInitialValues();
     UB_Options::init();
+    UB_Options::detectorType = type;
+    // As the main menu does before a scanning screen opens.
+    UB_FaceDetector::PreloadModels(type);
+    UB_FaceDetector::WaitForPreload();
     tlx::FileBrowser::TLX_FileBrowseOption::playFileName = file.string();
+    cv::setNumThreads(platform::ComputeThreads());
 
     std::string error;
     if (!platform::Engine::Create(std::make_unique<platform::HeadlessBackend>(), {}, error)) {
@@ -108,29 +123,57 @@ void BM_ViewerOpeningFrame(benchmark::State& state) {
     PhotoViewerLayout::RegisterScene(engine);
     engine.LoadScene(PhotoViewerLayout::kScene);
     engine.RunFrame();
-    double faces = 0;
+    double faces = 0, longest = 0, toPicture = 0, toMarks = 0;
+    bool stuck = false;
     for (auto _ : state) {
-        state.PauseTiming();
         UB_PhotoVeiwer* viewer = UB_PhotoVeiwer::me1;
+        // The opening under way is finished first.
+        while (viewer->busy()) engine.RunFrame();
         viewer->OnBtnScaneFace(true);
-        state.ResumeTiming();
-        engine.RunFrame();
-        state.PauseTiming();
+        const Clock::time_point start = Clock::now();
+        double longestHere = 0, pictureHere = -1;
+        while (!viewer->scanned()) {
+            const Clock::time_point frameStart = Clock::now();
+            engine.RunFrame();
+            const Clock::time_point frameEnd = Clock::now();
+            longestHere =
+                std::max(longestHere, std::chrono::duration<double>(frameEnd - frameStart).count());
+            if (pictureHere < 0 && viewer->curVeiwer->isOpen() && !viewer->isNeadUpdateTexture)
+                pictureHere = std::chrono::duration<double>(frameEnd - start).count();
+            if (frameEnd - start > std::chrono::seconds(60)) {
+                stuck = true;
+                break;
+            }
+        }
+        const double marks = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(marks);
+        longest = std::max(longest, longestHere);
+        toPicture += pictureHere;
+        toMarks += marks;
         if (viewer->UBFaceDetector)
             faces += static_cast<double>(viewer->UBFaceDetector->facePoints.size());
-        state.ResumeTiming();
+        if (stuck)
+            break;
     }
     platform::Engine::Destroy();
+    cv::setNumThreads(0);
     fs::remove_all(folder);
-    state.counters["faces"] = benchmark::Counter(faces, benchmark::Counter::kAvgIterations);
-    if (faces != static_cast<double>(state.iterations()))
-        state.SkipWithError("expected the one face in every opening");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["faces"] = faces / n;
+    state.counters["longest_frame_ms"] = longest * 1000;
+    state.counters["picture_ms"] = toPicture / n * 1000;
+    state.counters["marks_ms"] = toMarks / n * 1000;
+    state.counters["threads"] = platform::ComputeThreads();
+    if (stuck)
+        state.SkipWithError("the scan did not end within 60 s");
+    else if (faces < n)
+        state.SkipWithError("the face was not found in every opening");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // One core, as on the phone's main thread.
+    // The scans alone on one core; the viewer's openings set every core.
     cv::setNumThreads(0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -143,9 +186,13 @@ int main(int argc, char** argv) {
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("BM_ViewerOpeningFrame12MP/Base_haara", BM_ViewerOpeningFrame)
-        ->Iterations(3)
-        ->Unit(benchmark::kMillisecond);
+    for (DetectorType type : {DetectorType::Base_haara, DetectorType::Base_Dlib}) {
+        benchmark::RegisterBenchmark(
+            (std::string("BM_ViewerOpening12MP/") + TypeName(type)).c_str(), BM_ViewerOpening, type)
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -52,6 +52,11 @@ void* Texture2D::handle() {
 }
 
 void MatToTexture(const cv::Mat& mat, Texture2D& texture) {
+    MatToPixels(mat, texture);
+    texture.Apply();
+}
+
+void MatToPixels(const cv::Mat& mat, Texture2D& texture) {
     if (mat.cols != texture.width() || mat.rows != texture.height() || mat.depth() != CV_8U ||
         mat.channels() != texture.channels()) {
         throw std::invalid_argument(
@@ -65,7 +70,6 @@ void MatToTexture(const cv::Mat& mat, Texture2D& texture) {
     for (int y = 0; y < mat.rows; ++y) {
         std::memcpy(out + rowBytes * (mat.rows - 1 - y), mat.ptr(y), rowBytes);
     }
-    texture.Apply();
 }
 
 void TextureToMat(const Texture2D& texture, cv::Mat& mat) {

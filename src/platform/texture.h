@@ -48,6 +48,9 @@ class Texture2D {
 // Copies an 8-bit RGBA or RGB Mat of the texture's size and channel count into
 // it, flipping the rows, and applies it. Throws std::invalid_argument on a mismatch.
 void MatToTexture(const cv::Mat& mat, Texture2D& texture);
+// MatToTexture's copy without the upload: touches only the texture's pixels,
+// so a worker thread may fill a texture that the main thread then applies.
+void MatToPixels(const cv::Mat& mat, Texture2D& texture);
 // Copies the texture into `mat` (reallocated to fit), flipping the rows back.
 void TextureToMat(const Texture2D& texture, cv::Mat& mat);
 

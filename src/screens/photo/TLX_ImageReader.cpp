@@ -1,5 +1,7 @@
 #include "screens/photo/TLX_ImageReader.h"
 
+#include <utility>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -15,20 +17,29 @@ void TLX_ImageReader::Awake() {
 }
 
 void TLX_ImageReader::open(const std::string& fileName) {
-    FullFileName = fileName;
-    imgMat.release();
+    adopt(fileName, Read(fileName));
+}
+
+cv::Mat TLX_ImageReader::Read(const std::string& fileName) {
+    cv::Mat picture;
     try {
         // The default mode gives three channels in blue-green-red order and
         // applies the EXIF orientation.
-        imgMat = platform::ReadPicture(fileName, cv::IMREAD_COLOR);
+        picture = platform::ReadPicture(fileName, cv::IMREAD_COLOR);
     } catch (const cv::Exception& e) {
         platform::LogWarning("cannot read the picture '" + fileName + "': " + e.what());
-        imgMat.release();
+        picture.release();
     }
+    if (!picture.empty())
+        cv::cvtColor(picture, picture, cv::COLOR_BGR2RGB);
+    return picture;
+}
+
+void TLX_ImageReader::adopt(const std::string& fileName, cv::Mat picture) {
+    FullFileName = fileName;
+    imgMat = std::move(picture);
     _width = imgMat.cols;
     _height = imgMat.rows;
-    if (!imgMat.empty())
-        cv::cvtColor(imgMat, imgMat, cv::COLOR_BGR2RGB);
 }
 
 }  // namespace tlx::Image

@@ -30,6 +30,11 @@ class TLX_ImageReader : public platform::Component {
     // A file that cannot be read as a picture leaves imgMat empty and the size
     // 0 x 0; nothing throws.
     void open(const std::string& fileName);
+    // Reads `fileName` as open() does and returns the picture (empty when it
+    // cannot be read); touches no reader, so any thread may call it.
+    static cv::Mat Read(const std::string& fileName);
+    // Holds `picture`, read from `fileName` by Read, as open() would have.
+    void adopt(const std::string& fileName, cv::Mat picture);
     // True when a picture that is not empty is held.
     bool isOpen() const { return !imgMat.empty(); }
     cv::Mat getImage() const { return imgMat; }

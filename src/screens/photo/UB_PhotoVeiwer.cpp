@@ -1,12 +1,14 @@
 #include "screens/photo/UB_PhotoVeiwer.h"
 
 #include <exception>
+#include <utility>
 
 #include "detection/UB_FaceDetector.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/widget.h"
+#include "platform/worker_thread.h"
 #include "screens/photo/PhotoViewerLayout.h"
 #include "screens/photo/TLX_ImageReader.h"
 #include "screens/photo/UB_ImageViewerControl.h"
@@ -40,7 +42,7 @@ const std::string& OpenErrorText() {
 
 }  // namespace
 
-UB_PhotoVeiwer::UB_PhotoVeiwer() = default;
+UB_PhotoVeiwer::UB_PhotoVeiwer() : worker_(std::make_unique<platform::WorkerThread>()) {}
 
 UB_PhotoVeiwer::~UB_PhotoVeiwer() {
     if (me1 == this)
@@ -87,6 +89,7 @@ void UB_PhotoVeiwer::Update() {
     if (ErrHelper && (ErrHelper->Status == tlx::MsgBox::TLX_MsgStatus::ReplyOK ||
                       ErrHelper->Status == tlx::MsgBox::TLX_MsgStatus::ReplyCancel))
         ErrHelper->clear();
+    TakeHanded();
     if (!isOpen)
         Open();
     if (!curVeiwer->isOpen())
@@ -99,49 +102,138 @@ void UB_PhotoVeiwer::Update() {
     }
     if (rgbMat.empty() || !isNeadUpdateTexture)
         return;
-    if (displayFacePoints && UBFaceDetector) {
+    if (!pictureInTexture_) {
         try {
-            UBFaceDetector->Detect(rgbMat);
+            if (texture)
+                platform::MatToTexture(rgbMat, *texture);
         } catch (const std::exception& e) {
-            // The picture is shown without marks rather than not at all.
-            platform::LogWarning("UB_ImageViewer: scanning '" + curFilePath +
-                                 "' failed: " + e.what());
+            platform::LogWarning("UB_ImageViewer: cannot show '" + curFilePath + "': " + e.what());
         }
     }
-    try {
-        if (texture)
-            platform::MatToTexture(rgbMat, *texture);
-    } catch (const std::exception& e) {
-        platform::LogWarning("UB_ImageViewer: cannot show '" + curFilePath + "': " + e.what());
-    }
+    pictureInTexture_ = false;
     isNeadUpdateTexture = false;
+    if (displayFacePoints && !scanning_)
+        StartScan();
 }
 
 void UB_PhotoVeiwer::Open() {
     isOpen = true;
     OnDestroy();
-    curVeiwer->open(curFilePath);
-    if (!curVeiwer->isOpen()) {
+    ++generation_;
+    reading_ = true;
+    scanning_ = false;
+    scanned_ = false;
+    pictureInTexture_ = false;
+    propertiesPending_ = false;
+    isGetImg = false;
+    curVeiwer->adopt(curFilePath, cv::Mat());
+    worker_->Post([this, generation = generation_, path = curFilePath] {
+        Handed read;
+        read.generation = generation;
+        if (beforeWork)
+            beforeWork(false);
+        read.picture = tlx::Image::TLX_ImageReader::Read(path);
+        // The texture's allocation and copy of a large picture take tens of
+        // milliseconds: they are done here, the upload on the main thread.
+        if (!read.picture.empty()) {
+            read.texture = std::make_unique<platform::Texture2D>(
+                read.picture.cols, read.picture.rows, platform::TextureFormat::RGB24);
+            platform::MatToPixels(read.picture, *read.texture);
+        }
+        Hand(std::move(read));
+    });
+}
+
+void UB_PhotoVeiwer::StartScan() {
+    std::shared_ptr<UB_FaceDetector> detector = std::move(UBFaceDetector);
+    if (!detector)
+        return;
+    scanning_ = true;
+    scanned_ = false;
+    // The shown picture stays as it is: the marks go into a copy.
+    worker_->Post([this, generation = generation_, picture = rgbMat, detector] {
+        Handed scan;
+        scan.generation = generation;
+        scan.scan = true;
+        scan.detector = detector;
+        if (beforeWork)
+            beforeWork(true);
+        try {
+            scan.picture = detector->Detect(picture.clone());
+        } catch (const std::exception& e) {
+            scan.error = e.what();
+        }
+        Hand(std::move(scan));
+    });
+}
+
+void UB_PhotoVeiwer::Hand(Handed result) {
+    std::lock_guard<std::mutex> lock(handedMutex_);
+    handed_.push_back(std::move(result));
+}
+
+void UB_PhotoVeiwer::TakeHanded() {
+    std::vector<Handed> taken;
+    {
+        std::lock_guard<std::mutex> lock(handedMutex_);
+        taken.swap(handed_);
+    }
+    // Results of an older opening are dropped here, their detectors with them.
+    for (Handed& result : taken)
+        if (result.generation == generation_)
+            Adopt(std::move(result));
+}
+
+void UB_PhotoVeiwer::Adopt(Handed result) {
+    if (result.scan) {
+        scanning_ = false;
+        scanned_ = true;
+        UBFaceDetector = std::move(result.detector);
+        if (!result.error.empty()) {
+            // The picture is shown without marks rather than not at all.
+            platform::LogWarning("UB_ImageViewer: scanning '" + curFilePath +
+                                 "' failed: " + result.error);
+            return;
+        }
+        rgbMat = result.picture;
+        curVeiwer->adopt(curFilePath, rgbMat);
+        try {
+            if (texture)
+                platform::MatToTexture(rgbMat, *texture);
+        } catch (const std::exception& e) {
+            platform::LogWarning("UB_ImageViewer: cannot show '" + curFilePath + "': " + e.what());
+        }
+        return;
+    }
+    reading_ = false;
+    const bool showProperties = std::exchange(propertiesPending_, false);
+    if (result.picture.empty()) {
         platform::LogWarning("UB_ImageViewer: cannot read the picture '" + curFilePath + "'");
         ShowOpenError(curFilePath);
         return;
     }
+    curVeiwer->adopt(curFilePath, std::move(result.picture));
     isGetImg = false;
     isNeadUpdateTexture = true;
     frameWidth = curVeiwer->width();
     frameHeight = curVeiwer->height();
     const int w = curVeiwer->width(), h = curVeiwer->height();
-    auto next = std::make_unique<platform::Texture2D>(w, h, platform::TextureFormat::RGB24);
+    std::unique_ptr<platform::Texture2D> next = std::move(result.texture);
+    next->Apply();
+    pictureInTexture_ = true;
     if (platform::Quad* quad = scene()->FindQuad(PhotoViewerLayout::kQuad)) {
         quad->size = {static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
         quad->texture = next.get();
     }
     texture = std::move(next);
-    UBFaceDetector = std::make_unique<UB_FaceDetector>();
+    // Set up here: init reads and writes the options of the main thread.
+    UBFaceDetector = std::make_shared<UB_FaceDetector>();
     UBFaceDetector->stillPicture = true;
     UBFaceDetector->init(static_cast<float>(frameWidth), static_cast<float>(frameHeight), h, w);
     UBFaceDetector->extendForehead = UB_Options::extendForehead;
     UBFaceDetector->displayFaceRects = UB_Options::displayFaceRects;
+    if (showProperties)
+        ShowPropertis();
 }
 
 void UB_PhotoVeiwer::ShowOpenError(const std::string& fileName) {
@@ -202,6 +294,10 @@ void UB_PhotoVeiwer::Page(bool next) {
 }
 
 void UB_PhotoVeiwer::ShowPropertis() {
+    if (reading_ && isOpen) {
+        propertiesPending_ = true;
+        return;
+    }
     if (!curVeiwer->isOpen()) {
         ShowOpenError(curFilePath);
         return;
@@ -237,13 +333,25 @@ void UB_PhotoVeiwer::OnBackButtonClick() {
 
 void UB_PhotoVeiwer::OnDestroy() {
     TLX_FileBrowseOption::ForgetHandedFile(handOverCount_);
+    // Work not yet begun for this opening is not wanted any more.
+    worker_->DropPending();
     if (UBFaceDetector) {
         UBFaceDetector->Dispose();
         UBFaceDetector->Destroy();
         UBFaceDetector.reset();
     }
-    // The working picture and the reader's are one Mat: both headers let go.
+    // The working picture and the reader's are one Mat: both headers let go,
+    // and the worker frees it (a large picture takes milliseconds to free).
+    cv::Mat working = std::move(rgbMat);
     rgbMat.release();
-    if (curVeiwer)
+    cv::Mat read;
+    if (curVeiwer) {
+        read = std::move(curVeiwer->imgMat);
         curVeiwer->imgMat.release();
+    }
+    if (!working.empty() || !read.empty())
+        worker_->Post([working, read]() mutable {
+            working.release();
+            read.release();
+        });
 }

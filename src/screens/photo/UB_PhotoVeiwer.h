@@ -8,13 +8,23 @@
 // (an empty name ends the app). The file comes through TLX_FileBrowseOption:
 // the listing entry at its position, else playFileName.
 //
+// The file is read and scanned on a worker thread, so that the window keeps
+// drawing: the picture is shown as soon as it is read and again with its
+// marks when the scan is done. Every opening has a generation number; what
+// the worker hands back for an older opening (the user paged on) is dropped.
+// The detector is set up on the main thread and, while a scan runs, belongs
+// to the worker; UBFaceDetector holds it only once the scan is back.
+//
 // World units are picture pixels: the quad is frameWidth x frameHeight, so
 // the camera's half-height is measured in picture pixels. Zoom, pan, swipe
 // paging, the keys and the back key belong to UB_ImageViewerControl, which
 // calls the handlers below through me1.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -24,6 +34,9 @@
 
 class UB_FaceDetector;
 
+namespace platform {
+class WorkerThread;
+}
 namespace platform::ui {
 class Canvas;
 class Panel;
@@ -63,7 +76,8 @@ class UB_PhotoVeiwer : public platform::Component {
     std::unique_ptr<platform::Texture2D> texture;
     // The absolute path of the picture shown.
     std::string curFilePath;
-    std::unique_ptr<UB_FaceDetector> UBFaceDetector;
+    // The detector of the last scan handed back; null while a scan runs.
+    std::shared_ptr<UB_FaceDetector> UBFaceDetector;
     tlx::MsgBox::TLX_MsgBox* ErrHelper = nullptr;
     tlx::Image::TLX_ImageReader* curVeiwer = nullptr;
     // An opening of curFilePath has been done; clearing it reads the file again next frame.
@@ -81,6 +95,14 @@ class UB_PhotoVeiwer : public platform::Component {
     platform::Vec2 cameraSartPosition;
     // The running viewer, for the gesture component; null when none runs.
     static inline UB_PhotoVeiwer* me1 = nullptr;
+    // Called on the worker before each reading (false) and each scan (true);
+    // tests hold the worker there.
+    static inline std::function<void(bool scan)> beforeWork;
+
+    // True while an opening waits or the worker reads or scans for it.
+    bool busy() const { return !isOpen || reading_ || scanning_; }
+    // True once the current opening's scan has been handed back.
+    bool scanned() const { return isOpen && scanned_; }
 
     // Control handlers.
     // Leaves the viewer: to UB_Options::returnSceene, or ends the app when it is empty.
@@ -89,7 +111,8 @@ class UB_PhotoVeiwer : public platform::Component {
     void OnHidenCanvasButton();
     // Shows the menu layer.
     void OnScreenClick();
-    // The properties box: path, size and, when the file has them, its camera data.
+    // The properties box: path, size and, when the file has them, its camera
+    // data; asked for while the file is being read, it opens once it is read.
     void ShowPropertis();
     // Scanning on (true) or off (false); the picture is read again from its file.
     void OnBtnScaneFace(bool isdisplayFacePoints);
@@ -112,8 +135,39 @@ class UB_PhotoVeiwer : public platform::Component {
     void OnDestroy() override;
 
   private:
+    // What the worker hands back for one opening.
+    struct Handed {
+        uint64_t generation = 0;
+        bool scan = false;  // a scan's result, else a reading's
+        cv::Mat picture;    // empty when the file could not be read
+        // A reading's picture, already in a texture's pixels (not applied).
+        std::unique_ptr<platform::Texture2D> texture;
+        std::shared_ptr<UB_FaceDetector> detector;
+        std::string error;  // why the scan failed; empty when it did not
+    };
+
     // TLX_FileBrowseOption::handOverCount when this screen started.
     uint64_t handOverCount_ = 0;
+    uint64_t generation_ = 0;
+    bool reading_ = false;
+    bool scanning_ = false;
+    bool scanned_ = false;
+    // The texture already holds the working picture (filled on the worker).
+    bool pictureInTexture_ = false;
+    // The properties were asked for while the file was being read.
+    bool propertiesPending_ = false;
+    // The worker's results, taken by the main thread each frame.
+    std::mutex handedMutex_;
+    std::vector<Handed> handed_;
+
     void ShowOpenError(const std::string& fileName);
     void Page(bool next);
+    // Takes the worker's results; drops those of older openings.
+    void TakeHanded();
+    void Adopt(Handed result);
+    // Sets the detector up for the working picture and scans a copy on the worker.
+    void StartScan();
+    void Hand(Handed result);
+    // Declared last: it is joined before the slot above goes.
+    std::unique_ptr<platform::WorkerThread> worker_;
 };

@@ -80,6 +80,7 @@ TEST_F(ImageViewerControlTest, DraggingRightPastTheMiddlePagesBackAndLeftPagesOn
     // -300: 13 frames of 24 units; the 14th movement pages instead of panning.
     EXPECT_EQ(DragUntilPaged(10), 14);
     Feed({photo_test::NoTouch()});
+    WaitIdle();
     int prev = -1;
     files->getPrevItem(start_, false, prev);
     EXPECT_EQ(Viewer().iSelectFile, prev);

@@ -3,8 +3,11 @@
 // layer and going back. Pictures are real files in a temporary folder.
 #include "screens/photo/UB_PhotoVeiwer.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -37,7 +40,111 @@ cv::Mat TextureRgb(const UB_PhotoVeiwer& viewer) {
     return mat;
 }
 
+cv::Mat PlainRgb(const std::string& picture) {
+    cv::Mat mat = cv::imread(testing_support::TestData(picture).string());
+    cv::cvtColor(mat, mat, cv::COLOR_BGR2RGB);
+    return mat;
+}
+
+// Holds the viewer's worker before each of its jobs (readings and scans, in
+// order, counted from 1) until the test lets that job go.
+class WorkerGate {
+  public:
+    static std::shared_ptr<WorkerGate> Install() {
+        auto gate = std::make_shared<WorkerGate>();
+        UB_PhotoVeiwer::beforeWork = [gate](bool) { gate->Enter(); };
+        return gate;
+    }
+    ~WorkerGate() = default;
+    void Allow(int jobs) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        allowed_ = jobs;
+        changed_.notify_all();
+    }
+    int Entered() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entered_;
+    }
+
+  private:
+    void Enter() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const int job = ++entered_;
+        // A limit, so that a failed test never keeps the worker.
+        changed_.wait_for(lock, std::chrono::seconds(30), [&] { return allowed_ >= job; });
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int entered_ = 0;
+    int allowed_ = 0;
+};
+
 }  // namespace
+
+TEST_F(PhotoViewerTest, ThePictureShowsWhileTheScanRunsAndTheMarksWhenItIsDone) {
+    auto gate = WorkerGate::Install();
+    gate->Allow(1);  // the reading; the scan is held
+    TLX_FileBrowseOption::playFileName = testing_support::TestData("astronaut.png").string();
+    Launch();
+    UB_PhotoVeiwer& viewer = Viewer();
+    ASSERT_TRUE(FramesUntil([&] { return gate->Entered() == 2 && !viewer.isNeadUpdateTexture; }));
+    ASSERT_TRUE(viewer.texture);
+    const cv::Mat plain = PlainRgb("astronaut.png");
+    EXPECT_EQ(cv::norm(TextureRgb(viewer), plain, cv::NORM_INF), 0);
+    EXPECT_TRUE(viewer.busy());
+    EXPECT_FALSE(viewer.scanned());
+    EXPECT_DOUBLE_EQ(viewer.frameWidth, 512);
+
+    gate->Allow(2);
+    ASSERT_TRUE(FramesUntil([&] { return viewer.scanned(); }));
+    EXPECT_FALSE(viewer.busy());
+    EXPECT_GT(cv::norm(TextureRgb(viewer), plain, cv::NORM_L1), 0);
+    ASSERT_NE(viewer.UBFaceDetector, nullptr);
+    EXPECT_EQ(viewer.UBFaceDetector->facePoints.size(), 1u);
+}
+
+TEST_F(PhotoViewerTest, PagingDuringAScanDropsItsResult) {
+    const fs::path folder = Folder({{"astronaut.png", "a.png"}, {"coffee.png", "b.png"}});
+    HandOver(folder / "a.png");
+    auto gate = WorkerGate::Install();
+    gate->Allow(1);
+    Launch();
+    UB_PhotoVeiwer& viewer = Viewer();
+    ASSERT_TRUE(FramesUntil([&] { return gate->Entered() == 2 && !viewer.isNeadUpdateTexture; }));
+    viewer.OnBtnNextImage();
+    Engine::Get().RunFrame();
+    EXPECT_EQ(viewer.curFilePath, (folder / "b.png").string());
+    // The old scan ends and is handed back; the new reading is held.
+    gate->Allow(2);
+    ASSERT_TRUE(FramesUntil([&] { return gate->Entered() == 3; }));
+    Engine::Get().RunFrame();  // takes what the worker handed back before it
+    EXPECT_FALSE(viewer.scanned());
+    EXPECT_EQ(viewer.UBFaceDetector, nullptr);
+    EXPECT_TRUE(viewer.rgbMat.empty());
+    EXPECT_FALSE(viewer.curVeiwer->isOpen());
+    EXPECT_EQ(cv::norm(TextureRgb(viewer), PlainRgb("astronaut.png"), cv::NORM_INF), 0);
+
+    gate->Allow(4);
+    ASSERT_TRUE(FramesUntil([&] { return viewer.scanned(); }));
+    EXPECT_DOUBLE_EQ(viewer.frameWidth, 600);
+    EXPECT_EQ(viewer.UBFaceDetector->facePoints.size(), 0u);
+    EXPECT_EQ(cv::norm(TextureRgb(viewer), PlainRgb("coffee.png"), cv::NORM_INF), 0);
+}
+
+TEST_F(PhotoViewerTest, PropertiesAskedForWhileTheFileIsReadOpenOnceItIs) {
+    auto gate = WorkerGate::Install();
+    const std::string file = testing_support::TestData("chelsea.png").string();
+    TLX_FileBrowseOption::playFileName = file;
+    Launch();
+    ASSERT_TRUE(FramesUntil([&] { return gate->Entered() == 1; }));
+    Viewer().ShowPropertis();
+    Engine::Get().RunFrame();
+    EXPECT_EQ(Box().Status, TLX_MsgStatus::Hiden);
+    gate->Allow(2);
+    ASSERT_TRUE(FramesUntil([&] { return Box().Status == TLX_MsgStatus::Show; }));
+    EXPECT_EQ(Box().ErrLevel, tlx::MsgBox::TLX_MsgErrLevel::Info);
+    EXPECT_EQ(Box().msgText, "File:'" + file + "'\n Size: 451x300");
+}
 
 TEST_F(PhotoViewerTest, OpensTheListingEntryHandedOverAndFitsIt) {
     const fs::path folder = Folder({{"coffee.png", "coffee.png"}, {"astronaut.png", "face.png"}});

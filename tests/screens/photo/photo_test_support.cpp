@@ -1,5 +1,7 @@
 #include "screens/photo/photo_test_support.h"
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 #include <exiv2/exiv2.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -7,6 +9,7 @@
 #include "e2e/PhotoHandOverScene.h"
 #include "platform/headless/headless_backend.h"
 #include "screens/photo/PhotoViewerLayout.h"
+#include "screens/photo/TLX_ImageReader.h"
 #include "screens/photo/UB_ImageViewerControl.h"
 #include "screens/photo/UB_PhotoVeiwer.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
@@ -111,10 +114,18 @@ void PhotoViewerTest::TearDown() {
     runner_.reset();
     if (Engine::HasBackend())
         Engine::Destroy();
+    UB_PhotoVeiwer::beforeWork = nullptr;
     AppStateTest::TearDown();
 }
 
 void PhotoViewerTest::Start(int width, int height) {
+    Launch(width, height);
+    if (HasFatalFailure())
+        return;
+    Frames(3);
+}
+
+void PhotoViewerTest::Launch(int width, int height) {
     // The input of an earlier engine (touches, held keys) does not carry over.
     Input::BeginFrame(InputState{});
     Input::BeginFrame(InputState{});
@@ -127,15 +138,39 @@ void PhotoViewerTest::Start(int width, int height) {
     PhotoViewerLayout::RegisterScene(Engine::Get());
     Engine::Get().RegisterScene("UB_FileBrowser", [](Scene&) {});
     Engine::Get().LoadScene(PhotoViewerLayout::kScene);
-    Frames(3);
 }
 
 void PhotoViewerTest::Frames(int n) {
     for (int i = 0; i < n; ++i) Engine::Get().RunFrame();
+    WaitIdle();
+}
+
+bool PhotoViewerTest::FramesUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        Engine::Get().RunFrame();
+    }
+    return true;
+}
+
+void PhotoViewerTest::WaitIdle() {
+    Scene* scene = Engine::Get().ActiveScene();
+    if (!scene || !scene->FindComponent<UB_PhotoVeiwer>())
+        return;
+    // A frame more: the texture is filled in the frame after the reading is back.
+    ASSERT_TRUE(FramesUntil([] {
+        const UB_PhotoVeiwer* viewer = UB_PhotoVeiwer::me1;
+        return !viewer ||
+               (!viewer->busy() && (!viewer->isNeadUpdateTexture || !viewer->curVeiwer->isOpen()));
+    }));
 }
 
 std::string PhotoViewerTest::Run(const std::string& text) {
-    return testing_support::RunScript(text, runner_);
+    std::string failure = testing_support::RunScript(text, runner_);
+    WaitIdle();
+    return failure;
 }
 
 void PhotoViewerTest::Feed(const std::vector<FrameInput>& inputs) {

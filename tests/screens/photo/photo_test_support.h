@@ -58,7 +58,15 @@ class PhotoViewerTest : public testing_support::AppStateTest {
 
     // Opens the engine at width x height and starts "UB_ImageViewer".
     void Start(int width = 540, int height = 960);
+    // Opens the engine and loads the scene without running a frame.
+    void Launch(int width = 540, int height = 960);
+    // Runs n frames, then on until the viewer has read and scanned what it opened.
     void Frames(int n);
+    // Runs frames until `done` holds or 20 s of the steady clock have passed;
+    // whether it held.
+    bool FramesUntil(const std::function<bool()>& done);
+    // Runs frames until the viewer has read and scanned what it opened.
+    void WaitIdle();
     // Runs a script to its end; the failure, or "".
     std::string Run(const std::string& text);
     // Plays one input per frame. What an input sets stays for the frames
