@@ -1,7 +1,9 @@
 #include "tlx/FileBrowser/TLX_FileProvenance.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -206,26 +208,33 @@ bool WriteProvenanceSidecar(const std::string& video, const TLX_Provenance& prov
 std::optional<TLX_Provenance> ReadProvenance(const std::string& path) {
     RegisterNamespace();
     try {
+        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(path));
+        int kind = Exiv2::ImageType::none;
+        try {
+            kind = Exiv2::ImageFactory::getType(*io);
+        } catch (const std::exception&) {
+            // exiv2 gives up on some short RIFF files: not a picture then.
+        }
+        if (kind == Exiv2::ImageType::png || kind == Exiv2::ImageType::jpeg) {
+            Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+            if (!image.get())
+                return std::nullopt;
+            image->readMetadata();
+            return FromXmp(image->xmpData());
+        }
+        // Any other file's provenance can only be in its sidecar.
         std::error_code ec;
         const std::string sidecar = ProvenanceSidecar(path);
-        if (std::filesystem::is_regular_file(sidecar, ec)) {
-            std::ifstream in(sidecar, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            Exiv2::XmpData xmp;
-            if (in && Exiv2::XmpParser::decode(xmp, text.str()) == 0)
-                return FromXmp(xmp);
+        if (!std::filesystem::is_regular_file(path, ec) ||
+            !std::filesystem::is_regular_file(sidecar, ec))
             return std::nullopt;
-        }
-        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(path));
-        const int kind = Exiv2::ImageFactory::getType(*io);
-        if (kind != Exiv2::ImageType::png && kind != Exiv2::ImageType::jpeg)
+        std::ifstream in(sidecar, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        Exiv2::XmpData xmp;
+        if (!in || Exiv2::XmpParser::decode(xmp, text.str()) != 0)
             return std::nullopt;
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
-        if (!image.get())
-            return std::nullopt;
-        image->readMetadata();
-        return FromXmp(image->xmpData());
+        return FromXmp(xmp);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -55,6 +55,10 @@ bool AddProvenanceToPng(std::vector<unsigned char>& png, const TLX_Provenance& p
 std::string ProvenancePacket(const TLX_Provenance& provenance, std::string& error);
 // The sidecar name of a recording: "NAME.avi.xmp".
 std::string ProvenanceSidecar(const std::string& path);
+// Writes `provenance` whole to the sidecar of the recording `video`,
+// replacing an older one; false with `error` set.
+bool WriteProvenanceSidecar(const std::string& video, const TLX_Provenance& provenance,
+                            std::string& error);
 
 // The provenance of the file at `path` (its own XMP, else its sidecar's);
 // nothing when it has none or it cannot be read. Never throws.
@@ -75,11 +79,4 @@ std::string ProvenanceText(const std::optional<TLX_ProvenanceReport>& report,
 // The report as JSON (null without one).
 nlohmann::json ProvenanceJson(const std::optional<TLX_ProvenanceReport>& report);
 
-}  // namespace tlx::FileBrowser
-
-namespace tlx::FileBrowser {
-// Writes `provenance` whole to the sidecar of the recording `video`,
-// replacing an older one; false with `error` set.
-bool WriteProvenanceSidecar(const std::string& video, const TLX_Provenance& provenance,
-                            std::string& error);
 }  // namespace tlx::FileBrowser
