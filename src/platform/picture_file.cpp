@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/library_logs.h"
 
@@ -65,6 +66,29 @@ cv::Mat ReadPicture(const std::string& path, int flags) {
         return cv::Mat();
     DropColourProfile(bytes);
     return cv::imdecode(bytes, flags);
+}
+
+cv::Mat PictureToRgba(const cv::Mat& image) {
+    cv::Mat eight = image;
+    if (image.depth() == CV_16U)
+        image.convertTo(eight, CV_8U, 1.0 / 257.0);
+    if (eight.depth() != CV_8U)
+        return {};
+    cv::Mat rgba;
+    switch (eight.channels()) {
+        case 1:
+            cv::cvtColor(eight, rgba, cv::COLOR_GRAY2RGBA);
+            break;
+        case 3:
+            cv::cvtColor(eight, rgba, cv::COLOR_BGR2RGBA);
+            break;
+        case 4:
+            cv::cvtColor(eight, rgba, cv::COLOR_BGRA2RGBA);
+            break;
+        default:
+            return {};
+    }
+    return rgba;
 }
 
 }  // namespace platform

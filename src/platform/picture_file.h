@@ -20,4 +20,8 @@ cv::Mat ReadPicture(const std::string& path, int flags);
 // are shown. Anything that is not a well-formed PNG stays as it is.
 void DropColourProfile(std::vector<uchar>& bytes);
 
+// A decoded picture (8 or 16-bit grey, BGR or BGRA, as cv::imread gives
+// it) as 8-bit RGBA; empty for another kind.
+cv::Mat PictureToRgba(const cv::Mat& picture);
+
 }  // namespace platform

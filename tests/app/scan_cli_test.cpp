@@ -283,7 +283,7 @@ TEST_F(ScanCli, VideoBecomesAMotionJpegAviAtTheSourceRateWithJsonPerFrame) {
     EXPECT_EQ(video.size, cv::Size(320, 240));
     EXPECT_DOUBLE_EQ(video.fps, 30.0);
     EXPECT_EQ(video.fourcc, "MJPG");
-    EXPECT_EQ(Listing(work_), std::set<std::string>{"out.avi"});
+    EXPECT_EQ(Listing(work_), (std::set<std::string>{"out.avi", "out.avi.xmp"}));
     EXPECT_TRUE(Contains(r.err, "10/10 frames")) << "progress: " << r.err;
 
     // With -o the JSON records still have standard output to themselves.
@@ -397,7 +397,7 @@ TEST_F(ScanCli, TruncatedVideoKeepsTheReadableFramesAndWarns) {
         }
         EXPECT_EQ(static_cast<size_t>(ReadVideo(out).frames), scanned)
             << "every scanned frame is written";
-        EXPECT_EQ(Listing(work_), (std::set<std::string>{"half.avi", "out.avi"}));
+        EXPECT_EQ(Listing(work_), (std::set<std::string>{"half.avi", "out.avi", "out.avi.xmp"}));
     }
 }
 
@@ -572,4 +572,64 @@ TEST_F(ScanCli, RelativeFoldersAreTakenFromTheWorkingFolder) {
     // Where it says it wrote is a full path.
     EXPECT_NE((r.out + r.err).find((work_ / "rel" / "data" / "demo").string()), std::string::npos)
         << r.out << r.err;
+}
+
+TEST_F(ScanCli, OutputsCarryHowTheyWereMadeAndInfoShowsIt) {
+    const fs::path photo = work_ / "photo.png", clip = work_ / "clip.avi";
+    CommandResult r = Scan({kPhoto, "-o", photo.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The clip's face is first found at its 15th frame.
+    r = Scan({kClip, "--frames", "20", "-o", clip.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(work_ / "clip.avi.xmp"));
+
+    auto info = [&](std::vector<std::string> args) {
+        std::vector<std::string> all{"--data-dir", data_.string(), "--config-dir", config_.string(),
+                                     "info"};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunUmbrascan(all);
+    };
+    CommandResult text = info({photo.string()});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_TRUE(Contains(
+        text.out, "\nMade by Umbrascan " + std::string(UMBRASCAN_VERSION) + ", haar detector at "))
+        << text.out;
+    EXPECT_TRUE(Contains(text.out, ", 1 face\n")) << text.out;
+    EXPECT_FALSE(Contains(text.out, "modified after capture")) << text.out;
+
+    CommandResult records = info({"--json", photo.string(), clip.string()});
+    ASSERT_EQ(records.exitCode, 0) << records.err;
+    std::vector<json> lines = JsonLines(records.out);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const json& line : lines) {
+        const json& p = line["provenance"];
+        ASSERT_TRUE(p.is_object()) << line.dump();
+        EXPECT_EQ(p["app"], "Umbrascan");
+        EXPECT_EQ(p["detector"], "haar");
+        EXPECT_EQ(p["marksDrawn"], true);
+        EXPECT_EQ(p["modified"], false);
+        ASSERT_GE(p["faces"].size(), 1u) << line.dump();
+        EXPECT_GT(p["faces"][0]["width"].get<int>(), 0);
+    }
+    EXPECT_EQ(lines[0]["provenance"]["camera"], kPhoto);
+    EXPECT_EQ(lines[0]["provenance"]["pixelSha256"].get<std::string>().size(), 64u);
+    EXPECT_TRUE(lines[1]["provenance"]["pixelSha256"].is_null());
+
+    // Pixels changed by another program that kept the metadata: told apart.
+    cv::Mat marked = cv::imread(photo.string(), cv::IMREAD_UNCHANGED);
+    marked.at<cv::Vec3b>(0, 0)[1] ^= 0x10;
+    std::vector<uchar> reencoded;
+    ASSERT_TRUE(cv::imencode(".png", marked, reencoded));
+    std::string bytes = ReadFile(photo);
+    const size_t chunk = bytes.find("iTXtXML:com.adobe.xmp");
+    ASSERT_NE(chunk, std::string::npos);
+    // The iTXt chunk (length, type, data, CRC) goes in after the new file's IHDR.
+    const size_t start = chunk - 4;
+    const uint32_t length = (uint8_t(bytes[start]) << 24) | (uint8_t(bytes[start + 1]) << 16) |
+                            (uint8_t(bytes[start + 2]) << 8) | uint8_t(bytes[start + 3]);
+    std::string edited(reencoded.begin(), reencoded.end());
+    edited.insert(33, bytes.substr(start, 12 + length));
+    WriteFile(photo, edited);
+    text = info({photo.string()});
+    EXPECT_TRUE(Contains(text.out, ", 1 face, modified after capture\n")) << text.out;
 }

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "tlx/FileBrowser/TLX_File.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+#include "tlx/FileBrowser/TLX_FileProvenance.h"
 #include "tlx/locale/CompositeFormat.h"
 #include "tlx/locale/TLX_LocaleHelper.h"
 
@@ -22,11 +23,14 @@ const char* kUsage =
     "usage: umbrascan info [--json] [-v] FILE...\n"
     "\n"
     "Prints each file's name, folder and size, and its camera data (orientation,\n"
-    "GPS position, shooting date) when it has some.\n"
+    "GPS position, shooting date) when it has some, and how it was made when the\n"
+    "app made it (a photo edited since says \"modified after capture\").\n"
     "\n"
     "  --json   one JSON object per file and line:\n"
     "           {\"file\":..,\"size\":..,\"orientation\":..,\"gps\":[lat,lon] or null,\n"
-    "            \"taken\":\"YYYY-MM-DDTHH:MM:SS\" or null}\n"
+    "            \"taken\":\"YYYY-MM-DDTHH:MM:SS\" or null,\n"
+    "            \"provenance\":{\"app\":..,\"detector\":..,\"faces\":[..],\"modified\":..} or "
+    "null}\n"
     "  -v       every log line on standard error, not only warnings and errors\n";
 
 // The shooting date as ISO 8601 (EXIF gives no time zone), or null.
@@ -95,11 +99,14 @@ int InfoMain(const std::vector<std::string>& args) {
         const auto size = fs::file_size(absolute, ec);
         entry.sizeFile = ec ? 0 : static_cast<int64_t>(size);
         if (json) {
-            nlohmann::json record = {{"file", file},
-                                     {"size", entry.sizeFile},
-                                     {"orientation", entry.getImageOrientation()},
-                                     {"gps", GpsJson(entry)},
-                                     {"taken", TakenJson(entry)}};
+            nlohmann::json record = {
+                {"file", file},
+                {"size", entry.sizeFile},
+                {"orientation", entry.getImageOrientation()},
+                {"gps", GpsJson(entry)},
+                {"taken", TakenJson(entry)},
+                {"provenance", tlx::FileBrowser::ProvenanceJson(
+                                   tlx::FileBrowser::CheckProvenance(absolute.string()))}};
             std::printf(
                 "%s\n",
                 record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
@@ -109,6 +116,8 @@ int InfoMain(const std::vector<std::string>& args) {
             tlx::Format(locale->Info_File, {entry.FileName, entry.path, entry.sizeFile});
         if (entry.isExifLoad())
             text += entry.getExifStr();
+        text += tlx::FileBrowser::ProvenanceText(
+            tlx::FileBrowser::CheckProvenance(absolute.string()), locale.get());
         std::printf("%s%s\n", first ? "" : "\n", text.c_str());
         first = false;
     }

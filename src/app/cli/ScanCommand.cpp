@@ -18,6 +18,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "app/cli/ScanOutput.h"
+#include "detection/CaptureProvenance.h"
 #include "detection/UB_FaceDetector.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -43,22 +44,9 @@ extern "C" void OnInterrupt(int) {
     g_interrupted = true;
 }
 
-const char* DetectorName(DetectorType type) {
-    switch (type) {
-        case DetectorType::Base_haara:
-            return "haar";
-        case DetectorType::Base_Dlib:
-            return "dlib";
-        case DetectorType::Cat:
-            return "cat";
-    }
-    return "none";
-}
-
 std::optional<int> ParseColor(const std::string& text) {
-    static const char* names[] = {"red", "green", "blue", "cyan", "yellow", "magenta", "pink"};
     for (int i = 0; i < 7; ++i) {
-        if (text == names[i] || text == std::to_string(i))
+        if (text == FaceColourName(i) || text == std::to_string(i))
             return i;
     }
     return std::nullopt;
@@ -240,6 +228,24 @@ struct ScanContext {
     std::set<fs::path> cleanedFolders;  // output folders cleared of stale temporaries
 };
 
+// The provenance of a picture made from `input`, with the hash of its pixels.
+tlx::FileBrowser::TLX_Provenance PictureProvenance(const std::string& input,
+                                                   const std::vector<TrackedRect>& faces,
+                                                   const cv::Mat& picture) {
+    auto provenance = CaptureProvenance(input, true, faces);
+    provenance.pixelHash = tlx::FileBrowser::PixelHash(picture);
+    return provenance;
+}
+
+// Commits the provenance sidecar of a written video; the video stays when
+// that fails.
+void WriteVideoProvenance(const std::string& video,
+                          const tlx::FileBrowser::TLX_Provenance& provenance) {
+    std::string error;
+    if (!tlx::FileBrowser::WriteProvenanceSidecar(video, provenance, error))
+        platform::LogWarning(tlx::FileBrowser::ProvenanceSidecar(video) + ": " + error);
+}
+
 // Gives the written output its final name. Without -o a name taken meanwhile
 // is kept, and the output goes to the next free name.
 bool CommitScanOutput(platform::WholeFile& out, OutputTarget& target, const std::string& input,
@@ -328,6 +334,7 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     Progress progress(displayName, estimate, kind == MediaKind::Video && context.writeFiles);
 
     cv::Mat rgba, bgr;
+    tlx::FileBrowser::TLX_Provenance videoProvenance = CaptureProvenance(input, true, {});
     long index = 0;
     bool resizedWarned = false;
     bool ok = true;
@@ -366,6 +373,10 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
                 } catch (const cv::Exception& e) {
                     platform::LogError(e.what());
                 }
+                std::string why;
+                if (encoded && !tlx::FileBrowser::AddProvenanceToPng(
+                                   png, PictureProvenance(input, detector.trackedRects, bgr), why))
+                    platform::LogWarning(target->path.string() + ": " + why);
                 if (!encoded || !out.Write(png.data(), png.size())) {
                     platform::LogError("cannot write " + target->path.string() + ": " +
                                        (encoded ? out.error() : "the picture cannot be encoded"));
@@ -374,6 +385,7 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
             } else {
                 // The writer reports nothing: the file must still be able to grow.
                 writer.write(bgr);
+                NoteNewFaces(videoProvenance, detector.trackedRects);
                 if (!out.CanGrow()) {
                     platform::LogError("cannot write " + target->path.string() + ": " +
                                        out.error());
@@ -413,6 +425,8 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
         return false;  // the temporary file goes with `out`
     if (!CommitScanOutput(out, *target, input, kind, index, context, !fixedTarget))
         return false;
+    if (kind == MediaKind::Video)
+        WriteVideoProvenance(target->path.string(), videoProvenance);
     if (!context.request.json || context.request.output) {
         std::fprintf(stderr, "%s -> %s\n", displayName.c_str(), target->path.c_str());
     }

@@ -9,6 +9,7 @@
 
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/picture_file.h"
 
 namespace platform::ui {
 namespace {
@@ -16,30 +17,6 @@ namespace {
 std::map<std::string, std::shared_ptr<Texture2D>>& Cache() {
     static std::map<std::string, std::shared_ptr<Texture2D>> cache;
     return cache;
-}
-
-// The picture as 8-bit RGBA, or empty for a kind OpenCV reads but we cannot show.
-cv::Mat ToRgba(const cv::Mat& image) {
-    cv::Mat eight = image;
-    if (image.depth() == CV_16U)
-        image.convertTo(eight, CV_8U, 1.0 / 257.0);
-    if (eight.depth() != CV_8U)
-        return {};
-    cv::Mat rgba;
-    switch (eight.channels()) {
-        case 1:
-            cv::cvtColor(eight, rgba, cv::COLOR_GRAY2RGBA);
-            break;
-        case 3:
-            cv::cvtColor(eight, rgba, cv::COLOR_BGR2RGBA);
-            break;
-        case 4:
-            cv::cvtColor(eight, rgba, cv::COLOR_BGRA2RGBA);
-            break;
-        default:
-            return {};
-    }
-    return rgba;
 }
 
 }  // namespace
@@ -57,7 +34,7 @@ std::shared_ptr<Texture2D> LoadIcon(const std::string& name) {
     cv::Mat rgba;
     // Checked first: OpenCV reports a missing file on its own log otherwise.
     if (plainName && std::filesystem::is_regular_file(file, ec)) {
-        rgba = ToRgba(cv::imread(file.string(), cv::IMREAD_UNCHANGED));
+        rgba = PictureToRgba(cv::imread(file.string(), cv::IMREAD_UNCHANGED));
     }
     if (rgba.empty()) {
         LogWarning("icon \"" + name + "\" not found or unreadable: " + file.string());

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
+#include "detection/CaptureProvenance.h"
 #include "platform/log.h"
 #include "platform/video/avi_rate.h"
 #include "platform/video/written_video.h"
@@ -25,6 +27,14 @@ bool RecordingFile::Begin(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+void RecordingFile::SetProvenance(tlx::FileBrowser::TLX_Provenance provenance) {
+    provenance_ = std::move(provenance);
+}
+
+void RecordingFile::NoteFaces(const std::vector<TrackedRect>& faces) {
+    NoteNewFaces(provenance_, faces);
 }
 
 bool RecordingFile::FrameWritten(std::string& error) {
@@ -59,8 +69,13 @@ bool RecordingFile::Commit(double fps, std::string& path, std::string& error) {
     if (!committed) {
         error = file_.error();
         file_.Abandon();
+        return false;
     }
-    return committed;
+    std::string why;
+    if (!tlx::FileBrowser::WriteProvenanceSidecar(path, provenance_, why))
+        platform::LogWarning("recording: '" + tlx::FileBrowser::ProvenanceSidecar(path) +
+                             "' not written: " + why);
+    return true;
 }
 
 void RecordingFile::Abandon() {

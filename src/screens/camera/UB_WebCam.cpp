@@ -10,6 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "detection/CaptureProvenance.h"
 #include "detection/UB_FaceDetector.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -373,7 +374,17 @@ void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
     std::string error;
     bool saved = false;
     try {
-        saved = cv::imencode(".png", bgraPhoto_, png) && WritePhoto(pSavePath, png, error);
+        saved = cv::imencode(".png", bgraPhoto_, png);
+        if (saved) {
+            auto provenance = CaptureProvenance(cameraSource->sourcePath().string(),
+                                                isSaveFaceTrace, CurrentFaces());
+            provenance.pixelHash = tlx::FileBrowser::PixelHash(bgraPhoto_);
+            std::string why;
+            // A photo whose provenance cannot be added is still saved.
+            if (!tlx::FileBrowser::AddProvenanceToPng(png, provenance, why))
+                platform::LogWarning("photo provenance: " + why);
+            saved = WritePhoto(pSavePath, png, error);
+        }
         if (error.empty() && !saved)
             error = "the picture could not be encoded";
     } catch (const cv::Exception& e) {
@@ -428,6 +439,8 @@ void UB_WebCam::StartRecording(const std::string& path) {
         return;
     }
     isRecordVideo = true;
+    recordingFile_.SetProvenance(
+        CaptureProvenance(cameraSource->sourcePath().string(), isSaveFaceTrace, {}));
     recordingRate_.Start(fps);
 }
 
@@ -448,9 +461,16 @@ void UB_WebCam::WriteVideoFrame(const cv::Mat& frame) {
     if (videoFrame_.size() != videoSize_)
         cv::resize(videoFrame_, videoFrame_, videoSize_);
     writer.write(videoFrame_);
+    recordingFile_.NoteFaces(CurrentFaces());
     // The writer reports no failed write: the file must still be able to grow.
     if (std::string error; !recordingFile_.FrameWritten(error))
         FailRecording(error);
+}
+
+std::vector<TrackedRect> UB_WebCam::CurrentFaces() const {
+    if (!displayFacePoints || !UBFaceDetector)
+        return {};
+    return UBFaceDetector->trackedRects;
 }
 
 void UB_WebCam::FailRecording(const std::string& reason) {

@@ -131,6 +131,8 @@ class UB_WebCam : public platform::Component {
     void StartRecording(const std::string& path);
     void StopRecording();
     void WriteVideoFrame(const cv::Mat& frame);
+    // The faces being tracked, when the detector runs (none else).
+    std::vector<TrackedRect> CurrentFaces() const;
     // Stops a recording whose file cannot be written, removes the file and
     // says why in the error box.
     void FailRecording(const std::string& reason);

@@ -16,9 +16,11 @@
 #include "settings/UB_Options.h"
 #include "tlx/FileBrowser/TLX_File.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/TLX_FileProvenance.h"
 #include "tlx/FileBrowser/TLX_Files.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 #include "tlx/locale/TLX_Locale.h"
+#include "tlx/locale/TLX_LocaleHelper.h"
 
 using tlx::FileBrowser::TLX_FileBrowseOption;
 using tlx::MsgBox::TLX_MsgButtonType;
@@ -308,6 +310,8 @@ void UB_PhotoVeiwer::ShowPropertis() {
     tlx::FileBrowser::TLX_File file(curFilePath);
     if (file.isExifLoad())
         text += file.getExifStr();
+    text += tlx::FileBrowser::ProvenanceText(tlx::FileBrowser::CheckProvenance(curFilePath),
+                                             tlx::TLX_LocaleHelper::getFileBrowseLocale().get());
     // No arguments: the finished text is shown as it stands, braces and all.
     if (ErrHelper)
         ErrHelper->Info(TLX_MsgButtonType::OK, text);

@@ -10,6 +10,7 @@
 #include "tlx/FileBrowser/IOError.h"
 #include "tlx/FileBrowser/TLX_File.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+#include "tlx/FileBrowser/TLX_FileProvenance.h"
 #include "tlx/FileBrowser/TLX_Files.h"
 #include "tlx/locale/TLX_Locale.h"
 
@@ -204,16 +205,12 @@ bool PropertisStart(const Screen& s, bool withCameraData) {
     if (!file)
         return false;
     s.selectFiles->DoActionType = TLX_ActionsStandart::Propertis;
-    if (!withCameraData) {
-        s.box->Info(TLX_MsgButtonType::OK, Text(s.locale, &L::Info_File),
-                    {file->FileName, file->path, file->sizeFile});
-        return true;
-    }
     std::string text =
         tlx::Format(Text(s.locale, &L::Info_File), {file->FileName, file->path, file->sizeFile});
-    if (file->loadExif())
+    if (withCameraData && file->loadExif())
         text += tlx::Format(Text(s.locale, &L::Info_FileExif),
                             {file->getImageOrientation(), file->getGPSInfo(), file->getShotDate()});
+    text += ProvenanceText(CheckProvenance(file->getFullOsName()), s.locale);
     // No arguments: braces in a file name stay as they are.
     s.box->Info(TLX_MsgButtonType::OK, text);
     return true;

@@ -20,6 +20,10 @@ const LocaleFieldList<TLX_FileBrowseLocale>& TLX_FileBrowseLocale::Fields() {
         {"Ask_CreateFolder", &T::Ask_CreateFolder},
         {"Info_File", &T::Info_File},
         {"Info_FileExif", &T::Info_FileExif},
+        {"Info_Provenance", &T::Info_Provenance},
+        {"Info_ProvenanceFace", &T::Info_ProvenanceFace},
+        {"Info_ProvenanceFaces", &T::Info_ProvenanceFaces},
+        {"Info_ModifiedAfterCapture", &T::Info_ModifiedAfterCapture},
         {"Info_ShareRef", &T::Info_ShareRef},
         {"Info_ShareVideo", &T::Info_ShareVideo},
         {"Info_SharePhoto", &T::Info_SharePhoto},
@@ -96,6 +100,10 @@ TLX_FileBrowseLocaleDft::TLX_FileBrowseLocaleDft() {
     Ask_CreateFolder = "Create folder in '{0}'\n\n\tNew folder:";
     Info_File = "File:'{0}'\nPath:'{1}'\nSize {2} B.";
     Info_FileExif = "\nOrientation:{0} deg\nGPS:{1}\nShooting date {2}";
+    Info_Provenance = "\nMade by {0} {1}, {2} detector at {3}, {4}";
+    Info_ProvenanceFace = "1 face";
+    Info_ProvenanceFaces = "{0} faces";
+    Info_ModifiedAfterCapture = ", modified after capture";
     Info_ShareRef =
         "{0}\nView using app: '{1}'\n Get app from the website: {2}\n Get app from the "
         "GooglePlay(Android): {3}\n Get app from the AppStore(IOS):{4}";

@@ -27,6 +27,10 @@ class TLX_FileBrowseLocale {
     std::string Ask_CreateFolder;
     std::string Info_File;
     std::string Info_FileExif;
+    std::string Info_Provenance;
+    std::string Info_ProvenanceFace;
+    std::string Info_ProvenanceFaces;
+    std::string Info_ModifiedAfterCapture;
     std::string Info_ShareRef;
     std::string Info_ShareVideo;
     std::string Info_SharePhoto;

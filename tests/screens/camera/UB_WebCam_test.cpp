@@ -30,6 +30,7 @@
 #include "support/TmpfsMount.h"
 #include "support/VideoTestSupport.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/TLX_FileProvenance.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace fs = std::filesystem;
@@ -82,8 +83,10 @@ class WebCamTest : public testing_support::AppStateTest {
     std::vector<fs::path> Files(const std::string& folder) {
         std::vector<fs::path> files;
         std::error_code ec;
+        // A recording's provenance sidecar goes with it, not counted apart.
         for (const auto& entry : fs::directory_iterator(DataDir() / folder, ec))
-            files.push_back(entry.path());
+            if (entry.path().extension() != ".xmp")
+                files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         return files;
     }
@@ -155,6 +158,35 @@ TEST_F(WebCamTest, PhotosWithAndWithoutMarks) {
     EXPECT_EQ(photos[0].extension(), ".png");
     EXPECT_EQ(photos[0].filename().string().rfind("Umbrascan_", 0), 0u);
     for (const auto& p : photos) EXPECT_EQ(p.string().find(".part"), std::string::npos);
+}
+
+TEST_F(WebCamTest, PhotosAndRecordingsSayHowTheyWereMade) {
+    Open();
+    EXPECT_EQ(Run("wait-seconds 0.5\nclick Btn_MakePhotoFace\nwait 3\nclick Btn_MakeVideoFace\n"
+                  "wait 2\nwait-seconds 0.5\nclick Btn_StopVideo\nwait 2\n"),
+              "");
+    const auto photos = Files("photo"), videos = Files("video");
+    ASSERT_EQ(photos.size(), 1u);
+    ASSERT_EQ(videos.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(videos[0].string() + ".xmp"));
+    const auto photo = tlx::FileBrowser::CheckProvenance(photos[0].string());
+    const auto video = tlx::FileBrowser::CheckProvenance(videos[0].string());
+    ASSERT_TRUE(photo);
+    ASSERT_TRUE(video);
+    for (const auto* report : {&*photo, &*video}) {
+        const auto& p = report->provenance;
+        EXPECT_EQ(p.app, "Umbrascan");
+        EXPECT_EQ(p.camera, TestData("astronaut.png").string());
+        EXPECT_EQ(p.detector, "haar");
+        EXPECT_TRUE(p.marksDrawn);
+        EXPECT_EQ(p.captured.size(), 20u) << p.captured;
+        ASSERT_FALSE(p.faces.empty());
+        EXPECT_GT(p.faces[0].width, 0);
+        EXPECT_FALSE(report->modified);
+    }
+    EXPECT_EQ(photo->provenance.pixelHash,
+              tlx::FileBrowser::PixelHash(cv::imread(photos[0].string(), cv::IMREAD_UNCHANGED)));
+    EXPECT_TRUE(video->provenance.pixelHash.empty());
 }
 
 TEST_F(WebCamTest, PausingHoldsBackPhotosUntilResumed) {

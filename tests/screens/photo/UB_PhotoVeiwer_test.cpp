@@ -23,6 +23,7 @@
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/TLX_FileProvenance.h"
 #include "tlx/FileBrowser/TLX_Files.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
@@ -360,6 +361,28 @@ TEST_F(PhotoViewerTest, PropertiesShowPathAndSizeAndTheCameraDataWhenThereIsSome
     EXPECT_NE(text.find("52"), std::string::npos) << text;
     EXPECT_NE(text.find("\nShooting date "), std::string::npos) << text;
     EXPECT_EQ(text.find("Shooting date  - "), std::string::npos) << text;
+}
+
+TEST_F(PhotoViewerTest, PropertiesSayHowTheAppMadeAPhoto) {
+    const cv::Mat picture = cv::imread(testing_support::TestData("chelsea.png").string());
+    std::vector<uchar> png;
+    ASSERT_TRUE(cv::imencode(".png", picture, png));
+    auto provenance = tlx::FileBrowser::ProvenanceNow();
+    provenance.detector = "dlib";
+    provenance.sensitivity = -0.4;
+    provenance.faces = {{1, 2, 30, 40, 5}};
+    provenance.pixelHash = tlx::FileBrowser::PixelHash(picture);
+    std::string error;
+    ASSERT_TRUE(tlx::FileBrowser::AddProvenanceToPng(png, provenance, error)) << error;
+    const fs::path made = temp_ / "made.png";
+    testing_support::WriteFile(made, std::string(png.begin(), png.end()));
+    TLX_FileBrowseOption::playFileName = made.string();
+    Start();
+    Viewer().ShowPropertis();
+    EXPECT_EQ(Box().msgText, "File:'" + made.string() +
+                                 "'\n Size: " + std::to_string(picture.cols) + "x" +
+                                 std::to_string(picture.rows) + "\nMade by Umbrascan " +
+                                 provenance.version + ", dlib detector at -0.40, 1 face");
 }
 
 TEST_F(PhotoViewerTest, AFileThatIsNoPictureShowsTheOpenErrorAndLeavesTheScreenUsable) {

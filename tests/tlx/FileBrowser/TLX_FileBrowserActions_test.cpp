@@ -11,6 +11,7 @@
 #include "tlx/FileBrowser/BrowserFixture.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
 #include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/TLX_FileProvenance.h"
 #include "tlx/FileBrowser/TLX_FileBrowserUI.h"
 #include "tlx/FileBrowser/TLX_Files.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
@@ -268,6 +269,28 @@ TEST_F(BrowserActionsTest, PropertiesShowNameFolderAndSize) {
         Ok();
         ExpectIdle();
     }
+}
+
+TEST_F(BrowserActionsTest, PropertiesSayHowTheAppMadeAFile) {
+    Start({"a.png"});
+    const fs::path made = PhotoDir() / "made.png";
+    MakePicture(made);
+    const std::string plain = testing_support::ReadFile(made);
+    std::vector<unsigned char> png(plain.begin(), plain.end());
+    auto provenance = ProvenanceNow();
+    provenance.detector = "cat";
+    provenance.sensitivity = 0.5;
+    provenance.faces = {{1, 2, 3, 4, 0}, {5, 6, 7, 8, 1}};
+    std::string error;
+    ASSERT_TRUE(AddProvenanceToPng(png, provenance, error)) << error;
+    testing_support::WriteFile(made, std::string(png.begin(), png.end()));
+    UI().reloadCurDir();
+    Act("made.png", "Propertis");
+    EXPECT_EQ(Message(), "File:'made.png'\nPath:'" + PhotoDir().string() + "'\nSize " +
+                             std::to_string(png.size()) + " B.\nMade by Umbrascan " +
+                             provenance.version + ", cat detector at 0.50, 2 faces");
+    Ok();
+    ExpectIdle();
 }
 
 TEST_F(BrowserActionsTest, ShareSendsTheSelectionAndReloads) {
