@@ -523,6 +523,10 @@ TEST_F(ScanCli, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
         {{kPhoto, "--config-dir="}, "--config-dir needs a folder"},
         {{kPhoto, "--language", "Klingon"}, "unknown language 'Klingon'"},
         {{kPhoto, "--language"}, "--language needs a language name"},
+        {{kPhoto, "--output="}, "-o needs a value"},
+        {{kPhoto, "--headless"}, "--headless is a window option"},
+        {{kPhoto, "--size", "100x100"}, "--size is a window option"},
+        {{kPhoto, "-v", "-q"}, "exclude each other"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -533,13 +537,77 @@ TEST_F(ScanCli, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         CommandResult r = RunUmbrascan(args);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
-        EXPECT_TRUE(Contains(r.err, "usage:")) << r.err;
+        // Two lines: what is wrong, and which help tells how it is done.
+        EXPECT_EQ(r.err.rfind("umbrascan scan: ", 0), 0u) << r.err;
+        EXPECT_TRUE(Contains(r.err.substr(0, r.err.find('\n')), c.message)) << r.err;
+        EXPECT_TRUE(Contains(r.err, "\ntry 'umbrascan scan --help'\n")) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(Listing(work_), std::set<std::string>{"taken.png"});
     EXPECT_FALSE(fs::exists(data_));
     EXPECT_FALSE(fs::exists(config_));
+}
+
+TEST_F(ScanCli, OptionsTakeTheirValuesInEveryGnuForm) {
+    // A picture whose name starts with a dash is a file after "--".
+    const std::string dashed = Copy(kPhoto, "-dash.png").string();
+    const fs::path out = work_ / "out.png";
+    const std::vector<std::vector<std::string>> cases = {
+        {kPhoto, "-o", out.string()},
+        {kPhoto, "-o" + out.string()},
+        {kPhoto, "--output", out.string()},
+        {"--output=" + out.string(), kPhoto},
+        {"-o", out.string(), "--", dashed},
+        {"--detector=haar", "--color=red", "--frames=1", kPhoto, "-o", out.string()},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        fs::remove(out);
+        CommandResult r = Scan(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(fs::exists(out));
+    }
+}
+
+TEST_F(ScanCli, QuietLeavesOnlyErrorsOnStandardError) {
+    const fs::path out = work_ / "out.png";
+    const struct {
+        std::vector<std::string> args;
+        bool said;
+    } cases[] = {{{kPhoto, "-o", out.string()}, true}, {{kPhoto, "-q", "-o", out.string()}, false}};
+    for (const auto& c : cases) {
+        CommandResult r = Scan(c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(Contains(r.err, " -> "), c.said) << r.err;
+    }
+    CommandResult missing = Scan({"-q", (work_ / "missing.png").string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Contains(missing.err, "no such file")) << missing.err;
+}
+
+TEST(ScanCliInfo, EachCommandHasItsOwnHelpAndItsOwnUsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string start;  // of standard output, or of standard error when the exit code is 2
+    } cases[] = {
+        {{"help"}, 0, "usage: umbrascan ["},
+        {{"help", "scan"}, 0, "usage: umbrascan scan INPUT"},
+        {{"help", "info"}, 0, "usage: umbrascan info "},
+        {{"info", "-h"}, 0, "usage: umbrascan info "},
+        {{"help", "bogus"}, 2, "umbrascan: help knows"},
+        {{"--headless", "info", "x.jpg"}, 2, "umbrascan info: --headless is a window option"},
+        {{"info", "--video=player", "x.jpg"}, 2, "umbrascan info: --video is a window option"},
+        {{"--size"}, 2, "umbrascan: --size needs a value\ntry 'umbrascan --help'\n"},
+        {{"--bogus"}, 2, "umbrascan: unknown option --bogus\ntry 'umbrascan --help'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        CommandResult r = RunUmbrascan(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ((c.exitCode == 0 ? r.out : r.err).rfind(c.start, 0), 0u) << r.out << r.err;
+    }
 }
 
 TEST(ScanCliInfo, HelpAndVersionPrintToStandardOutput) {

@@ -18,17 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using tlx::FileBrowser::TLX_File;
 
-const char* kUsage =
-    "usage: umbrascan info [--json] [-v] FILE...\n"
-    "\n"
-    "Prints each file's name, folder and size, and its camera data (orientation,\n"
-    "GPS position, shooting date) when it has some.\n"
-    "\n"
-    "  --json   one JSON object per file and line:\n"
-    "           {\"file\":..,\"size\":..,\"orientation\":..,\"gps\":[lat,lon] or null,\n"
-    "            \"taken\":\"YYYY-MM-DDTHH:MM:SS\" or null}\n"
-    "  -v       every log line on standard error, not only warnings and errors\n";
-
 // The shooting date as ISO 8601 (EXIF gives no time zone), or null.
 nlohmann::json TakenJson(const TLX_File& entry) {
     if (!entry.isExifLoad() || !entry.exifData->isDateTaken)
@@ -49,35 +38,12 @@ nlohmann::json GpsJson(const TLX_File& entry) {
 
 }  // namespace
 
-const char* InfoUsage() {
-    return kUsage;
-}
-
-int InfoMain(const std::vector<std::string>& args) {
-    bool json = false;
-    std::vector<std::string> files;
-    for (const auto& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == "--json") {
-            json = true;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-            std::fprintf(stderr, "umbrascan info: unknown option '%s'\n\n%s", arg.c_str(), kUsage);
-            return 2;
-        } else if (arg != "--") {
-            files.push_back(arg);
-        }
-    }
-    if (files.empty()) {
-        std::fprintf(stderr, "umbrascan info: no file given\n\n%s", kUsage);
-        return 2;
-    }
+int RunInfo(const InfoRequest& request) {
+    const bool json = request.json;
     auto locale = tlx::TLX_LocaleHelper::getFileBrowseLocale();
     int exitCode = 0;
     bool first = true;
-    for (const auto& file : files) {
+    for (const auto& file : request.files) {
         std::error_code ec;
         const fs::file_status status = fs::status(file, ec);
         if (!fs::exists(status)) {
