@@ -35,6 +35,9 @@ complete -c umbrascan -n $window -l browser -x -a 'list imgui' -d 'the file brow
 # scan
 set -l scan "__fish_seen_subcommand_from scan"
 complete -c umbrascan -n $scan -s o -l output -r -F -d 'output file or folder'
+complete -c umbrascan -n $scan -s r -l recursive -d 'folders: their subfolders too'
+complete -c umbrascan -n $scan -l files-from -r -F -d 'also scan the names in this list'
+complete -c umbrascan -n $scan -s 0 -l null -d 'the list is NUL-separated'
 complete -c umbrascan -n $scan -l detector -x -a 'haar dlib cat' -d 'face finder'
 complete -c umbrascan -n $scan -l threshold -x -d 'sensitivity'
 complete -c umbrascan -n $scan -l color -x -a 'red green blue cyan yellow magenta pink 0 1 2 3 4 5 6' -d 'overlay colour'

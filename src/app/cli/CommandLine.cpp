@@ -80,14 +80,19 @@ const char* const kTopUsage =
     "umbrascan help COMMAND shows a command's help.\n";
 
 const char* const kScanUsage =
-    "usage: umbrascan scan INPUT... [-o OUT] [--detector haar|dlib|cat] [--threshold X]\n"
+    "usage: umbrascan scan INPUT... [-r] [--files-from LIST [-0]] [-o OUT] [--detector D]\n"
+    "                      [--threshold X]\n"
     "                      [--color 0-6|red|green|blue|cyan|yellow|magenta|pink] [--contour]\n"
     "                      [--rects] [--json] [--frames N] [--demo] [-v|-q]\n"
     "\n"
     "Scans pictures, videos and cameras (camera:N) for faces and writes marked copies:\n"
     "pictures as PNG, videos as Motion-JPEG AVI. Without -o, x.jpg gives x.umbrascan.png\n"
-    "next to it and an existing file is never overwritten.\n"
+    "next to it and an existing file is never overwritten. A folder stands for its\n"
+    "pictures and videos (hidden files and *.umbrascan.* outputs left out).\n"
     "\n"
+    "  -r, --recursive   folders: the files of their subfolders too\n"
+    "  --files-from LIST  also scan the names in LIST, one a line (- for standard input)\n"
+    "  -0, --null        the names in LIST end with a NUL byte, not a newline\n"
     "  -o, --output OUT  output file (one input) or folder (several); replaced once complete\n"
     "  --detector D    haar, dlib or cat (default: the stored option)\n"
     "  --threshold X   sensitivity of the detector for this run\n"
@@ -218,7 +223,7 @@ bool ApplyCommonOptions(const CLI::App& top, const CLI::App* command, const Comm
 
 // The scan's own options, as given.
 struct ScanValues {
-    std::string output, detector, threshold, color, frames;
+    std::string output, detector, threshold, color, frames, filesFrom;
     bool help = false;
 };
 
@@ -253,6 +258,9 @@ void AddScanOptions(CLI::App& scan, ScanValues& values, ScanRequest& request) {
     scan.add_flag("--rects", request.rects)->disable_flag_override();
     scan.add_flag("--json", request.json)->disable_flag_override();
     scan.add_flag("--demo", request.demo)->disable_flag_override();
+    scan.add_flag("-r,--recursive", request.recursive)->disable_flag_override();
+    scan.add_option("--files-from", values.filesFrom);
+    scan.add_flag("-0,--null", request.nulSeparated)->disable_flag_override();
     scan.add_option("INPUT", request.inputs);
 }
 
@@ -297,8 +305,21 @@ bool FinishScanRequest(const CLI::App& scan, const ScanValues& values, ScanReque
         }
         request.frames = static_cast<long>(*n);
     }
-    if (request.inputs.empty() && !request.demo) {
-        error = "no input given (name a picture, a video, camera:N, or use --demo)";
+    if (OptionGiven(scan, "--files-from")) {
+        if (values.filesFrom.empty()) {
+            error = "--files-from needs a file (- for standard input)";
+            return false;
+        }
+        request.filesFrom = values.filesFrom;
+    }
+    if (request.nulSeparated && !request.filesFrom) {
+        error = "-0 reads the list of --files-from, and none was given";
+        return false;
+    }
+    if (request.inputs.empty() && !request.demo && !request.filesFrom) {
+        error =
+            "no input given (name a picture, a video, a folder, camera:N, --files-from LIST, "
+            "or use --demo)";
         return false;
     }
     if (request.output && request.inputs.size() + (request.demo ? 1 : 0) > 1) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cli/JsonRecords.h"
 #include "platform/log.h"
 #include "tlx/FileBrowser/TLX_File.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
@@ -61,14 +62,17 @@ int RunInfo(const InfoRequest& request) {
         const auto size = fs::file_size(absolute, ec);
         entry.sizeFile = ec ? 0 : static_cast<int64_t>(size);
         if (json) {
-            nlohmann::json record = {{"file", file},
-                                     {"size", entry.sizeFile},
-                                     {"orientation", entry.getImageOrientation()},
-                                     {"gps", GpsJson(entry)},
-                                     {"taken", TakenJson(entry)}};
-            std::printf(
-                "%s\n",
-                record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+            nlohmann::ordered_json record;
+            PutFileName(record, file);
+            record["size"] = entry.sizeFile;
+            record["orientation"] = entry.getImageOrientation();
+            record["gps"] = GpsJson(entry);
+            record["taken"] = TakenJson(entry);
+            std::string writeError;
+            if (!WriteRecord(record, writeError)) {
+                platform::LogError(writeError);
+                return 1;
+            }
             continue;
         }
         std::string text =

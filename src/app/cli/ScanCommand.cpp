@@ -17,6 +17,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "app/cli/JsonRecords.h"
+#include "app/cli/ScanInputs.h"
 #include "app/cli/ScanOutput.h"
 #include "detection/UB_FaceDetector.h"
 #include "platform/log.h"
@@ -124,6 +126,10 @@ bool OpenInput(const std::string& input, FrameSource& source, std::string& error
     std::error_code ec;
     if (!fs::exists(input, ec)) {
         error = input + ": no such file";
+        return false;
+    }
+    if (fs::is_directory(input, ec)) {
+        error = input + ": a folder without pictures or videos";
         return false;
     }
     if (!fs::is_regular_file(input, ec)) {
@@ -332,11 +338,14 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
                                  " could not be scanned: " + e.what());
         }
         if (context.request.json) {
-            std::cout << FrameRecord(displayName, index, size.width, size.height,
-                                     DetectorName(UB_Options::detectorType), detector.trackedRects,
-                                     detector.facePoints)
-                             .dump()
-                      << '\n';
+            std::string writeError;
+            if (!WriteRecord(FrameRecord(displayName, index, size.width, size.height,
+                                         DetectorName(UB_Options::detectorType),
+                                         detector.trackedRects, detector.facePoints),
+                             writeError)) {
+                platform::LogError(writeError);
+                ok = false;
+            }
         }
         if (target) {
             cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
@@ -433,9 +442,23 @@ int RunScan(const ScanRequest& request) {
     // Ended from outside or by a closed pipe (`| head`): no temporary file stays.
     platform::RemoveTemporariesOnSignals({SIGTERM, SIGHUP, SIGPIPE});
 
+    std::vector<std::string> inputs;
+    std::string error;
+    if (!ListScanInputs(request, inputs, error)) {
+        platform::LogError(error);
+        return 1;
+    }
+    const size_t count = inputs.size() + (request.demo ? 1 : 0);
+    std::error_code outputError;
+    if (request.output && count > 1 && fs::exists(*request.output, outputError) &&
+        !fs::is_directory(*request.output, outputError)) {
+        platform::LogError("-o " + *request.output +
+                           " is a file; with several inputs -o names a folder");
+        return 2;
+    }
     const bool writeFiles = !request.json || request.output || request.demo;
     OutputPlanner planner(request.output ? std::optional<fs::path>(*request.output) : std::nullopt,
-                          request.inputs.size() + (request.demo ? 1 : 0));
+                          count);
     ScanContext context{request, planner, writeFiles, {}};
     int failures = 0;
 
@@ -451,7 +474,7 @@ int RunScan(const ScanRequest& request) {
         if (!ScanInput(demo.string(), demo.filename().string(), context, target))
             ++failures;
     }
-    for (const std::string& input : request.inputs) {
+    for (const std::string& input : inputs) {
         // Ctrl-C ends a camera scan normally; the inputs after it are not scanned.
         if (g_interrupted) {
             platform::LogError(input + ": not scanned (interrupted)");

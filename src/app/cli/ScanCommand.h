@@ -21,7 +21,11 @@ struct ScanRequest {
     bool rects = false;
     bool json = false;
     bool demo = false;
-    bool quiet = false;  // errors only: no "INPUT -> OUTPUT" lines, no progress
+    bool quiet = false;
+    bool recursive = false;                // folders: their subfolders' files too
+    std::optional<std::string> filesFrom;  // a list of inputs, "-" for standard input
+    bool nulSeparated = false;  // the list's names end with NUL, not a newline  // errors only: no
+                                // "INPUT -> OUTPUT" lines, no progress
 };
 
 // Runs a parsed request: 0 when every input was scanned, 1 when an input
