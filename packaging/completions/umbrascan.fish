@@ -16,6 +16,7 @@ complete -c umbrascan -l threads -x -d 'compute threads for face finding'
 complete -c umbrascan -l small-faces -x -a 'on off' -d 'search once more enlarged for small faces'
 complete -c umbrascan -l predictor -x -a 'full compact' -d 'the 68-point model'
 complete -c umbrascan -l verbose -s v -d 'every log line on standard error'
+complete -c umbrascan -l quiet -s q -d 'errors only on standard error'
 complete -c umbrascan -l help -s h -d 'the usage text'
 complete -c umbrascan -l version -d 'the version'
 
@@ -33,7 +34,10 @@ complete -c umbrascan -n $window -l browser -x -a 'list imgui' -d 'the file brow
 
 # scan
 set -l scan "__fish_seen_subcommand_from scan"
-complete -c umbrascan -n $scan -s o -r -F -d 'output file or folder'
+complete -c umbrascan -n $scan -s o -l output -r -F -d 'output file or folder'
+complete -c umbrascan -n $scan -s r -l recursive -d 'folders: their subfolders too'
+complete -c umbrascan -n $scan -l files-from -r -F -d 'also scan the names in this list'
+complete -c umbrascan -n $scan -s 0 -l null -d 'the list is NUL-separated'
 complete -c umbrascan -n $scan -l detector -x -a 'haar dlib cat' -d 'face finder'
 complete -c umbrascan -n $scan -l threshold -x -d 'sensitivity'
 complete -c umbrascan -n $scan -l color -x -a 'red green blue cyan yellow magenta pink 0 1 2 3 4 5 6' -d 'overlay colour'

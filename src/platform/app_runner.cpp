@@ -25,16 +25,6 @@
 namespace platform {
 namespace {
 
-bool ParsePositive(const std::string& text, double& value) {
-    try {
-        size_t used = 0;
-        value = std::stod(text, &used);
-        return used == text.size() && value > 0 && value < 100000;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 std::string& VideoScreenSetting() {
     static std::string kind;
     return kind;
@@ -48,79 +38,6 @@ void SetVideoScreenOption(const std::string& kind) {
 
 const std::string& VideoScreenOption() {
     return VideoScreenSetting();
-}
-
-bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::string& error) {
-    std::vector<std::string> rest;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i], value;
-        bool inlineValue = false;
-        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            inlineValue = true;
-        }
-        if (name == "--headless" || name == "--frame-stats") {
-            (name == "--headless" ? options.headless : options.frameStats) = true;
-            continue;
-        }
-        if (name != "--size" && name != "--dpi" && name != "--scene" && name != "--script" &&
-            name != "--camera" && name != "--video" && name != "--browser") {
-            rest.push_back(args[i]);
-            continue;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= args.size()) {
-                error = name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-        }
-        if (name == "--size") {
-            auto x = value.find('x');
-            double w = 0, h = 0;
-            if (x == std::string::npos || !ParsePositive(value.substr(0, x), w) ||
-                !ParsePositive(value.substr(x + 1), h)) {
-                error = "--size needs WIDTHxHEIGHT in pixels, not '" + value + "'";
-                return false;
-            }
-            options.width = static_cast<int>(w);
-            options.height = static_cast<int>(h);
-            options.sizeGiven = true;
-        } else if (name == "--dpi") {
-            double dpi = 0;
-            if (!ParsePositive(value, dpi)) {
-                error = "--dpi needs a positive number, not '" + value + "'";
-                return false;
-            }
-            options.dpi = static_cast<float>(dpi);
-        } else if (name == "--scene") {
-            options.scene = value;
-        } else if (name == "--camera") {
-            std::error_code ec;
-            if (value.empty() || !std::filesystem::exists(value, ec)) {
-                error = "--camera needs a picture, a video or a camera device, not '" + value + "'";
-                return false;
-            }
-            options.cameraFile = std::filesystem::absolute(value, ec).string();
-        } else if (name == "--video") {
-            if (value != "capture" && value != "player") {
-                error = "--video needs capture or player, not '" + value + "'";
-                return false;
-            }
-            options.video = value;
-        } else if (name == "--browser") {
-            if (!IsBrowserVariant(value)) {
-                error = "--browser needs imgui or list, not '" + value + "'";
-                return false;
-            }
-            options.browser = value;
-        } else {
-            options.script = value;
-        }
-    }
-    args = std::move(rest);
-    return true;
 }
 
 bool ReceiveHandedOverFile(native::ActivityServer& activity, Engine& engine) {

@@ -1,7 +1,7 @@
 #pragma once
-// Starting the engine from the command line: the window options
-// (--headless, --size WxH, --dpi N, --scene NAME, --script FILE, --frame-stats,
-// --camera FILE, --video KIND, --browser NAME), opening the real window or the headless twin,
+// Starting the engine with the options of a window run (AppOptions; the command
+// line's window options are read above, in app/cli/WindowOptions.h), opening the real window
+// or the headless twin,
 // registering the scenes, and running the frame loop with an optional script. A window
 // run is also the desktop activity's receiving end (native/native_activity.h):
 // it listens for files that a later `umbrascan FILE` hands over.
@@ -41,10 +41,6 @@ struct AppOptions {
 // empty when it chose none, and the stored setting "video" decides.
 void SetVideoScreenOption(const std::string& kind);
 const std::string& VideoScreenOption();
-
-// Takes the window options out of `args`. False with `error` set for a bad
-// value (a --camera FILE that does not exist, among others).
-bool TakeAppOptions(std::vector<std::string>& args, AppOptions& options, std::string& error);
 
 // Runs the app until it quits; a camera file becomes the process's CameraFile() and a video
 // choice its VideoScreenOption(). Returns 0, or 1

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -355,11 +357,13 @@ TEST_F(ScanCli, UnreadableInputFailsWithALineNamingItAndWritesNothing) {
         EXPECT_TRUE(Contains(r.err, "error: " + camera + ": ")) << r.err;
     }
 
-    // A folder is not an input either.
+    // Nor is a folder without pictures or videos.
     fs::create_directories(work_ / "folder.png");
     CommandResult r = Scan({(work_ / "folder.png").string()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(Contains(r.err, (work_ / "folder.png").string())) << r.err;
+    EXPECT_TRUE(
+        Contains(r.err, (work_ / "folder.png").string() + ": a folder without pictures or videos"))
+        << r.err;
     EXPECT_EQ(Listing(work_), std::set<std::string>{"folder.png"});
 }
 
@@ -523,6 +527,11 @@ TEST_F(ScanCli, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
         {{kPhoto, "--config-dir="}, "--config-dir needs a folder"},
         {{kPhoto, "--language", "Klingon"}, "unknown language 'Klingon'"},
         {{kPhoto, "--language"}, "--language needs a language name"},
+        {{kPhoto, "--output="}, "-o needs a value"},
+        {{kPhoto, "--headless"}, "--headless is a window option"},
+        {{kPhoto, "--size", "100x100"}, "--size is a window option"},
+        {{kPhoto, "-v", "-q"}, "exclude each other"},
+        {{kPhoto, "-0"}, "-0 reads the list of --files-from"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -533,13 +542,188 @@ TEST_F(ScanCli, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         CommandResult r = RunUmbrascan(args);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
-        EXPECT_TRUE(Contains(r.err, "usage:")) << r.err;
+        // Two lines: what is wrong, and which help tells how it is done.
+        EXPECT_EQ(r.err.rfind("umbrascan scan: ", 0), 0u) << r.err;
+        EXPECT_TRUE(Contains(r.err.substr(0, r.err.find('\n')), c.message)) << r.err;
+        EXPECT_TRUE(Contains(r.err, "\ntry 'umbrascan scan --help'\n")) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(Listing(work_), std::set<std::string>{"taken.png"});
     EXPECT_FALSE(fs::exists(data_));
     EXPECT_FALSE(fs::exists(config_));
+}
+
+// The "file" of each JSON record of a run, in the order written.
+std::vector<std::string> RecordFiles(const std::string& out) {
+    std::vector<std::string> files;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        files.push_back(nlohmann::json::parse(line).at("file").get<std::string>());
+    return files;
+}
+
+TEST_F(ScanCli, AFolderStandsForItsPicturesAndVideos) {
+    const fs::path lib = work_ / "lib";
+    fs::create_directories(lib / "sub");
+    fs::create_directories(lib / ".hid");
+    for (const char* name : {"a.png", "B.PNG", ".hidden.png", "a.umbrascan.png",
+                             "a.umbrascan-2.png", "sub/c.JPEG", ".hid/d.png"})
+        fs::copy_file(kNoFace, lib / name);
+    WriteFile(lib / "notes.txt", "not a picture");
+    const std::string a = (lib / "a.png").string(), b = (lib / "B.PNG").string(),
+                      c = (lib / "sub" / "c.JPEG").string();
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{lib.string()}, {b, a}},
+        {{"-r", lib.string()}, {b, a, c}},
+        {{"--recursive", lib.string(), kNoFace}, {b, a, c, kNoFace}},
+    };
+    for (const auto& c2 : cases) {
+        SCOPED_TRACE(c2.args.front());
+        std::vector<std::string> args{"--json", "--detector", "haar"};
+        args.insert(args.end(), c2.args.begin(), c2.args.end());
+        CommandResult r = Scan(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(RecordFiles(r.out), c2.files);
+    }
+}
+
+TEST_F(ScanCli, FilesFromReadsAListOrStandardInput) {
+    // A newline inside a name is why NUL-separated lists exist.
+    const std::string odd = Copy(kNoFace, "new\nline.png").string();
+    const std::string plain = Copy(kNoFace, "plain.png").string();
+    WriteFile(work_ / "list.txt", plain + "\n\n" + plain + "\n");
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string> input;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{"--files-from", (work_ / "list.txt").string()}, std::nullopt, {plain, plain}},
+        {{"--files-from=-", "-0"},
+         odd + std::string(1, '\0') + plain + std::string(1, '\0'),
+         {odd, plain}},
+        {{kNoFace, "--files-from", "-", "--null"}, plain, {kNoFace, plain}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::vector<std::string> args{"--data-dir",     data_.string(), "--config-dir",
+                                      config_.string(), "scan",         "--json",
+                                      "--detector",     "haar"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CommandResult r = RunUmbrascan(args, std::nullopt, c.input);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(RecordFiles(r.out), c.files);
+    }
+    CommandResult missing = Scan({"--files-from", (work_ / "none.txt").string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Contains(missing.err, "none.txt: the list of files cannot be read")) << missing.err;
+}
+
+TEST_F(ScanCli, ANameThatIsNotUtf8KeepsItsBytesInTheRecord) {
+    Copy(kNoFace, "caf\xe9.png");
+    const fs::path before = fs::current_path();
+    fs::current_path(work_);
+    const std::vector<CommandResult> runs = {
+        Scan({"--json", "--detector", "haar", "caf\xe9.png"}),
+        RunUmbrascan({"info", "--json", "caf\xe9.png"}),
+    };
+    fs::current_path(before);
+    for (const CommandResult& r : runs) {
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const nlohmann::json record = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')));
+        EXPECT_EQ(record.at("file"), "caf\xEF\xBF\xBD.png");
+        EXPECT_EQ(record.at("file_bytes"), "Y2Fm6S5wbmc=");  // base64 of the name's bytes
+    }
+    // A UTF-8 name needs no second field.
+    CommandResult r = Scan({"--json", "--detector", "haar", Copy(kNoFace, "café.png").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(nlohmann::json::parse(r.out).contains("file_bytes")) << r.out;
+}
+
+TEST_F(ScanCli, ParallelScansSharingOneOutputNeverBreakALine) {
+    // Eight scans at once, as `xargs -P8` runs them, all writing into one file.
+    constexpr int kScans = 8, kFrames = 30;
+    std::string names;
+    for (int i = 0; i < kScans; ++i) names += kClip + std::string(1, '\0');
+    WriteFile(work_ / "names", names);
+    const fs::path out = work_ / "all.jsonl", err = work_ / "err";
+    const std::string command = "timeout 300 xargs -0 -P" + std::to_string(kScans) + " -n1 '" +
+                                std::string(UMBRASCAN_BINARY) + "' --data-dir '" + data_.string() +
+                                "' --config-dir '" + config_.string() +
+                                "' scan --json --detector haar --frames " +
+                                std::to_string(kFrames) + " < '" + (work_ / "names").string() +
+                                "' > '" + out.string() + "' 2> '" + err.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(err);
+    std::istringstream lines(ReadFile(out));
+    int parsed = 0;
+    for (std::string line; std::getline(lines, line); ++parsed) {
+        ASSERT_TRUE(nlohmann::json::accept(line)) << "line " << parsed << ": " << line;
+    }
+    EXPECT_EQ(parsed, kScans * kFrames);
+}
+
+TEST_F(ScanCli, OptionsTakeTheirValuesInEveryGnuForm) {
+    // A picture whose name starts with a dash is a file after "--".
+    const std::string dashed = Copy(kPhoto, "-dash.png").string();
+    const fs::path out = work_ / "out.png";
+    const std::vector<std::vector<std::string>> cases = {
+        {kPhoto, "-o", out.string()},
+        {kPhoto, "-o" + out.string()},
+        {kPhoto, "--output", out.string()},
+        {"--output=" + out.string(), kPhoto},
+        {"-o", out.string(), "--", dashed},
+        {"--detector=haar", "--color=red", "--frames=1", kPhoto, "-o", out.string()},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        fs::remove(out);
+        CommandResult r = Scan(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(fs::exists(out));
+    }
+}
+
+TEST_F(ScanCli, QuietLeavesOnlyErrorsOnStandardError) {
+    const fs::path out = work_ / "out.png";
+    const struct {
+        std::vector<std::string> args;
+        bool said;
+    } cases[] = {{{kPhoto, "-o", out.string()}, true}, {{kPhoto, "-q", "-o", out.string()}, false}};
+    for (const auto& c : cases) {
+        CommandResult r = Scan(c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(Contains(r.err, " -> "), c.said) << r.err;
+    }
+    CommandResult missing = Scan({"-q", (work_ / "missing.png").string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Contains(missing.err, "no such file")) << missing.err;
+}
+
+TEST(ScanCliInfo, EachCommandHasItsOwnHelpAndItsOwnUsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string start;  // of standard output, or of standard error when the exit code is 2
+    } cases[] = {
+        {{"help"}, 0, "usage: umbrascan ["},
+        {{"help", "scan"}, 0, "usage: umbrascan scan INPUT"},
+        {{"help", "info"}, 0, "usage: umbrascan info "},
+        {{"info", "-h"}, 0, "usage: umbrascan info "},
+        {{"help", "bogus"}, 2, "umbrascan: help knows"},
+        {{"--headless", "info", "x.jpg"}, 2, "umbrascan info: --headless is a window option"},
+        {{"info", "--video=player", "x.jpg"}, 2, "umbrascan info: --video is a window option"},
+        {{"--size"}, 2, "umbrascan: --size needs a value\ntry 'umbrascan --help'\n"},
+        {{"--bogus"}, 2, "umbrascan: unknown option --bogus\ntry 'umbrascan --help'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        CommandResult r = RunUmbrascan(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ((c.exitCode == 0 ? r.out : r.err).rfind(c.start, 0), 0u) << r.out << r.err;
+    }
 }
 
 TEST(ScanCliInfo, HelpAndVersionPrintToStandardOutput) {

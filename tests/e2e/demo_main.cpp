@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/WindowOptions.h"
 #include "e2e/DemoScene.h"
 #include "platform/app_runner.h"
 
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     platform::AppOptions options;
     std::string error;
-    if (!platform::TakeAppOptions(args, options, error) || !args.empty()) {
+    if (!cli::ParseWindowOptions(args, options, error) || !args.empty()) {
         std::fprintf(stderr, "umbrascan_engine_demo: %s\n",
                      error.empty() ? ("unknown argument " + args[0]).c_str() : error.c_str());
         return 2;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/WindowOptions.h"
 #include "e2e/PhotoHandOverScene.h"
 #include "platform/app_runner.h"
 #include "platform/paths.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     }
     platform::AppOptions options;
     std::string error;
-    if (picture.empty() || !platform::TakeAppOptions(args, options, error) || !args.empty()) {
+    if (picture.empty() || !cli::ParseWindowOptions(args, options, error) || !args.empty()) {
         std::fprintf(stderr,
                      "usage: umbrascan_photo_demo --picture FILE [--data-dir DIR] [--config-dir "
                      "DIR] [window options]: %s\n",

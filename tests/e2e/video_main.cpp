@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/WindowOptions.h"
 #include "e2e/VideoHandOverScene.h"
 #include "platform/app_runner.h"
 #include "platform/engine.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     platform::AppOptions options;
     std::string error;
-    if (!platform::TakeAppOptions(args, options, error) || !args.empty()) {
+    if (!cli::ParseWindowOptions(args, options, error) || !args.empty()) {
         std::fprintf(stderr, "umbrascan_video_demo: %s\n",
                      error.empty() ? ("unknown argument " + args[0]).c_str() : error.c_str());
         return 2;

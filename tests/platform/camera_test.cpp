@@ -1,3 +1,4 @@
+#include "app/cli/WindowOptions.h"
 #include "platform/camera/camera_source.h"
 
 #include <gtest/gtest.h>
@@ -660,7 +661,7 @@ TEST(CameraDevices, CameraOptionNeedsAnExistingFile) {
         std::vector<std::string> args = c.args;
         AppOptions options;
         std::string error;
-        EXPECT_EQ(TakeAppOptions(args, options, error), c.ok) << c.args.back();
+        EXPECT_EQ(cli::ParseWindowOptions(args, options, error), c.ok) << c.args.back();
         if (c.ok) {
             EXPECT_EQ(options.cameraFile, clip);
             EXPECT_TRUE(args.empty());

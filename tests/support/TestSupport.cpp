@@ -159,11 +159,16 @@ bool WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
 }  // namespace
 
 CommandResult RunUmbrascan(const std::vector<std::string>& args,
-                           std::optional<std::chrono::milliseconds> limit) {
+                           std::optional<std::chrono::milliseconds> limit,
+                           const std::optional<std::string>& input) {
     TempDir capture;
-    fs::path outPath = capture / "out", errPath = capture / "err";
+    fs::path outPath = capture / "out", errPath = capture / "err", inPath = capture / "in";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input) {
+        WriteFile(inPath, *input);
+        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

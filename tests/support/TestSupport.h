@@ -89,9 +89,10 @@ struct CommandResult {
 
 // Runs the umbrascan binary with `args` (no shell involved). With a limit, a
 // run still going after that long (by the steady clock) is killed and reaped
-// before this returns.
+// before this returns. With `input`, that text is the run's standard input.
 CommandResult RunUmbrascan(const std::vector<std::string>& args,
-                           std::optional<std::chrono::milliseconds> limit = std::nullopt);
+                           std::optional<std::chrono::milliseconds> limit = std::nullopt,
+                           const std::optional<std::string>& input = std::nullopt);
 
 // Runs the steps of `text` against the live engine until they end or fail
 // (`maxFrames` frames at most) plus one frame; returns the failure message, ""

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cli/JsonRecords.h"
 #include "platform/log.h"
 #include "tlx/FileBrowser/TLX_File.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
@@ -18,20 +19,6 @@ namespace cli {
 namespace {
 namespace fs = std::filesystem;
 using tlx::FileBrowser::TLX_File;
-
-const char* kUsage =
-    "usage: umbrascan info [--json] [-v] FILE...\n"
-    "\n"
-    "Prints each file's name, folder and size, and its camera data (orientation,\n"
-    "GPS position, shooting date) when it has some, and how it was made when the\n"
-    "app made it (a photo edited since says \"modified after capture\").\n"
-    "\n"
-    "  --json   one JSON object per file and line:\n"
-    "           {\"file\":..,\"size\":..,\"orientation\":..,\"gps\":[lat,lon] or null,\n"
-    "            \"taken\":\"YYYY-MM-DDTHH:MM:SS\" or null,\n"
-    "            \"provenance\":{\"app\":..,\"detector\":..,\"faces\":[..],\"modified\":..} or "
-    "null}\n"
-    "  -v       every log line on standard error, not only warnings and errors\n";
 
 // The shooting date as ISO 8601 (EXIF gives no time zone), or null.
 nlohmann::json TakenJson(const TLX_File& entry) {
@@ -53,35 +40,12 @@ nlohmann::json GpsJson(const TLX_File& entry) {
 
 }  // namespace
 
-const char* InfoUsage() {
-    return kUsage;
-}
-
-int InfoMain(const std::vector<std::string>& args) {
-    bool json = false;
-    std::vector<std::string> files;
-    for (const auto& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == "--json") {
-            json = true;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-            std::fprintf(stderr, "umbrascan info: unknown option '%s'\n\n%s", arg.c_str(), kUsage);
-            return 2;
-        } else if (arg != "--") {
-            files.push_back(arg);
-        }
-    }
-    if (files.empty()) {
-        std::fprintf(stderr, "umbrascan info: no file given\n\n%s", kUsage);
-        return 2;
-    }
+int RunInfo(const InfoRequest& request) {
+    const bool json = request.json;
     auto locale = tlx::TLX_LocaleHelper::getFileBrowseLocale();
     int exitCode = 0;
     bool first = true;
-    for (const auto& file : files) {
+    for (const auto& file : request.files) {
         std::error_code ec;
         const fs::file_status status = fs::status(file, ec);
         if (!fs::exists(status)) {
@@ -99,17 +63,21 @@ int InfoMain(const std::vector<std::string>& args) {
         const auto size = fs::file_size(absolute, ec);
         entry.sizeFile = ec ? 0 : static_cast<int64_t>(size);
         if (json) {
-            nlohmann::json record = {
-                {"file", file},
-                {"size", entry.sizeFile},
-                {"orientation", entry.getImageOrientation()},
-                {"gps", GpsJson(entry)},
-                {"taken", TakenJson(entry)},
-                {"provenance", tlx::FileBrowser::ProvenanceJson(
-                                   tlx::FileBrowser::CheckProvenance(absolute.string()))}};
-            std::printf(
-                "%s\n",
-                record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+            nlohmann::ordered_json record;
+            PutFileName(record, file);
+            record["size"] = entry.sizeFile;
+            record["orientation"] = entry.getImageOrientation();
+            record["gps"] = GpsJson(entry);
+            record["taken"] = TakenJson(entry);
+            record["provenance"] = nlohmann::ordered_json::parse(
+                tlx::FileBrowser::ProvenanceJson(
+                    tlx::FileBrowser::CheckProvenance(absolute.string()))
+                    .dump());
+            std::string writeError;
+            if (!WriteRecord(record, writeError)) {
+                platform::LogError(writeError);
+                return 1;
+            }
             continue;
         }
         std::string text =

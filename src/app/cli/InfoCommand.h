@@ -7,10 +7,16 @@
 
 namespace cli {
 
-// The whole command: 0 when every file was described, 1 when a file does not
-// exist or is not a file (the others are still printed), 2 for a usage error.
-int InfoMain(const std::vector<std::string>& args);
+struct InfoRequest {
+    std::vector<std::string> files;
+    bool json = false;
+};
 
+// Describes the files: 0 when every file was described, 1 when a file does not
+// exist or is not a file (the others are still printed).
+int RunInfo(const InfoRequest& request);
+
+// The command's help text (CommandLine.cpp reads its options).
 const char* InfoUsage();
 
 }  // namespace cli

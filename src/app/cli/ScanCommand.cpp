@@ -17,6 +17,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "app/cli/JsonRecords.h"
+#include "app/cli/ScanInputs.h"
 #include "app/cli/ScanOutput.h"
 #include "detection/CaptureProvenance.h"
 #include "detection/UB_FaceDetector.h"
@@ -44,23 +46,6 @@ extern "C" void OnInterrupt(int) {
     g_interrupted = true;
 }
 
-std::optional<int> ParseColor(const std::string& text) {
-    for (int i = 0; i < 7; ++i) {
-        if (text == FaceColourName(i) || text == std::to_string(i))
-            return i;
-    }
-    return std::nullopt;
-}
-
-std::optional<double> ParseNumber(const std::string& text) {
-    try {
-        size_t used = 0;
-        double value = std::stod(text, &used);
-        if (used == text.size() && std::isfinite(value))
-            return value;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
 }
 
 // Frames of one input: a picture (one frame), a video file or a camera.
@@ -132,6 +117,10 @@ bool OpenInput(const std::string& input, FrameSource& source, std::string& error
     std::error_code ec;
     if (!fs::exists(input, ec)) {
         error = input + ": no such file";
+        return false;
+    }
+    if (fs::is_directory(input, ec)) {
+        error = input + ": a folder without pictures or videos";
         return false;
     }
     if (!fs::is_regular_file(input, ec)) {
@@ -250,8 +239,9 @@ void WriteVideoProvenance(const std::string& video,
 // is kept, and the output goes to the next free name.
 bool CommitScanOutput(platform::WholeFile& out, OutputTarget& target, const std::string& input,
                       MediaKind kind, long frames, ScanContext& context, bool planned) {
-    bool committed = out.Commit(
-        kind == MediaKind::Video ? platform::WrittenVideoCheck(frames) : platform::WholeFile::Check{}, false);
+    bool committed = out.Commit(kind == MediaKind::Video ? platform::WrittenVideoCheck(frames)
+                                                         : platform::WholeFile::Check{},
+                                false);
     for (int tries = 0; !committed && planned && out.errorNumber() == EEXIST && tries < 100;
          ++tries) {
         std::string error;
@@ -331,7 +321,8 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     long estimate = source.EstimatedFrames();
     if (limit > 0 && (estimate == 0 || estimate > limit))
         estimate = limit;
-    Progress progress(displayName, estimate, kind == MediaKind::Video && context.writeFiles);
+    Progress progress(displayName, estimate,
+                      kind == MediaKind::Video && context.writeFiles && !context.request.quiet);
 
     cv::Mat rgba, bgr;
     tlx::FileBrowser::TLX_Provenance videoProvenance = CaptureProvenance(input, true, {});
@@ -357,11 +348,14 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
                                  " could not be scanned: " + e.what());
         }
         if (context.request.json) {
-            std::cout << FrameRecord(displayName, index, size.width, size.height,
-                                     DetectorName(UB_Options::detectorType), detector.trackedRects,
-                                     detector.facePoints)
-                             .dump()
-                      << '\n';
+            std::string writeError;
+            if (!WriteRecord(FrameRecord(displayName, index, size.width, size.height,
+                                         DetectorName(UB_Options::detectorType),
+                                         detector.trackedRects, detector.facePoints),
+                             writeError)) {
+                platform::LogError(writeError);
+                ok = false;
+            }
         }
         if (target) {
             cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
@@ -427,7 +421,7 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
         return false;
     if (kind == MediaKind::Video)
         WriteVideoProvenance(target->path.string(), videoProvenance);
-    if (!context.request.json || context.request.output) {
+    if ((!context.request.json || context.request.output) && !context.request.quiet) {
         std::fprintf(stderr, "%s -> %s\n", displayName.c_str(), target->path.c_str());
     }
     return true;
@@ -448,146 +442,6 @@ void ApplyOverrides(const ScanRequest& request) {
 
 }  // namespace
 
-const char* ScanUsage() {
-    return "usage: umbrascan scan INPUT... [-o OUT] [--detector haar|dlib|cat] [--threshold X]\n"
-           "                      [--color 0-6|red|green|blue|cyan|yellow|magenta|pink] "
-           "[--contour]\n"
-           "                      [--rects] [--json] [--frames N] [--demo] [-v]\n"
-           "\n"
-           "Scans pictures, videos and cameras (camera:N) for faces and writes marked copies:\n"
-           "pictures as PNG, videos as Motion-JPEG AVI. Without -o, x.jpg gives x.umbrascan.png\n"
-           "next to it and an existing file is never overwritten.\n"
-           "\n"
-           "  -o OUT          output file (one input) or folder (several); replaced once complete\n"
-           "  --detector D    haar, dlib or cat (default: the stored option)\n"
-           "  --threshold X   sensitivity of the detector for this run\n"
-           "  --color C       overlay colour by index or name\n"
-           "  --contour       draw only the face outline\n"
-           "  --rects         also outline the found and tracked rectangles\n"
-           "  --json          one JSON object per frame on standard output; alone, no files are "
-           "written\n"
-           "  --frames N      scan at most N frames of each video or camera\n"
-           "  --demo          scan the bundled demo photo\n"
-           "  -v, --verbose   every log line on standard error, not only warnings and errors\n"
-           "  --data-dir D, --config-dir D, --assets D   use these folders instead of the user's\n";
-}
-
-std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& args,
-                                              std::string& error) {
-    ScanRequest request;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::optional<std::string> inlineValue;
-        if (arg.rfind("--", 0) == 0) {
-            if (auto eq = arg.find('='); eq != std::string::npos) {
-                inlineValue = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            }
-        }
-        auto value = [&]() -> std::optional<std::string> {
-            if (inlineValue)
-                return inlineValue;
-            if (i + 1 < args.size())
-                return args[++i];
-            error = arg + " needs a value";
-            return std::nullopt;
-        };
-        // An on/off option given a value ("--json=no") is refused rather than
-        // silently taken as "on".
-        auto flag = [&](bool& field) {
-            if (inlineValue) {
-                error = arg + " takes no value";
-                return false;
-            }
-            field = true;
-            return true;
-        };
-        if (arg == "-h" || arg == "--help") {
-            if (!flag(request.help))
-                return std::nullopt;
-        } else if (arg == "-o" || arg == "--output") {
-            auto v = value();
-            if (!v)
-                return std::nullopt;
-            request.output = *v;
-        } else if (arg == "--detector") {
-            auto v = value();
-            if (!v)
-                return std::nullopt;
-            if (*v == "haar")
-                request.detector = DetectorType::Base_haara;
-            else if (*v == "dlib")
-                request.detector = DetectorType::Base_Dlib;
-            else if (*v == "cat")
-                request.detector = DetectorType::Cat;
-            else {
-                error = "--detector must be haar, dlib or cat, not '" + *v + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--threshold") {
-            auto v = value();
-            if (!v)
-                return std::nullopt;
-            request.threshold = ParseNumber(*v);
-            if (!request.threshold) {
-                error = "--threshold needs a number, not '" + *v + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--color") {
-            auto v = value();
-            if (!v)
-                return std::nullopt;
-            request.color = ParseColor(*v);
-            if (!request.color) {
-                error =
-                    "--color must be 0 to 6 or red, green, blue, cyan, yellow, magenta, pink; not "
-                    "'" +
-                    *v + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--frames") {
-            auto v = value();
-            if (!v)
-                return std::nullopt;
-            auto n = ParseNumber(*v);
-            if (!n || *n < 1 || *n != std::floor(*n) || *n > 1e12) {
-                error = "--frames needs a whole number of at least 1, not '" + *v + "'";
-                return std::nullopt;
-            }
-            request.frames = static_cast<long>(*n);
-        } else if (arg == "--contour") {
-            if (!flag(request.contour))
-                return std::nullopt;
-        } else if (arg == "--rects") {
-            if (!flag(request.rects))
-                return std::nullopt;
-        } else if (arg == "--json") {
-            if (!flag(request.json))
-                return std::nullopt;
-        } else if (arg == "--demo") {
-            if (!flag(request.demo))
-                return std::nullopt;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option " + arg;
-            return std::nullopt;
-        } else {
-            request.inputs.push_back(arg);
-        }
-    }
-    if (!request.help && request.inputs.empty() && !request.demo) {
-        error = "no input given (name a picture, a video, camera:N, or use --demo)";
-        return std::nullopt;
-    }
-    if (request.output && request.inputs.size() + (request.demo ? 1 : 0) > 1) {
-        std::error_code ec;
-        if (fs::exists(*request.output, ec) && !fs::is_directory(*request.output, ec)) {
-            error = "-o " + *request.output + " is a file; with several inputs -o names a folder";
-            return std::nullopt;
-        }
-    }
-    return request;
-}
-
 int RunScan(const ScanRequest& request) {
     UB_Options::init();
     ApplyOverrides(request);
@@ -605,9 +459,23 @@ int RunScan(const ScanRequest& request) {
     // Ended from outside or by a closed pipe (`| head`): no temporary file stays.
     platform::RemoveTemporariesOnSignals({SIGTERM, SIGHUP, SIGPIPE});
 
+    std::vector<std::string> inputs;
+    std::string error;
+    if (!ListScanInputs(request, inputs, error)) {
+        platform::LogError(error);
+        return 1;
+    }
+    const size_t count = inputs.size() + (request.demo ? 1 : 0);
+    std::error_code outputError;
+    if (request.output && count > 1 && fs::exists(*request.output, outputError) &&
+        !fs::is_directory(*request.output, outputError)) {
+        platform::LogError("-o " + *request.output +
+                           " is a file; with several inputs -o names a folder");
+        return 2;
+    }
     const bool writeFiles = !request.json || request.output || request.demo;
     OutputPlanner planner(request.output ? std::optional<fs::path>(*request.output) : std::nullopt,
-                          request.inputs.size() + (request.demo ? 1 : 0));
+                          count);
     ScanContext context{request, planner, writeFiles, {}};
     int failures = 0;
 
@@ -623,7 +491,7 @@ int RunScan(const ScanRequest& request) {
         if (!ScanInput(demo.string(), demo.filename().string(), context, target))
             ++failures;
     }
-    for (const std::string& input : request.inputs) {
+    for (const std::string& input : inputs) {
         // Ctrl-C ends a camera scan normally; the inputs after it are not scanned.
         if (g_interrupted) {
             platform::LogError(input + ": not scanned (interrupted)");
@@ -642,20 +510,6 @@ int RunScan(const ScanRequest& request) {
         std::raise(SIGINT);
     }
     return failures == 0 ? 0 : 1;
-}
-
-int ScanMain(const std::vector<std::string>& args) {
-    std::string error;
-    auto request = ParseScanArguments(args, error);
-    if (!request) {
-        std::fprintf(stderr, "umbrascan scan: %s\n\n%s", error.c_str(), ScanUsage());
-        return 2;
-    }
-    if (request->help) {
-        std::fputs(ScanUsage(), stdout);
-        return 0;
-    }
-    return RunScan(*request);
 }
 
 }  // namespace cli

@@ -21,20 +21,18 @@ struct ScanRequest {
     bool rects = false;
     bool json = false;
     bool demo = false;
-    bool help = false;
+    bool quiet = false;
+    bool recursive = false;                // folders: their subfolders' files too
+    std::optional<std::string> filesFrom;  // a list of inputs, "-" for standard input
+    bool nulSeparated = false;  // the list's names end with NUL, not a newline  // errors only: no
+                                // "INPUT -> OUTPUT" lines, no progress
 };
-
-// Parses the arguments after "scan". Returns nullopt with `error` set for a usage error.
-std::optional<ScanRequest> ParseScanArguments(const std::vector<std::string>& args,
-                                              std::string& error);
 
 // Runs a parsed request: 0 when every input was scanned, 1 when an input
 // could not be read or written or a model is missing.
 int RunScan(const ScanRequest& request);
 
-// The whole command: parse, run, exit code (2 for a usage error).
-int ScanMain(const std::vector<std::string>& args);
-
+// The command's help text (CommandLine.cpp reads its options).
 const char* ScanUsage();
 
 }  // namespace cli

@@ -1,4 +1,5 @@
 #include "app/cli/ScanOutput.h"
+#include "app/cli/JsonRecords.h"
 
 #include <cmath>
 
@@ -84,7 +85,7 @@ nlohmann::ordered_json FrameRecord(const std::string& file, long frame, int widt
                                    const std::vector<std::vector<cv::Point2f>>& points) {
     auto round2 = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
     nlohmann::ordered_json record;
-    record["file"] = file;
+    PutFileName(record, file);
     record["frame"] = frame;
     record["width"] = width;
     record["height"] = height;

@@ -14,6 +14,14 @@
 
 namespace tlx::FileBrowser::FileBrowserCommon {
 
+std::vector<std::string> FileFilters(bool photo, bool withMov) {
+    if (photo)
+        return {"*.bmp", "*.jpg", "*.jpeg", "*.png"};
+    if (withMov)
+        return {"*.mp4", "*.avi", "*.mjpeg", "*.mov"};
+    return {"*.mp4", "*.avi", "*.mjpeg"};
+}
+
 std::shared_ptr<TLX_FilesType> MakeFileType(bool photo,
                                             const std::shared_ptr<TLX_FileBrowseLocale>& locale,
                                             bool withMov) {
@@ -23,12 +31,7 @@ std::shared_ptr<TLX_FilesType> MakeFileType(bool photo,
     }
     auto type = std::make_shared<TLX_FilesType>();
     type->name = photo ? "photo" : "video";
-    if (photo)
-        type->FileFilters = {"*.bmp", "*.jpg", "*.jpeg", "*.png"};
-    else if (withMov)
-        type->FileFilters = {"*.mp4", "*.avi", "*.mjpeg", "*.mov"};
-    else
-        type->FileFilters = {"*.mp4", "*.avi", "*.mjpeg"};
+    type->FileFilters = FileFilters(photo, withMov);
     type->fType = photo ? TLX_FileUserType::Photo : TLX_FileUserType::Video;
     type->IconGuiCnt = {"", platform::ui::LoadIcon(photo ? "Icon_FilePhoto" : "Icon_FileVideo"),
                         ""};

@@ -5,6 +5,7 @@
 // video filters of their file types.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tlx::FileBrowser {
 
@@ -20,6 +21,10 @@ class TLX_MsgState;
 
 namespace tlx::FileBrowser {
 namespace FileBrowserCommon {
+
+// The file filters ("*.jpg", ...) of the photo or the video browser; with
+// `withMov` the video filters also take "*.mov".
+std::vector<std::string> FileFilters(bool photo, bool withMov);
 
 // The photo (`photo`) or video file type with the texts of `locale`: filters,
 // icon, share texts, new-file extension, the viewer screen named in

@@ -1,6 +1,7 @@
 // The frame-stepped video screen driven headless: opening from the hand-over
 // record, scanning, play and pause, speed steps, seeking by the progress bar,
 // the end of a video, properties, errors, the menu layer and the way back.
+#include "app/cli/WindowOptions.h"
 #include "screens/video/UB_VideoPlayer.h"
 
 #include <gtest/gtest.h>
@@ -422,7 +423,7 @@ TEST(VideoOptionTest, TheCommandLineTakesCaptureOrPlayer) {
         std::vector<std::string> args = c.args;
         AppOptions options;
         std::string error;
-        EXPECT_EQ(TakeAppOptions(args, options, error), c.ok) << error;
+        EXPECT_EQ(cli::ParseWindowOptions(args, options, error), c.ok) << error;
         if (c.ok) {
             EXPECT_EQ(options.video, c.video);
             EXPECT_TRUE(args.empty());

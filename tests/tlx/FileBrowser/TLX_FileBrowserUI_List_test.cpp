@@ -2,6 +2,7 @@
 // previews, the recycled row views, categories, opening folders and files,
 // selection and the action menu, the device picker, the choice of screen and
 // a browser launched for no known kind.
+#include "app/cli/WindowOptions.h"
 #include "tlx/FileBrowser/TLX_FileBrowserUI_List.h"
 
 #include <filesystem>
@@ -391,14 +392,14 @@ TEST(BrowserOption, TheCommandLineTakesImguiOrList) {
         std::vector<std::string> args = {"--browser", value, "--headless"};
         AppOptions options;
         std::string error;
-        ASSERT_TRUE(TakeAppOptions(args, options, error)) << error;
+        ASSERT_TRUE(cli::ParseWindowOptions(args, options, error)) << error;
         EXPECT_EQ(options.browser, value);
         EXPECT_TRUE(args.empty());
     }
     std::vector<std::string> args = {"--browser=grid"};
     AppOptions options;
     std::string error;
-    EXPECT_FALSE(TakeAppOptions(args, options, error));
+    EXPECT_FALSE(cli::ParseWindowOptions(args, options, error));
     EXPECT_EQ(error, "--browser needs imgui or list, not 'grid'");
 }
 
