@@ -46,8 +46,6 @@ extern "C" void OnInterrupt(int) {
     g_interrupted = true;
 }
 
-}
-
 // Frames of one input: a picture (one frame), a video file or a camera.
 class FrameSource {
   public:
