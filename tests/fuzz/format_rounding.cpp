@@ -119,16 +119,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&integer, data, 8);
     const int decimals = data[8] % 100;
     const bool single = data[9] & 1;
-    const std::string spec = std::to_string(decimals);
+    const std::string digits = std::to_string(decimals);
     if (single)
         value = static_cast<float>(value);
     if (std::isfinite(value)) {
-        const std::string got = single ? tlx::Format("{0:F" + spec + "}", {static_cast<float>(value)})
-                                       : tlx::Format("{0:F" + spec + "}", {value});
+        const std::string got = single ? tlx::Format("{0:F" + digits + "}", {static_cast<float>(value)})
+                                       : tlx::Format("{0:F" + digits + "}", {value});
         const std::string want = ExactFixed(value, decimals);
-        fuzz::Check(got == want, "F rounding", "F" + spec + " got " + got + " want " + want);
+        fuzz::Check(got == want, "F rounding", "F" + digits + " got " + got + " want " + want);
     }
-    const std::string got = tlx::Format("{0:D" + spec + "}", {static_cast<long long>(integer)});
+    const std::string got = tlx::Format("{0:D" + digits + "}", {static_cast<long long>(integer)});
     fuzz::Check(got == ExactPadded(integer, decimals), "D padding", got);
     return 0;
 }
