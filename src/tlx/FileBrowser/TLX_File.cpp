@@ -12,6 +12,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/picture_file.h"
 #include "platform/picture_request.h"
@@ -20,6 +21,7 @@
 #include "tlx/FileBrowser/IOError.h"
 #include "tlx/FileBrowser/PathText.h"
 #include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+#include "tlx/FileBrowser/TLX_FileProvenance.h"
 #include "tlx/FileBrowser/TLX_FilesType.h"
 #include "tlx/FileBrowser/TLX_PathCategoris.h"
 #include "tlx/locale/AssetText.h"
@@ -31,6 +33,34 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPreviewSide = 128;
+
+// A recording's provenance lives beside it in "NAME.avi.xmp": it follows the
+// recording when the recording is copied, moved, renamed or deleted. The
+// recording's own operation has already succeeded; a sidecar that cannot
+// follow is logged and left where it is, since the recording matters more.
+enum class SidecarStep { Copy, Move, Delete };
+void CarrySidecar(SidecarStep step, const std::string& from, const std::string& to = {}) {
+    const std::string sidecar = ProvenanceSidecar(from);
+    std::error_code ec;
+    if (!fs::is_regular_file(sidecar, ec))
+        return;
+    try {
+        switch (step) {
+        case SidecarStep::Copy:
+            CopyFileNoOverwrite(sidecar, ProvenanceSidecar(to));
+            break;
+        case SidecarStep::Move:
+            MoveFileNoOverwrite(sidecar, ProvenanceSidecar(to));
+            break;
+        case SidecarStep::Delete:
+            DeleteFileOnly(sidecar);
+            break;
+        }
+    } catch (const std::exception& e) {
+        platform::LogWarning("the provenance of '" + from + "' stays in '" + sidecar +
+                             "': " + e.what());
+    }
+}
 const std::string kNoData = " - ";
 
 std::string Lower(std::string text) {
@@ -291,6 +321,7 @@ void TLX_File::loadIconCv() {
 
 void TLX_File::Delete() {
     DeleteFileOnly(getFullOsName());
+    CarrySidecar(SidecarStep::Delete, getFullOsName());
 }
 
 void TLX_File::Rename(const std::string& newFileName) {
@@ -302,16 +333,19 @@ void TLX_File::Rename(const std::string& newFileName) {
         target += "." + getFileExt(FileName);
     CheckFileNameArgument(target);
     MoveFileNoOverwrite(getFullOsName(), PathJoin(path, target));
+    CarrySidecar(SidecarStep::Move, getFullOsName(), PathJoin(path, target));
 }
 
 void TLX_File::Copy(const std::string& destFilePath) {
     RequireFolder(destFilePath);
     CopyFileNoOverwrite(getFullOsName(), PathJoin(destFilePath, FileName));
+    CarrySidecar(SidecarStep::Copy, getFullOsName(), PathJoin(destFilePath, FileName));
 }
 
 void TLX_File::Move(const std::string& destFilePath) {
     RequireFolder(destFilePath);
     MoveFileNoOverwrite(getFullOsName(), PathJoin(destFilePath, FileName));
+    CarrySidecar(SidecarStep::Move, getFullOsName(), PathJoin(destFilePath, FileName));
 }
 
 void TLX_File::renameDir(const std::string& newDir) {

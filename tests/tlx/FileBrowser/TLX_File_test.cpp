@@ -253,6 +253,29 @@ TEST_F(TLX_FileOperations, CopyMoveAndDeleteDoTheirWork) {
     EXPECT_THROW(Entry(dir, "b")->Copy((dir / "c").string()), tlx::IOError);
 }
 
+TEST_F(TLX_FileOperations, ARecordingsProvenanceSidecarFollowsIt) {
+    WriteFile(dir / "a" / "r.avi", "video");
+    WriteFile(dir / "a" / "r.avi.xmp", "xmp");
+    Entry(dir / "a", "r.avi")->Rename("s");
+    EXPECT_EQ(Names(dir / "a"), (std::vector<std::string>{"p.png", "s.avi", "s.avi.xmp"}));
+    Entry(dir / "a", "s.avi")->Copy((dir / "b").string());
+    EXPECT_EQ(ReadFile(dir / "b" / "s.avi.xmp"), "xmp");
+    fs::create_directories(dir / "c");
+    Entry(dir / "b", "s.avi")->Move((dir / "c").string());
+    EXPECT_TRUE(fs::is_empty(dir / "b"));
+    EXPECT_EQ(Names(dir / "c"), (std::vector<std::string>{"s.avi", "s.avi.xmp"}));
+    Entry(dir / "c", "s.avi")->Delete();
+    EXPECT_TRUE(fs::is_empty(dir / "c"));
+
+    // A sidecar that cannot follow (its name is taken) stays; the recording
+    // itself still moves, and the other file's sidecar is not replaced.
+    WriteFile(dir / "b" / "s.avi.xmp", "someone else's");
+    Entry(dir / "a", "s.avi")->Move((dir / "b").string());
+    EXPECT_EQ(ReadFile(dir / "b" / "s.avi"), "video");
+    EXPECT_EQ(ReadFile(dir / "b" / "s.avi.xmp"), "someone else's");
+    EXPECT_EQ(ReadFile(dir / "a" / "s.avi.xmp"), "xmp");
+}
+
 TEST_F(TLX_FileOperations, ACopyThatFailsHalfWayLeavesNoFile) {
     // A file-size limit makes the write fail part-way, as a full disk would.
     const std::string big(256 * 1024, 'x');
