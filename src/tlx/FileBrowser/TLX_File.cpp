@@ -46,15 +46,15 @@ void CarrySidecar(SidecarStep step, const std::string& from, const std::string& 
         return;
     try {
         switch (step) {
-        case SidecarStep::Copy:
-            CopyFileNoOverwrite(sidecar, ProvenanceSidecar(to));
-            break;
-        case SidecarStep::Move:
-            MoveFileNoOverwrite(sidecar, ProvenanceSidecar(to));
-            break;
-        case SidecarStep::Delete:
-            DeleteFileOnly(sidecar);
-            break;
+            case SidecarStep::Copy:
+                CopyFileNoOverwrite(sidecar, ProvenanceSidecar(to));
+                break;
+            case SidecarStep::Move:
+                MoveFileNoOverwrite(sidecar, ProvenanceSidecar(to));
+                break;
+            case SidecarStep::Delete:
+                DeleteFileOnly(sidecar);
+                break;
         }
     } catch (const std::exception& e) {
         platform::LogWarning("the provenance of '" + from + "' stays in '" + sidecar +
@@ -302,7 +302,8 @@ void TLX_File::loadIconCv() {
     std::error_code ec;
     if (isImage() && fs::is_regular_file(file, ec)) {
         // As stored: the screens rotate previews by getImageOrientation().
-        cv::Mat picture = platform::ReadPicture(file, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        cv::Mat picture =
+            platform::ReadPicture(file, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
         if (!picture.empty()) {
             cv::cvtColor(picture, picture, cv::COLOR_BGR2RGB);
             const double w = picture.cols, h = picture.rows;
