@@ -23,6 +23,7 @@
 
 #include "bench_frames.h"
 #include "build_info.h"
+#include "detection/CaptureProvenance.h"
 #include "detection/UB_FaceDetector.h"
 #include "platform/camera/camera_devices.h"
 #include "platform/camera/camera_source.h"
@@ -41,17 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-const char* TypeName(DetectorType type) {
-    switch (type) {
-        case DetectorType::Base_haara:
-            return "Base_haara";
-        case DetectorType::Base_Dlib:
-            return "Base_Dlib";
-        default:
-            return "Cat";
-    }
-}
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -172,7 +162,7 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::AddCustomContext("umbrascan_core", CompiledWith());
     for (DetectorType type : {DetectorType::Base_haara, DetectorType::Base_Dlib, DetectorType::Cat})
-        benchmark::RegisterBenchmark((std::string("BM_CameraOpening/") + TypeName(type)).c_str(),
+        benchmark::RegisterBenchmark((std::string("BM_CameraOpening/") + DetectorName(type)).c_str(),
                                      BM_CameraOpening, type)
             ->Iterations(5)
             ->UseManualTime()
