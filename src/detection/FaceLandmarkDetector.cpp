@@ -15,6 +15,7 @@
 #include <dlib/serialize.h>
 
 #include "detection/FlatShapePredictor.h"
+#include "detection/FrontalFaceModel.h"
 #include "detection/ParallelFhogDetector.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -160,10 +161,7 @@ std::unique_ptr<FaceLandmarkDetector> FaceLandmarkDetector::CreateWithFrontalFac
     const std::string& predictorPath, std::string& error) {
     auto detector = CreatePredictorOnly(predictorPath, error);
     if (detector) {
-        // Building dlib's detector decodes its built-in model (most of a second);
-        // later detectors copy the first one.
-        static const ObjectDetector prototype = dlib::get_frontal_face_detector();
-        detector->impl_->finder = prototype;
+        detector->impl_->finder = FrontalFaceModel();
         detector->impl_->kind = FinderKind::FrontalFace;
     }
     return detector;
