@@ -30,11 +30,14 @@ unsigned long PyramidLevels(const Scanner& scanner, dlib::rectangle rect) {
 // rows (or columns) with cells of `cellSize`: whole cells, rounded, less one
 // all round.
 long HogCells(long pixels, long cellSize) {
-    const int cells = static_cast<int>(static_cast<float>(pixels) / static_cast<float>(cellSize) + 0.5);
+    const int cells =
+        static_cast<int>(static_cast<float>(pixels) / static_cast<float>(cellSize) + 0.5);
     return std::max(cells - 2, 0);
 }
 
-bool IsPowerOfTwo(long n) { return n > 0 && (n & (n - 1)) == 0; }
+bool IsPowerOfTwo(long n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
 
 }  // namespace
 
@@ -50,7 +53,8 @@ std::vector<std::vector<ParallelFhogDetector::Strip>> ParallelFhogDetector::Plan
         if (share > 0 && work[l] > share)
             strips = std::min(static_cast<long>(std::ceil(work[l] / share)), rows / kMinStripRows);
         strips = std::max(strips, 1L);
-        for (long s = 0; s < strips; ++s) plan[l].push_back({rows * s / strips, rows * (s + 1) / strips});
+        for (long s = 0; s < strips; ++s)
+            plan[l].push_back({rows * s / strips, rows * (s + 1) / strips});
     }
     return plan;
 }
@@ -79,8 +83,8 @@ void MakeStrip(const Scanner& scanner, const Image& level, ParallelFhogDetector:
     const long firstCell = strip.first == 0 ? 0 : strip.first - 1;
     const long top = cellSize * firstCell;
     const long bottom = std::min(dlib::num_rows(level), cellSize * (strip.end + 3));
-    const auto rows = dlib::sub_image(
-        level, dlib::rectangle(0, top, dlib::num_columns(level) - 1, bottom - 1));
+    const auto rows =
+        dlib::sub_image(level, dlib::rectangle(0, top, dlib::num_columns(level) - 1, bottom - 1));
     scanner.get_feature_extractor()(rows, scratch, static_cast<int>(cellSize), rowsPadding,
                                     colsPadding);
     const long offset = (rowsPadding - 1) / 2;
@@ -88,7 +92,8 @@ void MakeStrip(const Scanner& scanner, const Image& level, ParallelFhogDetector:
         const long cols = full[plane].nc();
         for (long h = strip.first; h < strip.end; ++h)
             std::copy(&scratch[plane][h - firstCell + offset][0],
-                      &scratch[plane][h - firstCell + offset][0] + cols, &full[plane][h + offset][0]);
+                      &scratch[plane][h - firstCell + offset][0] + cols,
+                      &full[plane][h + offset][0]);
     }
 }
 
@@ -209,18 +214,21 @@ void ParallelFhogDetector::Workspace<Pixel>::Detect(const Detector& detector,
         platform::TaskGroup tasks;
         auto filterLevel = [&](unsigned long level) {
             for (unsigned long d = 0; d < filters; ++d)
-                tasks.Run([&, level, d] { FindInLevel(detector, level, d, thresholds[d] + adjust); });
+                tasks.Run(
+                    [&, level, d] { FindInLevel(detector, level, d, thresholds[d] + adjust); });
         };
         auto searchLevel = [&](unsigned long level, const auto& picture) {
             const std::vector<Strip>& strips = plan[level];
-            if (strips.size() < 2 || HogCells(dlib::num_rows(picture), cellSize) != hogRows[level] ||
+            if (strips.size() < 2 ||
+                HogCells(dlib::num_rows(picture), cellSize) != hogRows[level] ||
                 HogCells(dlib::num_columns(picture), cellSize) == 0) {
                 scanner.get_feature_extractor()(picture, feats[level], cellSize, rowsPadding,
                                                 colsPadding);
                 filterLevel(level);
                 return;
             }
-            SizeFeatures(scanner, dlib::num_rows(picture), dlib::num_columns(picture), feats[level]);
+            SizeFeatures(scanner, dlib::num_rows(picture), dlib::num_columns(picture),
+                         feats[level]);
             while (stripFeats[level].size() < strips.size())
                 stripFeats[level].push_back(std::make_unique<Features>());
             stripsLeft[level] = strips.size();

@@ -44,8 +44,7 @@ class ParallelFhogDetector {
     // strip. The strips of a level cover its rows in order.
     static constexpr long kMinStripRows = 8;
     static std::vector<std::vector<Strip>> PlanStrips(const std::vector<long>& hogRows,
-                                                      const std::vector<double>& work,
-                                                      int threads);
+                                                      const std::vector<double>& work, int threads);
 
     ParallelFhogDetector();
     ~ParallelFhogDetector();

@@ -174,8 +174,8 @@ TEST(ParallelFhogDetector, AFaceAcrossAStripBoundaryIsFoundAsDlibFindsIt) {
         size_t level;
         int boundaries;
     };
-    for (const Case& c : {Case{4, 0, 1}, Case{8, 0, 2}, Case{8, 1, 1}, Case{16, 0, 5},
-                          Case{16, 1, 3}}) {
+    for (const Case& c :
+         {Case{4, 0, 1}, Case{8, 0, 2}, Case{8, 1, 1}, Case{16, 0, 5}, Case{16, 1, 3}}) {
         const Picture picture = FacesAcrossStrips(c.threads, c.level);
         int found = 0;
         ExpectDlibsDetections(detector, {picture}, c.threads, {-0.4}, found);
@@ -190,8 +190,8 @@ TEST(ParallelFhogDetector, LevelsOverAThreadsShareAreSplitIntoStripsThatCoverThe
         size_t level0Strips;  // at least
     };
     const Case cases[] = {
-        {480, 640, 1, 1}, {480, 640, 4, 2}, {480, 640, 16, 5}, {240, 320, 16, 3},
-        {2000, 1500, 8, 3}, {90, 90, 16, 1},
+        {480, 640, 1, 1},  {480, 640, 4, 2},   {480, 640, 16, 5},
+        {240, 320, 16, 3}, {2000, 1500, 8, 3}, {90, 90, 16, 1},
     };
     for (const Case& c : cases) {
         std::vector<long> hogRows;
