@@ -17,6 +17,7 @@
 #include "detection/FlatShapePredictor.h"
 #include "detection/FrontalFaceModel.h"
 #include "detection/ParallelFhogDetector.h"
+#include "platform/compute_pool.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 
@@ -230,21 +231,28 @@ void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>&
             if constexpr (std::is_same_v<View, std::monostate>) {
                 impl.found.clear();
             } else {
-                impl.parallel.Detect(impl.finder, view, adjustThreshold, impl.found);
+                const dlib::pyramid_down<2> pyr;
+                auto& enlarged = [&]() -> auto& {
+                    if constexpr (std::is_same_v<View, GrayView>)
+                        return impl.grayUp;
+                    else
+                        return impl.rgbUp;
+                }();
+                // The enlarged picture (one thread's work) is made while the
+                // picture's own search runs on the pool.
+                {
+                    platform::TaskGroup enlarging;
+                    if (alsoUpsampled)
+                        enlarging.Run([&] { dlib::pyramid_up(view, enlarged, pyr); });
+                    impl.parallel.Detect(impl.finder, view, adjustThreshold, impl.found);
+                    enlarging.Wait();
+                }
                 if (!alsoUpsampled)
                     return;
-                const dlib::pyramid_down<2> pyr;
-                auto searchEnlarged = [&](auto& enlarged) {
-                    dlib::pyramid_up(view, enlarged, pyr);
-                    // Small false faces (a patch, a button) come mostly from the
-                    // enlarged search: it never goes below the finder's own threshold.
-                    impl.parallel.Detect(impl.finder, ViewOf(enlarged),
-                                         std::max(adjustThreshold, 0.0), impl.foundUp);
-                };
-                if constexpr (std::is_same_v<View, GrayView>)
-                    searchEnlarged(impl.grayUp);
-                else
-                    searchEnlarged(impl.rgbUp);
+                // Small false faces (a patch, a button) come mostly from the
+                // enlarged search: it never goes below the finder's own threshold.
+                impl.parallel.Detect(impl.finder, ViewOf(enlarged), std::max(adjustThreshold, 0.0),
+                                     impl.foundUp);
                 // Both searches' boxes in one list, best first (the picture's own
                 // first among equals), then the finder's suppression. The enlarged
                 // search adds only faces smaller than the finder's window: larger
