@@ -232,27 +232,26 @@ void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>&
                 impl.found.clear();
             } else {
                 const dlib::pyramid_down<2> pyr;
-                auto& enlarged = [&]() -> auto& {
-                    if constexpr (std::is_same_v<View, GrayView>)
-                        return impl.grayUp;
-                    else
-                        return impl.rgbUp;
-                }();
-                // The enlarged picture (one thread's work) is made while the
-                // picture's own search runs on the pool.
-                {
+                auto search = [&](auto& enlarged) {
+                    // The enlarged picture (one thread's work) is made while the
+                    // picture's own search runs on the pool.
                     platform::TaskGroup enlarging;
                     if (alsoUpsampled)
                         enlarging.Run([&] { dlib::pyramid_up(view, enlarged, pyr); });
                     impl.parallel.Detect(impl.finder, view, adjustThreshold, impl.found);
                     enlarging.Wait();
-                }
+                    // Small false faces (a patch, a button) come mostly from the
+                    // enlarged search: it never goes below the finder's own threshold.
+                    if (alsoUpsampled)
+                        impl.parallel.Detect(impl.finder, ViewOf(enlarged),
+                                             std::max(adjustThreshold, 0.0), impl.foundUp);
+                };
+                if constexpr (std::is_same_v<View, GrayView>)
+                    search(impl.grayUp);
+                else
+                    search(impl.rgbUp);
                 if (!alsoUpsampled)
                     return;
-                // Small false faces (a patch, a button) come mostly from the
-                // enlarged search: it never goes below the finder's own threshold.
-                impl.parallel.Detect(impl.finder, ViewOf(enlarged), std::max(adjustThreshold, 0.0),
-                                     impl.foundUp);
                 // Both searches' boxes in one list, best first (the picture's own
                 // first among equals), then the finder's suppression. The enlarged
                 // search adds only faces smaller than the finder's window: larger
