@@ -152,7 +152,8 @@ void BM_DetectThreads(benchmark::State& state, cv::Size size, int threads) {
     platform::SetComputeThreads(0);
 }
 
-// The plain pipeline on a fresh copy of the same frame in BGR order.
+// The plain pipeline on a fresh copy of the same frame in BGR order. It fits
+// the full 68-point model, whose points our default predictor gives.
 template <typename Pipeline>
 void RunPlain(benchmark::State& state, Pipeline& pipeline, cv::Size size) {
     cv::Mat frame;
@@ -175,7 +176,7 @@ void RunPlain(benchmark::State& state, Pipeline& pipeline, cv::Size size) {
 void BM_PlainPipelineDlib(benchmark::State& state, cv::Size size) {
     if (!FrameUsable(state, size))
         return;
-    plain::DlibPipeline pipeline(ModelPath(kPredictorFile));
+    plain::DlibPipeline pipeline(ModelPath(kFullPredictorFile));
     RunPlain(state, pipeline, size);
 }
 
@@ -186,7 +187,7 @@ void BM_PlainPipelineHaar(benchmark::State& state, cv::Size size, int minFace) {
     if (minFace == 0)
         minFace = UB_FaceDetector::HaarMinFaceSize(size.width);
     state.counters["min_face"] = minFace;
-    plain::HaarPipeline pipeline(ModelPath(kCascadeFile), ModelPath(kPredictorFile), minFace);
+    plain::HaarPipeline pipeline(ModelPath(kCascadeFile), ModelPath(kFullPredictorFile), minFace);
     if (!pipeline.ok()) {
         state.SkipWithError("plain pipeline cannot read the cascade");
         return;
@@ -418,7 +419,7 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext("plain_pipeline", plain::BuildInfo());
     benchmark::AddCustomContext("opencv_threads", std::to_string(cv::getNumThreads()));
     benchmark::AddCustomContext("compute_threads", std::to_string(platform::ComputeThreads()));
-    benchmark::AddCustomContext("predictor", ModelPath(kPredictorFile));
+    benchmark::AddCustomContext("plain_predictor", ModelPath(kFullPredictorFile));
     benchmark::AddCustomContext("cascade", ModelPath(kCascadeFile));
     RegisterAll();
     benchmark::RunSpecifiedBenchmarks();
