@@ -2,10 +2,13 @@
 // user would write from the library examples, on the same frames in the same
 // run. Each benchmark first checks that its detector finds exactly the one
 // face of the test frame and reports the faces it found as counters.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -15,8 +18,10 @@
 #include "build_info.h"
 #include "bench_frames.h"
 #include "detection/FaceLandmarkDetector.h"
+#include "detection/DetectorSettings.h"
 #include "detection/UB_FaceDetector.h"
 #include "plain_pipeline.h"
+#include "platform/compute_pool.h"
 #include "platform/models.h"
 #include "settings/UB_Options.h"
 
@@ -140,7 +145,16 @@ void BM_Detect(benchmark::State& state, DetectorType type, cv::Size size) {
     SetFaceCounters(state, faces, drawn);
 }
 
-// The plain pipeline on a fresh copy of the same frame in BGR order.
+// BM_Detect with dlib's detector on a compute pool of `threads` threads.
+void BM_DetectThreads(benchmark::State& state, cv::Size size, int threads) {
+    platform::SetComputeThreads(threads);
+    state.counters["threads"] = platform::ComputeThreads();
+    BM_Detect(state, DetectorType::Base_Dlib, size);
+    platform::SetComputeThreads(0);
+}
+
+// The plain pipeline on a fresh copy of the same frame in BGR order. It fits
+// the full 68-point model, whose points our default predictor gives.
 template <typename Pipeline>
 void RunPlain(benchmark::State& state, Pipeline& pipeline, cv::Size size) {
     cv::Mat frame;
@@ -163,14 +177,19 @@ void RunPlain(benchmark::State& state, Pipeline& pipeline, cv::Size size) {
 void BM_PlainPipelineDlib(benchmark::State& state, cv::Size size) {
     if (!FrameUsable(state, size))
         return;
-    plain::DlibPipeline pipeline(ModelPath(kPredictorFile));
+    plain::DlibPipeline pipeline(ModelPath(kFullPredictorFile));
     RunPlain(state, pipeline, size);
 }
 
-void BM_PlainPipelineHaar(benchmark::State& state, cv::Size size) {
+// `minFace` 0: the smallest face our Haar search looks for at this width.
+void BM_PlainPipelineHaar(benchmark::State& state, cv::Size size, int minFace) {
     if (!FrameUsable(state, size))
         return;
-    plain::HaarPipeline pipeline(ModelPath(kCascadeFile), ModelPath(kPredictorFile));
+    if (minFace == 0)
+        minFace = UB_FaceDetector::HaarMinFaceSize(
+            size.width, DetectorSettingsFromOptions(false).haarMinFaceCap);
+    state.counters["min_face"] = minFace;
+    plain::HaarPipeline pipeline(ModelPath(kCascadeFile), ModelPath(kFullPredictorFile), minFace);
     if (!pipeline.ok()) {
         state.SkipWithError("plain pipeline cannot read the cascade");
         return;
@@ -242,8 +261,20 @@ void BM_LandmarkFit(benchmark::State& state, const char* model) {
         parts += static_cast<double>(points.size());
     }
     state.counters["points"] = benchmark::Counter(parts, benchmark::Counter::kAvgIterations);
-    if (parts != 68.0 * static_cast<double>(state.iterations()))
+    if (parts != 68.0 * static_cast<double>(state.iterations())) {
         state.SkipWithError("expected 68 points per fit");
+        return;
+    }
+    // The points against dlib's own fit of the same file (deserialised by the
+    // plain library): the largest difference of a coordinate, in pixels.
+    plain::LandmarkFit reference(ModelPath(model));
+    reference.SetImage(input.gray);
+    const std::vector<double> theirs = reference.Points(input.face);
+    double differs = theirs.size() == 2 * points.size() ? 0 : 1e9;
+    for (size_t i = 0; differs < 1e9 && i < points.size(); ++i)
+        differs = std::max({differs, std::abs(points[i].x - theirs[2 * i]),
+                            std::abs(points[i].y - theirs[2 * i + 1])});
+    state.counters["max_point_diff_px"] = differs;
 }
 
 // The fit as it runs inside Detect, after the face finder has pushed the
@@ -325,7 +356,11 @@ void RegisterAll() {
         RegisterBenchmark(("BM_Detect/Base_haara/" + sizeName).c_str(), BM_Detect,
                           DetectorType::Base_haara, size)
             ->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("BM_PlainPipeline/Haar/" + sizeName).c_str(), BM_PlainPipelineHaar, size)
+        RegisterBenchmark(("BM_PlainPipeline/Haar/" + sizeName).c_str(), BM_PlainPipelineHaar, size,
+                          30)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("BM_PlainPipeline/HaarOurMinFace/" + sizeName).c_str(),
+                          BM_PlainPipelineHaar, size, 0)
             ->Unit(benchmark::kMillisecond);
         RegisterBenchmark(("BM_Detect/Base_Dlib/" + sizeName).c_str(), BM_Detect,
                           DetectorType::Base_Dlib, size)
@@ -333,8 +368,18 @@ void RegisterAll() {
         RegisterBenchmark(("BM_PlainPipeline/Dlib/" + sizeName).c_str(), BM_PlainPipelineDlib, size)
             ->Unit(benchmark::kMillisecond);
     }
-    for (const auto& [name, model] : {std::pair{"compact", kPredictorFile},
-                                      std::pair{"full", kFullPredictorFile}}) {
+    // dlib's detector on 1, 2, 4 threads and every core.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int threads : {1, 2, 4, cores}) {
+        const cv::Size size(640, 480);
+        RegisterBenchmark(
+            ("BM_Detect/Base_Dlib/" + SizeName(size) + "/threads:" + std::to_string(threads))
+                .c_str(),
+            BM_DetectThreads, size, threads)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const auto& [name, model] :
+         {std::pair{"compact", kPredictorFile}, std::pair{"full", kFullPredictorFile}}) {
         const std::string suffix = std::string("/") + name;
         RegisterBenchmark(("BM_LandmarkFit" + suffix).c_str(), BM_LandmarkFit, model)
             ->Unit(benchmark::kMicrosecond);
@@ -355,14 +400,28 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // One core: OpenCV's cascade search would otherwise spread over a thread pool.
-    cv::setNumThreads(0);
+    // One core: OpenCV's cascade search would otherwise spread over a thread
+    // pool. --all_cores leaves OpenCV (ours and the plain pipeline's) its
+    // threads, and the compute pool its default size.
+    bool allCores = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--all_cores") {
+            allCores = true;
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+    if (!allCores)
+        cv::setNumThreads(0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::AddCustomContext("umbrascan_core", CompiledWith());
     benchmark::AddCustomContext("plain_pipeline", plain::BuildInfo());
-    benchmark::AddCustomContext("predictor", ModelPath(kPredictorFile));
+    benchmark::AddCustomContext("opencv_threads", std::to_string(cv::getNumThreads()));
+    benchmark::AddCustomContext("compute_threads", std::to_string(platform::ComputeThreads()));
+    benchmark::AddCustomContext("plain_predictor", ModelPath(kFullPredictorFile));
     benchmark::AddCustomContext("cascade", ModelPath(kCascadeFile));
     RegisterAll();
     benchmark::RunSpecifiedBenchmarks();

@@ -71,10 +71,13 @@ struct HaarPipeline::Impl {
     cv::CascadeClassifier cascade;
     dlib::shape_predictor predictor;
     cv::Mat gray;
+    int minFace = 30;
 };
 
-HaarPipeline::HaarPipeline(const std::string& cascadePath, const std::string& predictorPath)
+HaarPipeline::HaarPipeline(const std::string& cascadePath, const std::string& predictorPath,
+                           int minFace)
     : impl_(std::make_unique<Impl>()) {
+    impl_->minFace = minFace;
     impl_->cascade.load(cascadePath);
     impl_->predictor = ReadPredictor(predictorPath);
 }
@@ -89,7 +92,7 @@ int HaarPipeline::Process(cv::Mat& bgr) {
     cv::equalizeHist(impl_->gray, impl_->gray);
     std::vector<cv::Rect> faces;
     impl_->cascade.detectMultiScale(impl_->gray, faces, 1.1, 2, cv::CASCADE_SCALE_IMAGE,
-                                    cv::Size(30, 30));
+                                    cv::Size(impl_->minFace, impl_->minFace));
     dlib::cv_image<dlib::bgr_pixel> cimg(bgr);
     for (const cv::Rect& r : faces) {
         dlib::rectangle box(r.x, r.y, r.x + r.width - 1, r.y + r.height - 1);
@@ -120,6 +123,18 @@ double LandmarkFit::Fit(const cv::Rect& face) {
     for (unsigned long i = 0; i < shape.num_parts(); ++i)
         sum += shape.part(i).x() + shape.part(i).y();
     return sum;
+}
+
+std::vector<double> LandmarkFit::Points(const cv::Rect& face) {
+    dlib::cv_image<unsigned char> img(impl_->gray);
+    dlib::rectangle box(face.x, face.y, face.x + face.width - 1, face.y + face.height - 1);
+    dlib::full_object_detection shape = impl_->predictor(img, box);
+    std::vector<double> out;
+    for (unsigned long i = 0; i < shape.num_parts(); ++i) {
+        out.push_back(static_cast<double>(shape.part(i).x()));
+        out.push_back(static_cast<double>(shape.part(i).y()));
+    }
+    return out;
 }
 
 unsigned long LoadPredictor(const std::string& path) {

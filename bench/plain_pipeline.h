@@ -7,6 +7,7 @@
 // never merged with the -march=native copies in our code.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -38,11 +39,12 @@ class PLAIN_API DlibPipeline {
 };
 
 // OpenCV's Haar cascade as in its face detection sample (grey, equalised,
-// scale factor 1.1, two neighbours, faces from 30 x 30 pixels), then the
-// 68-point shape predictor and cv::line for each face.
+// scale factor 1.1, two neighbours, faces from `minFace` pixels: the sample's
+// 30 unless told), then the 68-point shape predictor and cv::line for each face.
 class PLAIN_API HaarPipeline {
   public:
-    HaarPipeline(const std::string& cascadePath, const std::string& predictorPath);
+    HaarPipeline(const std::string& cascadePath, const std::string& predictorPath,
+                 int minFace = 30);
     ~HaarPipeline();
     HaarPipeline(const HaarPipeline&) = delete;
     HaarPipeline& operator=(const HaarPipeline&) = delete;
@@ -69,6 +71,8 @@ class PLAIN_API LandmarkFit {
     // Fits the 68 points inside `face`; returns the sum of their coordinates
     // so the work cannot be optimised away and the caller can compare fits.
     double Fit(const cv::Rect& face);
+    // The 68 points of one fit as x0, y0, x1, y1, ...
+    std::vector<double> Points(const cv::Rect& face);
 
   private:
     struct Impl;

@@ -15,7 +15,9 @@
 #include <dlib/serialize.h>
 
 #include "detection/FlatShapePredictor.h"
+#include "detection/FrontalFaceModel.h"
 #include "detection/ParallelFhogDetector.h"
+#include "platform/compute_pool.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 
@@ -160,10 +162,7 @@ std::unique_ptr<FaceLandmarkDetector> FaceLandmarkDetector::CreateWithFrontalFac
     const std::string& predictorPath, std::string& error) {
     auto detector = CreatePredictorOnly(predictorPath, error);
     if (detector) {
-        // Building dlib's detector decodes its built-in model (most of a second);
-        // later detectors copy the first one.
-        static const ObjectDetector prototype = dlib::get_frontal_face_detector();
-        detector->impl_->finder = prototype;
+        detector->impl_->finder = FrontalFaceModel();
         detector->impl_->kind = FinderKind::FrontalFace;
     }
     return detector;
@@ -232,21 +231,27 @@ void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>&
             if constexpr (std::is_same_v<View, std::monostate>) {
                 impl.found.clear();
             } else {
-                impl.parallel.Detect(impl.finder, view, adjustThreshold, impl.found);
-                if (!alsoUpsampled)
-                    return;
                 const dlib::pyramid_down<2> pyr;
-                auto searchEnlarged = [&](auto& enlarged) {
-                    dlib::pyramid_up(view, enlarged, pyr);
+                auto search = [&](auto& enlarged) {
+                    // The enlarged picture (one thread's work) is made while the
+                    // picture's own search runs on the pool.
+                    platform::TaskGroup enlarging;
+                    if (alsoUpsampled)
+                        enlarging.Run([&] { dlib::pyramid_up(view, enlarged, pyr); });
+                    impl.parallel.Detect(impl.finder, view, adjustThreshold, impl.found);
+                    enlarging.Wait();
                     // Small false faces (a patch, a button) come mostly from the
                     // enlarged search: it never goes below the finder's own threshold.
-                    impl.parallel.Detect(impl.finder, ViewOf(enlarged),
-                                         std::max(adjustThreshold, 0.0), impl.foundUp);
+                    if (alsoUpsampled)
+                        impl.parallel.Detect(impl.finder, ViewOf(enlarged),
+                                             std::max(adjustThreshold, 0.0), impl.foundUp);
                 };
                 if constexpr (std::is_same_v<View, GrayView>)
-                    searchEnlarged(impl.grayUp);
+                    search(impl.grayUp);
                 else
-                    searchEnlarged(impl.rgbUp);
+                    search(impl.rgbUp);
+                if (!alsoUpsampled)
+                    return;
                 // Both searches' boxes in one list, best first (the picture's own
                 // first among equals), then the finder's suppression. The enlarged
                 // search adds only faces smaller than the finder's window: larger

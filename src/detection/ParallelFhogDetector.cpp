@@ -1,6 +1,8 @@
 #include "detection/ParallelFhogDetector.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 
 #include "platform/compute_pool.h"
 
@@ -24,6 +26,96 @@ unsigned long PyramidLevels(const Scanner& scanner, dlib::rectangle rect) {
     return levels;
 }
 
+// The number of rows (or columns) of HOG features dlib makes from `pixels`
+// rows (or columns) with cells of `cellSize`: whole cells, rounded, less one
+// all round.
+long HogCells(long pixels, long cellSize) {
+    const int cells =
+        static_cast<int>(static_cast<float>(pixels) / static_cast<float>(cellSize) + 0.5);
+    return std::max(cells - 2, 0);
+}
+
+bool IsPowerOfTwo(long n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+}  // namespace
+
+std::vector<std::vector<ParallelFhogDetector::Strip>> ParallelFhogDetector::PlanStrips(
+    const std::vector<long>& hogRows, const std::vector<double>& work, int threads) {
+    double total = 0;
+    for (double w : work) total += w;
+    const double share = total / std::max(threads, 1);
+    std::vector<std::vector<Strip>> plan(hogRows.size());
+    for (size_t l = 0; l < hogRows.size(); ++l) {
+        const long rows = hogRows[l];
+        long strips = 1;
+        if (share > 0 && work[l] > share)
+            strips = std::min(static_cast<long>(std::ceil(work[l] / share)), rows / kMinStripRows);
+        strips = std::max(strips, 1L);
+        for (long s = 0; s < strips; ++s)
+            plan[l].push_back({rows * s / strips, rows * (s + 1) / strips});
+    }
+    return plan;
+}
+
+namespace {
+
+// Makes rows [strip.first, strip.end) of the HOG features of `level` (a
+// picture of whole pyramid level) into `full`, whose planes have the size
+// and zero border dlib gives them, through `scratch`.
+//
+// dlib's cell of row c gathers the gradients of pixel rows cs*c - cs/2 to
+// cs*c + 3*cs/2 - 1 (cs the cell size), skipping a picture's first and last
+// row, and a feature row h draws on cell rows h to h+2. So the strip's
+// features are made from the picture's rows from one cell above the strip
+// (whose first row, skipped, is one no cell of the strip needs) to three cells
+// below it, or the picture's end: the cells then fall on the same pixels, with
+// the same weights summed in the same order, as in the whole picture. That
+// holds for a cell size that is a power of two, where dlib's pixel-to-cell
+// arithmetic is exact whatever the offset.
+template <typename Image>
+void MakeStrip(const Scanner& scanner, const Image& level, ParallelFhogDetector::Strip strip,
+               Features& scratch, Features& full) {
+    const long cellSize = static_cast<long>(scanner.get_cell_size());
+    const int rowsPadding = static_cast<int>(scanner.get_fhog_window_height());
+    const int colsPadding = static_cast<int>(scanner.get_fhog_window_width());
+    const long firstCell = strip.first == 0 ? 0 : strip.first - 1;
+    const long top = cellSize * firstCell;
+    const long bottom = std::min(dlib::num_rows(level), cellSize * (strip.end + 3));
+    const auto rows =
+        dlib::sub_image(level, dlib::rectangle(0, top, dlib::num_columns(level) - 1, bottom - 1));
+    scanner.get_feature_extractor()(rows, scratch, static_cast<int>(cellSize), rowsPadding,
+                                    colsPadding);
+    const long offset = (rowsPadding - 1) / 2;
+    for (unsigned long plane = 0; plane < full.size(); ++plane) {
+        const long cols = full[plane].nc();
+        for (long h = strip.first; h < strip.end; ++h)
+            std::copy(&scratch[plane][h - firstCell + offset][0],
+                      &scratch[plane][h - firstCell + offset][0] + cols,
+                      &full[plane][h + offset][0]);
+    }
+}
+
+// Sizes `feats` for a picture of `rows` x `cols` as dlib's feature extraction
+// does and zeroes the padding, leaving the features to the strips.
+void SizeFeatures(const Scanner& scanner, long rows, long cols, Features& feats) {
+    const long cellSize = static_cast<long>(scanner.get_cell_size());
+    const long rowsPadding = static_cast<long>(scanner.get_fhog_window_height());
+    const long colsPadding = static_cast<long>(scanner.get_fhog_window_width());
+    feats.resize(scanner.get_feature_extractor().get_num_planes());
+    for (unsigned long plane = 0; plane < feats.size(); ++plane) {
+        feats[plane].set_size(HogCells(rows, cellSize) + rowsPadding - 1,
+                              HogCells(cols, cellSize) + colsPadding - 1);
+        dlib::rectangle inside = dlib::get_rect(feats[plane]);
+        inside.top() += (rowsPadding - 1) / 2;
+        inside.left() += (colsPadding - 1) / 2;
+        inside.right() -= colsPadding / 2;
+        inside.bottom() -= rowsPadding / 2;
+        dlib::zero_border_pixels(feats[plane], inside);
+    }
+}
+
 }  // namespace
 
 template <typename Pixel>
@@ -31,6 +123,8 @@ struct ParallelFhogDetector::Workspace {
     // images[l] is pyramid level l for l >= 1 (level 0 is the picture itself).
     std::vector<dlib::array2d<Pixel>> images;
     dlib::array<Features> feats;
+    // Per level and strip, when the level is split: the strip's own features.
+    std::vector<std::vector<std::unique_ptr<Features>>> stripFeats;
     // Per level and filter: the filter's saliency picture and what it found.
     std::vector<std::vector<dlib::array2d<float>>> saliency;
     std::vector<std::vector<Candidates>> candidates;
@@ -99,21 +193,57 @@ void ParallelFhogDetector::Workspace<Pixel>::Detect(const Detector& detector,
     for (unsigned long d = 0; d < filters; ++d)
         thresholds[d] = detector.get_processed_w(d).w(scanner.get_num_dimensions());
 
+    // Each level's size as dlib's pyramid makes it, and its strips: a level's
+    // work is about its number of cells. Strips need a cell size whose
+    // arithmetic is exact at any offset (see MakeStrip).
+    std::vector<long> levelRows(levels), levelCols(levels), hogRows(levels);
+    std::vector<double> work(levels);
+    for (unsigned long l = 0; l < levels; ++l) {
+        levelRows[l] = l == 0 ? img.nr() : (5 * levelRows[l - 1]) / 6;
+        levelCols[l] = l == 0 ? img.nc() : (5 * levelCols[l - 1]) / 6;
+        hogRows[l] = HogCells(levelRows[l], cellSize);
+        work[l] = static_cast<double>(levelRows[l]) * static_cast<double>(levelCols[l]);
+    }
+    const bool canSplit = IsPowerOfTwo(cellSize) && cellSize > 1;
+    const std::vector<std::vector<Strip>> plan =
+        PlanStrips(hogRows, work, canSplit ? platform::ComputeThreads() : 1);
+    stripFeats.resize(levels);
+    std::unique_ptr<std::atomic<size_t>[]> stripsLeft(new std::atomic<size_t>[levels]);
+
     {
         platform::TaskGroup tasks;
-        auto searchLevel = [&](unsigned long level) {
-            if (level == 0)
-                scanner.get_feature_extractor()(img, feats[0], cellSize, rowsPadding, colsPadding);
-            else
-                scanner.get_feature_extractor()(images[level], feats[level], cellSize, rowsPadding,
+        auto filterLevel = [&](unsigned long level) {
+            for (unsigned long d = 0; d < filters; ++d)
+                tasks.Run(
+                    [&, level, d] { FindInLevel(detector, level, d, thresholds[d] + adjust); });
+        };
+        auto searchLevel = [&](unsigned long level, const auto& picture) {
+            const std::vector<Strip>& strips = plan[level];
+            if (strips.size() < 2 ||
+                HogCells(dlib::num_rows(picture), cellSize) != hogRows[level] ||
+                HogCells(dlib::num_columns(picture), cellSize) == 0) {
+                scanner.get_feature_extractor()(picture, feats[level], cellSize, rowsPadding,
                                                 colsPadding);
-            for (unsigned long d = 0; d < filters; ++d) {
-                tasks.Run([&, level, d] { FindInLevel(detector, level, d, thresholds[d] + adjust); });
+                filterLevel(level);
+                return;
+            }
+            SizeFeatures(scanner, dlib::num_rows(picture), dlib::num_columns(picture),
+                         feats[level]);
+            while (stripFeats[level].size() < strips.size())
+                stripFeats[level].push_back(std::make_unique<Features>());
+            stripsLeft[level] = strips.size();
+            const auto* rows = &picture;
+            for (size_t s = 0; s < strips.size(); ++s) {
+                tasks.Run([&, rows, level, s] {
+                    MakeStrip(scanner, *rows, plan[level][s], *stripFeats[level][s], feats[level]);
+                    if (--stripsLeft[level] == 0)
+                        filterLevel(level);
+                });
             }
         };
         // The largest level's features first; meanwhile one task makes the
         // smaller levels one from the other, as dlib does, and hands each on.
-        tasks.Run([&] { searchLevel(0); });
+        tasks.Run([&] { searchLevel(0, img); });
         if (levels > 1) {
             tasks.Run([&] {
                 Pyramid pyr;
@@ -122,7 +252,7 @@ void ParallelFhogDetector::Workspace<Pixel>::Detect(const Detector& detector,
                         pyr(img, images[1]);
                     else
                         pyr(images[l - 1], images[l]);
-                    tasks.Run([&, l] { searchLevel(l); });
+                    tasks.Run([&, l] { searchLevel(l, images[l]); });
                 }
             });
         }

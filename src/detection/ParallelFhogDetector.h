@@ -3,7 +3,12 @@
 // detector, or the cat detector read from a ".svm" file) on the process's
 // compute pool instead of on one core: the picture pyramid is made level by
 // level as dlib makes it, the HOG features of each level are one task, and
-// each of the detector's filters on each level is a task of its own.
+// each of the detector's filters on each level is a task of its own. A level
+// with more than one thread's share of the work has its features made in
+// horizontal strips, each a task: a strip is made from its rows of the picture
+// plus the few rows around it that its cells draw on, so its features are
+// those of the whole level, and the strips are put together before the
+// filters run.
 //
 // The detections are dlib's own: the same pixels, features and filter sums,
 // gathered in dlib's order and put through dlib's sorting and non-maximum
@@ -25,6 +30,21 @@ class ParallelFhogDetector {
         double confidence = 0;
         unsigned long weightIndex = 0;
     };
+
+    // Rows [first, end) of a level's HOG cells (without the filters' padding)
+    // whose features one task makes.
+    struct Strip {
+        long first = 0;
+        long end = 0;
+    };
+    // The strips of every pyramid level, for levels of `hogRows[l]` rows of
+    // features costing `work[l]` (any unit) each and `threads` threads: a level
+    // that costs more than the total over `threads` is split into strips of
+    // about that share, of at least kMinStripRows rows; other levels are one
+    // strip. The strips of a level cover its rows in order.
+    static constexpr long kMinStripRows = 8;
+    static std::vector<std::vector<Strip>> PlanStrips(const std::vector<long>& hogRows,
+                                                      const std::vector<double>& work, int threads);
 
     ParallelFhogDetector();
     ~ParallelFhogDetector();
