@@ -73,9 +73,9 @@ Playback Play(const std::string& path, double seconds, FaceMoments* moments) {
                 result.firstMarkSeconds = elapsed;
         }
         if (due <= shown) {
-            std::this_thread::sleep_until(
-                start + std::chrono::duration_cast<Clock::duration>(
-                            std::chrono::duration<double>((shown + 1) / fps)));
+            std::this_thread::sleep_until(start +
+                                          std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>((shown + 1) / fps)));
             continue;
         }
         while (decoded <= due) {
@@ -107,11 +107,10 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[1];
     const double seconds = argc > 2 ? std::stod(argv[2]) : 20;
-    UB_Options::detectorType = argc > 3 && std::string(argv[3]) == "haar"
-                                   ? DetectorType::Base_haara
-                                   : DetectorType::Base_Dlib;
-    const std::filesystem::path cache =
-        std::filesystem::temp_directory_path() / ("umbrascan-moments-bench-" + std::to_string(::getpid()));
+    UB_Options::detectorType = argc > 3 && std::string(argv[3]) == "haar" ? DetectorType::Base_haara
+                                                                          : DetectorType::Base_Dlib;
+    const std::filesystem::path cache = std::filesystem::temp_directory_path() /
+                                        ("umbrascan-moments-bench-" + std::to_string(::getpid()));
     platform::SetCacheDir(cache);
 
     cv::VideoCapture probe(path, cv::CAP_FFMPEG);
@@ -134,10 +133,11 @@ int main(int argc, char** argv) {
     {
         FaceMoments moments(path, rows, cols);
         const Playback with = Play(path, seconds, &moments);
-        std::printf("playback with scan:    %ld frames shown, %ld skipped, %ld late steps; "
-                    "scan meanwhile %ld frames (%.1f fps), first mark after %.2f s\n",
-                    with.shown, with.skipped, with.lateSteps, with.scannedMeanwhile,
-                    with.scannedMeanwhile / seconds, with.firstMarkSeconds);
+        std::printf(
+            "playback with scan:    %ld frames shown, %ld skipped, %ld late steps; "
+            "scan meanwhile %ld frames (%.1f fps), first mark after %.2f s\n",
+            with.shown, with.skipped, with.lateSteps, with.scannedMeanwhile,
+            with.scannedMeanwhile / seconds, with.firstMarkSeconds);
     }
     std::filesystem::remove_all(cache);
 

@@ -29,8 +29,9 @@ struct Touch {
 };
 
 // Plus is the key of "=" and "+" (and the keypad's plus), Zero the digit 0
-// of either row; the brackets are "[" and "]", Comma and Period "," and ".". Shift and Ctrl are either of
-// the two keys; A is the letter key (for Ctrl+A).
+// of either row; the brackets are "[" and "]", Comma and Period "," and
+// ".". Shift and Ctrl are either of the two keys; A is the letter key (for
+// Ctrl+A).
 // Letters are the keys that type them on a Latin layout, and the same
 // physical keys on any other layout (the shortcuts stay where they are).
 enum class Key {

@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: not a readable picture\n", argv[1]);
         return 1;
     }
-    const cv::Rect region = cv::Rect(std::atoi(argv[6]), std::atoi(argv[7]), std::atoi(argv[8]),
-                                     std::atoi(argv[9])) &
-                            cv::Rect(0, 0, picture.cols, picture.rows);
+    const cv::Rect region =
+        cv::Rect(std::atoi(argv[6]), std::atoi(argv[7]), std::atoi(argv[8]), std::atoi(argv[9])) &
+        cv::Rect(0, 0, picture.cols, picture.rows);
     const int r = std::atoi(argv[2]), g = std::atoi(argv[3]), b = std::atoi(argv[4]);
     const cv::Scalar low(b - 40, g - 40, r - 40), high(b + 40, g + 40, r + 40);
     cv::Mat inside;
@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
     const int count = cv::countNonZero(inside);
     const int wanted = std::atoi(argv[5]);
     if (count < wanted) {
-        std::fprintf(stderr, "%s: %d pixels of %d,%d,%d in the region, not %d\n", argv[1], count,
-                     r, g, b, wanted);
+        std::fprintf(stderr, "%s: %d pixels of %d,%d,%d in the region, not %d\n", argv[1], count, r,
+                     g, b, wanted);
         return 1;
     }
     std::printf("%s: %d pixels of %d,%d,%d in the region\n", argv[1], count, r, g, b);

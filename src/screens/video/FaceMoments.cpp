@@ -64,8 +64,7 @@ std::optional<FaceMomentsRecord> ParseRecord(const std::string& text, const std:
         return std::nullopt;
     if (!(in >> word >> record.frames) || word != "frames" || record.frames < 0)
         return std::nullopt;
-    if (!(in >> word >> count) || word != "stretches" ||
-        count > static_cast<size_t>(record.frames))
+    if (!(in >> word >> count) || word != "stretches" || count > static_cast<size_t>(record.frames))
         return std::nullopt;
     long after = -1;
     for (size_t i = 0; i < count; ++i) {
@@ -114,8 +113,8 @@ bool FaceMomentsKey::operator==(const FaceMomentsKey& other) const {
 fs::path FaceMomentsCachePath(const FaceMomentsKey& key) {
     // One file per video and detector: a changed file's stale record is
     // replaced rather than left beside the new one.
-    const std::string name = key.path + '\0' + std::to_string(key.detector) + '\0' +
-                             Number(key.sensitivity);
+    const std::string name =
+        key.path + '\0' + std::to_string(key.detector) + '\0' + Number(key.sensitivity);
     return platform::CacheDir() / ("moments-" + Hash(name).substr(0, 32) + ".txt");
 }
 
@@ -149,8 +148,8 @@ bool SaveFaceMoments(const FaceMomentsKey& key, const FaceMomentsRecord& record)
     return true;
 }
 
-std::optional<long> PreviousStretchStart(const std::vector<FaceStretch>& stretches,
-                                         long shownFrame, long graceFrames) {
+std::optional<long> PreviousStretchStart(const std::vector<FaceStretch>& stretches, long shownFrame,
+                                         long graceFrames) {
     std::optional<long> found;
     for (const FaceStretch& s : stretches)
         if (s.firstFrame < shownFrame - std::max(0L, graceFrames))
@@ -215,9 +214,8 @@ FaceMoments::FaceMoments(const std::string& path, int rows, int cols) : path_(pa
     if (!detector->hasFaceFinder())
         return;  // init() has said which model is missing
     scanned_ = true;
-    thread_ = std::thread([this, d = std::move(detector), rows, cols]() mutable {
-        Scan(std::move(d), rows, cols);
-    });
+    thread_ = std::thread(
+        [this, d = std::move(detector), rows, cols]() mutable { Scan(std::move(d), rows, cols); });
 }
 
 FaceMoments::~FaceMoments() {

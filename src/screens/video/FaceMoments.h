@@ -77,8 +77,8 @@ bool SaveFaceMoments(const FaceMomentsKey& key, const FaceMomentsRecord& record)
 // that many frames before, so a player going on through a stretch still
 // reaches the one before it.
 std::optional<long> NextStretchStart(const std::vector<FaceStretch>& stretches, long shownFrame);
-std::optional<long> PreviousStretchStart(const std::vector<FaceStretch>& stretches,
-                                         long shownFrame, long graceFrames = 0);
+std::optional<long> PreviousStretchStart(const std::vector<FaceStretch>& stretches, long shownFrame,
+                                         long graceFrames = 0);
 
 // Tells from the frames a screen shows whether playback fell behind the
 // video's rate: a frame shown more than one frame after the previous one

@@ -97,7 +97,8 @@ TEST_F(FaceMomentsTest, TheScanFindsTheStretchesOfTheKnownFaceFrames) {
     for (size_t i = 0; i < found.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_GE(found[i].firstFrame, kFaceFrames[i].first);
-        EXPECT_LE(found[i].firstFrame, kFaceFrames[i].first + tracker.numStepsToWaitBeforeFirstShow);
+        EXPECT_LE(found[i].firstFrame,
+                  kFaceFrames[i].first + tracker.numStepsToWaitBeforeFirstShow);
         EXPECT_GE(found[i].lastFrame, kFaceFrames[i].second);
         EXPECT_LE(found[i].lastFrame, kFaceFrames[i].second + tracker.maxTrackLifetime + 1);
         EXPECT_EQ(found[i].mostFaces, 1);
@@ -143,14 +144,16 @@ TEST_F(FaceMomentsTest, AStaleOrDamagedRecordIsScannedAgainAndWrittenAnew) {
         std::ofstream(cache, std::ios::binary | std::ios::trunc) << text;
     };
     const Case cases[] = {
-        {"the video changed since", [&] {
+        {"the video changed since",
+         [&] {
              write(good);
              fs::last_write_time(clip_, fs::last_write_time(clip_) + 2s);
          }},
         {"cut short", [&] { write(good.substr(0, good.size() / 2)); }},
         {"no end line", [&] { write(replaceLine("end\n", "")); }},
         {"not a record", [&] { write("\x89PNG garbage\n"); }},
-        {"stretches out of order", [&] {
+        {"stretches out of order",
+         [&] {
              const std::string first = std::to_string(expected.at(0).firstFrame) + " ";
              write(replaceLine("\n" + first, "\n" + std::to_string(kFrames + 5) + " "));
          }},
@@ -190,11 +193,18 @@ TEST(FaceMomentJumps, GoToTheNextAndThePreviousStretchStart) {
         std::optional<long> next, previous;
     };
     const Case cases[] = {
-        {-1, 0, 10, std::nullopt}, {0, 0, 10, std::nullopt}, {10, 0, 40, std::nullopt},
-        {11, 0, 40, 10},           {15, 0, 40, 10},          {40, 0, 90, 10},
-        {60, 0, 90, 40},           {90, 0, std::nullopt, 40}, {120, 0, std::nullopt, 90},
+        {-1, 0, 10, std::nullopt},
+        {0, 0, 10, std::nullopt},
+        {10, 0, 40, std::nullopt},
+        {11, 0, 40, 10},
+        {15, 0, 40, 10},
+        {40, 0, 90, 10},
+        {60, 0, 90, 40},
+        {90, 0, std::nullopt, 40},
+        {120, 0, std::nullopt, 90},
         // Playing on through a stretch just begun: previous skips it.
-        {45, 10, 90, 10},          {55, 10, 90, 40},
+        {45, 10, 90, 10},
+        {55, 10, 90, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -1,6 +1,7 @@
 // The video screen's moments with faces, driven headless: the progress bar's
 // marks as the background scan finds them, the jump buttons and keys, a
-// second opening that shows the cached marks at once, and leaving mid-scan.
+// second opening that shows the cached marks at once, and leaving mid-scan;
+// the capture variant's marks and jumps.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "screens/video/TLX_VideoPlayer.h"
 #include "screens/video/UB_ButtonBihaviour.h"
 #include "screens/video/UB_VideoPlayer.h"
+#include "screens/video/UB_VideoPlayerCV.h"
 #include "screens/video/VideoScreenFixture.h"
 
 namespace fs = std::filesystem;
@@ -70,8 +72,7 @@ TEST_F(VideoMomentsTest, TheBarMarksTheStretchesAndTheJumpsGoToTheirStarts) {
     Open(clip_);
     ASSERT_TRUE(Screen().moments());
     EXPECT_TRUE(Screen().moments()->scanned());
-    EXPECT_EQ(Run("click Btn_NoScaneFace\nclick Btn_Pause\nwait 2\nexpect-visible Btn_Play\n"),
-              "");
+    EXPECT_EQ(Run("click Btn_NoScaneFace\nclick Btn_Pause\nwait 2\nexpect-visible Btn_Play\n"), "");
     ASSERT_TRUE(RunUntilScanned());
     EXPECT_EQ(Run("expect-visible Btn_PrevMoment\nexpect-visible Btn_NextMoment\n"), "");
     const std::vector<FaceStretch> stretches = Screen().moments()->Stretches();
@@ -147,4 +148,29 @@ TEST_F(VideoMomentsTest, ASecondOpeningShowsTheMarksAtOnceAndLeavingMidScanIsCle
                                         UB_Options::adjust_threshold_Base_haara);
     ASSERT_TRUE(key);
     EXPECT_FALSE(fs::exists(FaceMomentsCachePath(*key)));
+}
+
+TEST_F(VideoMomentsTest, TheCaptureVariantMarksTheStretchesAndJumpsToThem) {
+    platform::SetVideoScreenOption(VideoPlayerLayout::kCaptureVariant);
+    Open(clip_);
+    auto* screen = Find<UB_VideoPlayerCV>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->moments());
+    EXPECT_EQ(Run("click Btn_Pause\nwait 2\nexpect-visible Btn_Play\n"), "");
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (!screen->moments()->done() && std::chrono::steady_clock::now() < limit) Frames(1);
+    ASSERT_TRUE(screen->moments()->done());
+    Frames(1);
+    const std::vector<FaceStretch> stretches = screen->moments()->Stretches();
+    ASSERT_EQ(stretches.size(), 2u);
+    EXPECT_EQ(screen->Slider_ProgresBar->marks.size(), 2u);
+    // The progress line shows the index of the next frame to decode.
+    auto shown = [&] { return std::stol(screen->InfoText->text) - 1; };
+    EXPECT_EQ(Run("click Btn_NextMoment\nwait 2\n"), "");
+    EXPECT_EQ(shown(), stretches[0].firstFrame);
+    Press(Key::Period);
+    EXPECT_EQ(shown(), stretches[1].firstFrame);
+    EXPECT_EQ(Run("click Btn_PrevMoment\nwait 2\n"), "");
+    EXPECT_EQ(shown(), stretches[0].firstFrame);
+    EXPECT_FALSE(screen->isPlaying);
 }
