@@ -8,11 +8,17 @@
 // player shows). Then the scan alone, the player paused: the time to its
 // first mark and its frames per second.
 //
-//   umbrascan_moments_bench VIDEO [SECONDS] [dlib|haar]
+//   umbrascan_moments_bench VIDEO [SECONDS] [dlib|haar] [ROUNDS] [on|off]
+//
+// ROUNDS alternates the two playbacks that many times (the machine's load
+// moves); the last word turns the player's own scan of the shown frame off.
+// With ROUNDS 0 it instead scans the whole file, the player paused, and then
+// times a second opening, which finds the record in the cache.
 //
 // The cache folder is a fresh temporary one, so every run scans.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -48,8 +54,9 @@ struct Playback {
     long scannedMeanwhile = 0;
 };
 
-// Plays `seconds` of the video; with `moments`, feeds its gauge.
-Playback Play(const std::string& path, double seconds, FaceMoments* moments) {
+// Plays `seconds` of the video, scanning each shown frame when `scan`; with
+// `moments`, feeds its gauge.
+Playback Play(const std::string& path, double seconds, bool scan, FaceMoments* moments) {
     Playback result;
     cv::VideoCapture capture(path, cv::CAP_FFMPEG);
     const double fps = VideoScreenParts::PlausibleRate(capture.get(cv::CAP_PROP_FPS));
@@ -85,7 +92,8 @@ Playback Play(const std::string& path, double seconds, FaceMoments* moments) {
         }
         if (!VideoScreenParts::RetrieveRgb(capture, rgb))
             return result;
-        detector.Detect(rgb);
+        if (scan)
+            detector.Detect(rgb);
         if (shown >= 0)
             result.skipped += due - shown - 1;
         if (Seconds(Clock::now() - start) > (due + 1) / fps)
@@ -126,20 +134,37 @@ int main(int argc, char** argv) {
                 path.c_str(), cols, rows, fps, platform::ComputeThreads(),
                 platform::BackgroundWorkers());
 
-    const Playback alone = Play(path, seconds, nullptr);
-    std::printf("playback alone:        %ld frames shown, %ld skipped, %ld late steps\n",
-                alone.shown, alone.skipped, alone.lateSteps);
-
-    {
+    const int rounds = argc > 4 ? std::max(1, std::stoi(argv[4])) : 1;
+    const bool scan = !(argc > 5 && std::string(argv[5]) == "off");
+    if (argc > 4 && std::stoi(argv[4]) == 0) {
+        const Clock::time_point start = Clock::now();
+        {
+            FaceMoments moments(path, rows, cols);
+            moments.WaitUntilDone(std::chrono::hours(24));
+            std::printf("whole scan:            %ld frames in %.1f s, %zu stretches\n",
+                        moments.framesScanned(), Seconds(Clock::now() - start),
+                        moments.Stretches().size());
+        }
+        const Clock::time_point again = Clock::now();
         FaceMoments moments(path, rows, cols);
-        const Playback with = Play(path, seconds, &moments);
-        std::printf(
-            "playback with scan:    %ld frames shown, %ld skipped, %ld late steps; "
-            "scan meanwhile %ld frames (%.1f fps), first mark after %.2f s\n",
-            with.shown, with.skipped, with.lateSteps, with.scannedMeanwhile,
-            with.scannedMeanwhile / seconds, with.firstMarkSeconds);
+        std::printf("second opening:        %s, %zu stretches after %.1f ms\n",
+                    moments.scanned() ? "scanned again" : "cache hit", moments.Stretches().size(),
+                    1000 * Seconds(Clock::now() - again));
+        std::filesystem::remove_all(cache);
+        return 0;
     }
-    std::filesystem::remove_all(cache);
+    for (int round = 0; round < rounds; ++round) {
+        const Playback alone = Play(path, seconds, scan, nullptr);
+        std::printf("playback alone:        %ld frames shown, %ld skipped, %ld late steps\n",
+                    alone.shown, alone.skipped, alone.lateSteps);
+        FaceMoments moments(path, rows, cols);
+        const Playback with = Play(path, seconds, scan, &moments);
+        std::printf("playback with scan:    %ld frames shown, %ld skipped, %ld late steps; "
+                    "scan meanwhile %ld frames (%.1f fps), first mark after %.2f s\n",
+                    with.shown, with.skipped, with.lateSteps, with.scannedMeanwhile,
+                    with.scannedMeanwhile / seconds, with.firstMarkSeconds);
+        std::filesystem::remove_all(cache);
+    }
 
     {
         const Clock::time_point start = Clock::now();

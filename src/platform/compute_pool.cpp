@@ -45,7 +45,7 @@ thread_local bool t_background = false;
 
 class Pool {
   public:
-    explicit Pool(int threads) : backgroundLimit_(std::max(1, (threads - 1) / 2)) {
+    explicit Pool(int threads) : backgroundLimit_((threads - 1) / 2) {
         for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
     }
     ~Pool() {
@@ -68,21 +68,18 @@ class Pool {
         // Every worker may be asleep while some are kept off background jobs.
         wake_.notify_all();
     }
-    // Runs one queued job on the calling thread, a background one only when
-    // `takeBackground`; false when none was queued.
-    bool RunOne(bool takeBackground) {
+    // Runs one queued job of the caller's kind on the calling thread (a
+    // background thread never runs a foreground job at its low priority);
+    // false when none was queued.
+    bool RunOne(bool background) {
         Job job;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!jobs_.empty()) {
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            } else if (takeBackground && !background_.empty()) {
-                job = std::move(background_.front());
-                background_.pop_front();
-            } else {
+            std::deque<Job>& queue = background ? background_ : jobs_;
+            if (queue.empty())
                 return false;
-            }
+            job = std::move(queue.front());
+            queue.pop_front();
         }
         Execute(job);
         return true;
@@ -219,7 +216,7 @@ void TaskGroup::Finished(std::exception_ptr error) {
 
 void TaskGroup::Wait() {
     Pool& pool = GetPool();
-    // A foreground wait never takes up background work meanwhile.
+    // A wait takes up only work of its own kind meanwhile.
     while (pending_.load() > 0) {
         if (pool.RunOne(t_background))
             continue;

@@ -13,9 +13,10 @@
 // Background tasks (those queued on a thread inside a BackgroundCompute, and
 // the tasks they queue in turn) give way to all others: a worker takes one
 // only when no other task is queued, at most BackgroundWorkers() workers run
-// them at once, and a thread waiting for tasks that are not background never
-// runs one meanwhile, so work in the background cannot hold up a wait in the
-// foreground beyond the cores it shares.
+// them at once (the waiting background thread runs the rest), and a waiting
+// thread only runs tasks of its own kind meanwhile, so work in the background
+// neither holds up a wait in the foreground nor runs a foreground task at its
+// low priority.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -43,8 +44,8 @@ class BackgroundCompute {
     bool outer_;
 };
 
-// The most workers that run background tasks at once: half of the workers,
-// at least one.
+// The most workers that run background tasks at once: half of the workers
+// (none with fewer than two).
 int BackgroundWorkers();
 
 class TaskGroup {

@@ -1,5 +1,6 @@
-// The compute pool's background tasks: they run, and a wait for tasks in the
-// foreground never takes one up meanwhile.
+// The compute pool's background tasks: they run, a wait for tasks in the
+// foreground never takes one up meanwhile, and a pool of two threads gives
+// them no worker.
 #include "platform/compute_pool.h"
 
 #include <gtest/gtest.h>
@@ -62,5 +63,19 @@ TEST(ComputePool, AForegroundWaitNeverRunsABackgroundTask) {
     release = true;
     background.join();
     EXPECT_EQ(backgroundDone.load(), 8);
+
+    // With one worker, none is given to the background: the waiting
+    // background thread runs its tasks itself.
+    platform::SetComputeThreads(2);
+    EXPECT_EQ(platform::BackgroundWorkers(), 0);
+    std::atomic<int> ran{0};
+    std::thread alone([&] {
+        platform::BackgroundCompute scope;
+        platform::TaskGroup group;
+        for (int i = 0; i < 4; ++i) group.Run([&] { ran.fetch_add(1); });
+        group.Wait();
+    });
+    alone.join();
+    EXPECT_EQ(ran.load(), 4);
     platform::SetComputeThreads(0);
 }

@@ -166,17 +166,18 @@ std::optional<long> NextStretchStart(const std::vector<FaceStretch>& stretches, 
 
 bool PlaybackGauge::Step(int64_t shownFrame, bool playing, double framesPerSecond,
                          Clock::time_point now) {
+    // A screen steps at up to 60 Hz: at a higher rate (a fast speed) frames
+    // are skipped by design, and only a stall counts.
+    constexpr double kShowableRate = 60;
     bool behind = false;
     if (playing && lastPlaying_ && framesPerSecond > 0) {
         const double seconds = std::chrono::duration<double>(now - lastTime_).count();
-        const double expected = framesPerSecond * seconds;
         const int64_t advanced = shownFrame - lastFrame_;
-        // A step much longer than a frame stalls the picture; frames skipped
-        // beyond what the step's time explains were dropped. A jump of more
-        // than a second is a seek.
+        // A step much longer than a frame stalls the picture; a frame
+        // skipped was dropped. A jump of more than a second is a seek.
         if (seconds > 2.0 / framesPerSecond)
             behind = true;
-        if (lastFrame_ >= 0 && advanced > 1 && static_cast<double>(advanced) > expected + 1 &&
+        if (lastFrame_ >= 0 && advanced > 1 && framesPerSecond <= kShowableRate &&
             static_cast<double>(advanced) <= std::max(2.0, framesPerSecond))
             behind = true;
     }

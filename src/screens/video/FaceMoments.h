@@ -82,8 +82,8 @@ std::optional<long> PreviousStretchStart(const std::vector<FaceStretch>& stretch
 
 // Tells from the frames a screen shows whether playback fell behind the
 // video's rate: a frame shown more than one frame after the previous one
-// while playing forward (frames were skipped), or a screen step that took
-// longer than two frames of the video.
+// while playing forward at up to 60 frames a second (a frame was dropped),
+// or a screen step that took longer than two frames of the video.
 class PlaybackGauge {
   public:
     using Clock = std::chrono::steady_clock;

@@ -223,13 +223,14 @@ TEST(FaceMomentsGauge, PlaybackBehindIsFramesSkippedOrAStalledStep) {
         bool playing;
         std::chrono::milliseconds step;
         bool behind;
+        double rate = 30;  // a frame every 33 ms
     };
-    // 30 fps: a frame every 33 ms.
     const Case cases[] = {
         {"the next frame in time", 10, 11, true, 33ms, false},
         {"the same frame on a fast display", 10, 10, true, 16ms, false},
         {"a frame skipped", 10, 12, true, 16ms, true},
-        {"two frames in a long step", 10, 12, true, 60ms, false},
+        {"a frame skipped in a long step", 10, 12, true, 60ms, true},
+        {"frames skipped by a fast speed", 10, 13, true, 16ms, false, 120},
         {"a stalled step", 10, 11, true, 90ms, true},
         {"a seek forward", 10, 200, true, 16ms, false},
         {"a seek back", 100, 3, true, 16ms, false},
@@ -239,8 +240,8 @@ TEST(FaceMomentsGauge, PlaybackBehindIsFramesSkippedOrAStalledStep) {
         SCOPED_TRACE(c.what);
         PlaybackGauge gauge;
         const Clock::time_point start{};
-        EXPECT_FALSE(gauge.Step(c.from, c.playing, 30, start));
-        EXPECT_EQ(gauge.Step(c.to, c.playing, 30, start + c.step), c.behind);
+        EXPECT_FALSE(gauge.Step(c.from, c.playing, c.rate, start));
+        EXPECT_EQ(gauge.Step(c.to, c.playing, c.rate, start + c.step), c.behind);
     }
     // The first step after a pause measures nothing.
     PlaybackGauge gauge;
