@@ -46,10 +46,6 @@ class VideoMomentsTest : public video_testing::VideoScreenTest {
         EXPECT_NE(screen, nullptr);
         return *screen;
     }
-    int64_t ShownIndex() {
-        UB_VideoPlayer& s = Screen();
-        return s.curPlayer->isUseCV ? s.curPlayer->frame() - 1 : s.curPlayer->frame();
-    }
     // Runs engine frames until the background scan is through the clip (by
     // the steady clock, at most a minute); false when it is not.
     bool RunUntilScanned() {
@@ -104,7 +100,7 @@ TEST_F(VideoMomentsTest, TheBarMarksTheStretchesAndTheJumpsGoToTheirStarts) {
         SCOPED_TRACE(step.what);
         step.act();
         EXPECT_EQ(Run("wait 3\nwait-until 10 expect-visible Btn_Play\n"), "");
-        EXPECT_EQ(ShownIndex(), step.shown);
+        EXPECT_EQ(Screen().ShownFrame(), step.shown);
         EXPECT_FALSE(Screen().isPlaying);
     }
     // The brackets still step the speed.
