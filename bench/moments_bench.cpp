@@ -31,7 +31,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/compute_pool.h"
 #include "platform/paths.h"
 #include "screens/video/FaceMoments.h"
@@ -63,8 +63,7 @@ Playback Play(const std::string& path, double seconds, bool scan, FaceMoments* m
     cv::Mat rgb;
     capture.grab();
     VideoScreenParts::RetrieveRgb(capture, rgb);
-    UB_FaceDetector detector;
-    detector.init(static_cast<float>(rgb.cols), static_cast<float>(rgb.rows), rgb.rows, rgb.cols);
+    auto detector = MakeFaceDetector(rgb.rows, rgb.cols, DetectorSettingsFromOptions(false));
     long decoded = 0;  // frames grabbed so far
     long shown = -1;
     const Clock::time_point start = Clock::now();
@@ -93,7 +92,7 @@ Playback Play(const std::string& path, double seconds, bool scan, FaceMoments* m
         if (!VideoScreenParts::RetrieveRgb(capture, rgb))
             return result;
         if (scan)
-            detector.Detect(rgb);
+            ScanFrame(*detector, rgb);
         if (shown >= 0)
             result.skipped += due - shown - 1;
         if (Seconds(Clock::now() - start) > (due + 1) / fps)
@@ -139,14 +138,14 @@ int main(int argc, char** argv) {
     if (argc > 4 && std::stoi(argv[4]) == 0) {
         const Clock::time_point start = Clock::now();
         {
-            FaceMoments moments(path, rows, cols);
+            FaceMoments moments(path, rows, cols, DetectorSettingsFromOptions(false));
             moments.WaitUntilDone(std::chrono::hours(24));
             std::printf("whole scan:            %ld frames in %.1f s, %zu stretches\n",
                         moments.framesScanned(), Seconds(Clock::now() - start),
                         moments.Stretches().size());
         }
         const Clock::time_point again = Clock::now();
-        FaceMoments moments(path, rows, cols);
+        FaceMoments moments(path, rows, cols, DetectorSettingsFromOptions(false));
         std::printf("second opening:        %s, %zu stretches after %.1f ms\n",
                     moments.scanned() ? "scanned again" : "cache hit", moments.Stretches().size(),
                     1000 * Seconds(Clock::now() - again));
@@ -157,7 +156,7 @@ int main(int argc, char** argv) {
         const Playback alone = Play(path, seconds, scan, nullptr);
         std::printf("playback alone:        %ld frames shown, %ld skipped, %ld late steps\n",
                     alone.shown, alone.skipped, alone.lateSteps);
-        FaceMoments moments(path, rows, cols);
+        FaceMoments moments(path, rows, cols, DetectorSettingsFromOptions(false));
         const Playback with = Play(path, seconds, scan, &moments);
         std::printf("playback with scan:    %ld frames shown, %ld skipped, %ld late steps; "
                     "scan meanwhile %ld frames (%.1f fps), first mark after %.2f s\n",
@@ -168,7 +167,7 @@ int main(int argc, char** argv) {
 
     {
         const Clock::time_point start = Clock::now();
-        FaceMoments moments(path, rows, cols);
+        FaceMoments moments(path, rows, cols, DetectorSettingsFromOptions(false));
         std::optional<double> first;
         while (!first && Seconds(Clock::now() - start) < 600) {
             if (!moments.Stretches().empty())

@@ -1,5 +1,6 @@
 #include "detection/RectangleTracker.h"
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -8,9 +9,11 @@ namespace {
 constexpr int kFree = -2;   // not yet matched to anything
 constexpr int kTaken = -1;  // overlapped a followed object, not chosen: dropped
 
+// Ids are unique in the process; trackers of detectors on other threads draw
+// from the same counter.
 int NextTrackedObjectId() {
-    static int counter = 0;
-    return counter++;
+    static std::atomic<int> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
 int RoundToPixel(float value) {

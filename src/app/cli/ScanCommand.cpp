@@ -21,7 +21,7 @@
 #include "app/cli/ScanInputs.h"
 #include "app/cli/ScanOutput.h"
 #include "detection/CaptureProvenance.h"
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/picture_file.h"
@@ -213,13 +213,16 @@ struct ScanContext {
     OutputPlanner& planner;
     bool writeFiles;
     std::set<fs::path> cleanedFolders;  // output folders cleared of stale temporaries
+    DetectorSettings pictureSettings;   // the detector's settings for pictures
+    DetectorSettings videoSettings;     // and for videos and cameras
 };
 
 // The provenance of a picture made from `input`, with the hash of its pixels.
-tlx::FileBrowser::TLX_Provenance PictureProvenance(const std::string& input,
+tlx::FileBrowser::TLX_Provenance PictureProvenance(const DetectorSettings& settings,
+                                                   const std::string& input,
                                                    const std::vector<TrackedRect>& faces,
                                                    const cv::Mat& picture) {
-    auto provenance = CaptureProvenance(input, true, faces);
+    auto provenance = CaptureProvenance(settings, input, true, faces);
     provenance.pixelHash = tlx::FileBrowser::PixelHash(picture);
     return provenance;
 }
@@ -295,12 +298,9 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     }
 
     const cv::Size size = frame.size();
-    UB_FaceDetector detector;
-    detector.extendForehead = UB_Options::extendForehead;
-    detector.displayFaceRects = UB_Options::displayFaceRects;
-    detector.stillPicture = kind == MediaKind::Picture;
-    detector.init(static_cast<float>(size.width), static_cast<float>(size.height), size.height,
-                  size.width);
+    const DetectorSettings& settings =
+        kind == MediaKind::Picture ? context.pictureSettings : context.videoSettings;
+    std::unique_ptr<UB_FaceDetector> detector = MakeFaceDetector(size.height, size.width, settings);
 
     cv::VideoWriter writer;
     if (target && kind == MediaKind::Video) {
@@ -323,7 +323,7 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
                       kind == MediaKind::Video && context.writeFiles && !context.request.quiet);
 
     cv::Mat rgba, bgr;
-    tlx::FileBrowser::TLX_Provenance videoProvenance = CaptureProvenance(input, true, {});
+    tlx::FileBrowser::TLX_Provenance videoProvenance = CaptureProvenance(settings, input, true, {});
     long index = 0;
     bool resizedWarned = false;
     bool ok = true;
@@ -339,8 +339,9 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
             cv::resize(frame, frame, size);
         }
         cv::cvtColor(frame, rgba, frame.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
+        FrameScan scan;
         try {
-            detector.Detect(rgba);
+            scan = ScanFrame(*detector, rgba);
         } catch (const std::exception& e) {
             platform::LogWarning(input + ": frame " + std::to_string(index) +
                                  " could not be scanned: " + e.what());
@@ -348,8 +349,7 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
         if (context.request.json) {
             std::string writeError;
             if (!WriteRecord(FrameRecord(displayName, index, size.width, size.height,
-                                         DetectorName(UB_Options::detectorType),
-                                         detector.trackedRects, detector.facePoints),
+                                         DetectorName(settings.type), scan.faces, scan.points),
                              writeError)) {
                 platform::LogError(writeError);
                 ok = false;
@@ -367,7 +367,7 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
                 }
                 std::string why;
                 if (encoded && !tlx::FileBrowser::AddProvenanceToPng(
-                                   png, PictureProvenance(input, detector.trackedRects, bgr), why))
+                                   png, PictureProvenance(settings, input, scan.faces, bgr), why))
                     platform::LogWarning(target->path.string() + ": " + why);
                 if (!encoded || !out.Write(png.data(), png.size())) {
                     platform::LogError("cannot write " + target->path.string() + ": " +
@@ -377,7 +377,7 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
             } else {
                 // The writer reports nothing: the file must still be able to grow.
                 writer.write(bgr);
-                NoteNewFaces(videoProvenance, detector.trackedRects);
+                NoteNewFaces(videoProvenance, scan.faces);
                 if (!out.CanGrow()) {
                     platform::LogError("cannot write " + target->path.string() + ": " +
                                        out.error());
@@ -425,30 +425,37 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     return true;
 }
 
-void ApplyOverrides(const ScanRequest& request) {
-    if (request.detector)
-        UB_Options::detectorType = *request.detector;
-    if (request.threshold)
-        UB_Options::setStoredThreshold(UB_Options::detectorType, *request.threshold);
-    if (request.color)
-        UB_Options::FaceTracerColor = *request.color;
-    if (request.contour)
-        UB_Options::isDrawOnlyCountor = true;
-    if (request.rects)
-        UB_Options::displayFaceRects = true;
-}
-
 }  // namespace
+
+DetectorSettings ScanDetectorSettings(const ScanRequest& request, bool stillPicture) {
+    DetectorSettings settings = DetectorSettingsFromOptions(stillPicture);
+    if (request.detector) {
+        settings.type = *request.detector;
+        double min = 0, max = 0;
+        UB_Options::getThresholdRange(settings.type, settings.threshold, min, max);
+    }
+    if (request.threshold)
+        settings.threshold = *request.threshold;
+    if (request.color) {
+        settings.colourIndex = *request.color;
+        settings.colour = UB_Options::faceColorOf(*request.color);
+    }
+    if (request.contour)
+        settings.contourOnly = true;
+    if (request.rects)
+        settings.drawRects = true;
+    return settings;
+}
 
 int RunScan(const ScanRequest& request) {
     UB_Options::init();
-    ApplyOverrides(request);
+    const DetectorSettings pictureSettings = ScanDetectorSettings(request, true);
+    const DetectorSettings videoSettings = ScanDetectorSettings(request, false);
 
     // One detector set up first tells whether the models are there, and keeps
     // the shared predictor loaded while the inputs are scanned.
-    UB_FaceDetector probe;
-    probe.init(1, 1, 1, 1);
-    if (!probe.hasFaceFinder()) {
+    std::unique_ptr<UB_FaceDetector> probe = MakeFaceDetector(1, 1, videoSettings);
+    if (!probe->hasFaceFinder()) {
         return 1;  // init() has logged which model is missing and where it was looked for
     }
 
@@ -474,7 +481,7 @@ int RunScan(const ScanRequest& request) {
     const bool writeFiles = !request.json || request.output || request.demo;
     OutputPlanner planner(request.output ? std::optional<fs::path>(*request.output) : std::nullopt,
                           count);
-    ScanContext context{request, planner, writeFiles, {}};
+    ScanContext context{request, planner, writeFiles, {}, pictureSettings, videoSettings};
     int failures = 0;
 
     if (request.demo) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "detection/DetectorSettings.h"
 #include "settings/UB_Options.h"
 
 namespace cli {
@@ -27,6 +28,11 @@ struct ScanRequest {
     bool nulSeparated = false;  // the list's names end with NUL, not a newline  // errors only: no
                                 // "INPUT -> OUTPUT" lines, no progress
 };
+
+// The detector's settings for the request's pictures (`stillPicture`) or
+// videos: the options' settings with the request's flags laid over them. The
+// options themselves are left as they are.
+DetectorSettings ScanDetectorSettings(const ScanRequest& request, bool stillPicture);
 
 // Runs a parsed request: 0 when every input was scanned, 1 when an input
 // could not be read or written or a model is missing.

@@ -10,7 +10,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/compute_pool.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -19,7 +19,6 @@
 #include "platform/ui/widget.h"
 #include "platform/whole_file.h"
 #include "screens/video/VideoScreenParts.h"
-#include "settings/UB_Options.h"
 
 namespace fs = std::filesystem;
 
@@ -193,15 +192,10 @@ FaceMoments::Clock::duration FaceMoments::PauseAfter(int times) {
            (1 << doublings);
 }
 
-FaceMoments::FaceMoments(const std::string& path, int rows, int cols) : path_(path) {
-    // The scan's detector is set up here, on the main thread, with the
-    // screen's choices: init() sets the options' threshold (which the
-    // screen's detector reads as well) to the one the key names.
-    auto detector = std::make_unique<UB_FaceDetector>();
-    detector->extendForehead = false;  // only the faces are counted
-    detector->init(static_cast<float>(cols), static_cast<float>(rows), rows, cols);
-    if (auto key = FaceMomentsKey::Of(path, static_cast<int>(UB_Options::detectorType),
-                                      UB_Options::adjust_threshold)) {
+FaceMoments::FaceMoments(const std::string& path, int rows, int cols,
+                         const DetectorSettings& settings)
+    : path_(path) {
+    if (auto key = FaceMomentsKey::Of(path, static_cast<int>(settings.type), settings.threshold)) {
         key_ = *key;
         haveKey_ = true;
         if (auto record = LoadFaceMoments(key_)) {
@@ -212,11 +206,13 @@ FaceMoments::FaceMoments(const std::string& path, int rows, int cols) : path_(pa
             return;
         }
     }
+    std::unique_ptr<UB_FaceDetector> detector = MakeFaceDetector(rows, cols, settings);
     if (!detector->hasFaceFinder())
-        return;  // init() has said which model is missing
+        return;  // it has said which model is missing
     scanned_ = true;
-    thread_ = std::thread(
-        [this, d = std::move(detector), rows, cols]() mutable { Scan(std::move(d), rows, cols); });
+    thread_ = std::thread([this, d = std::move(detector), rows, cols]() mutable {
+        Scan(std::move(d), rows, cols);
+    });
 }
 
 FaceMoments::~FaceMoments() {
@@ -261,8 +257,7 @@ void FaceMoments::Scan(std::unique_ptr<UB_FaceDetector> detector, int rows, int 
             cv::resize(rgb, rgb, cv::Size(cols, rows));
         int faces = 0;
         try {
-            detector->Detect(rgb);
-            faces = static_cast<int>(detector->trackedRects.size());
+            faces = static_cast<int>(ScanFrame(*detector, rgb).faces.size());
         } catch (const std::exception& e) {
             platform::LogWarning(path_ + ": frame " + std::to_string(index) +
                                  " could not be scanned: " + e.what());

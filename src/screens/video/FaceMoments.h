@@ -3,8 +3,9 @@
 // screens show them on their progress bar and jump between them. When a
 // video opens, a scan in the background decodes the file a second time with
 // a decoder of its own and scans every frame with a detector of its own (the
-// screen's detector type and sensitivity), counting the faces drawn as the
-// scanner counts them, and turns the counts into stretches with
+// screen's detector settings: MakeFaceDetector and ScanFrame, which share no
+// state with the screen's detector), counting the faces drawn as the scanner
+// counts them, and turns the counts into stretches with
 // FaceStretchBuilder as they come, so the marks grow while the video plays.
 //
 // The scan gives way to playback: its detector's work runs as background
@@ -33,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "detection/DetectorSettings.h"
 #include "detection/FaceStretches.h"
 
 class UB_FaceDetector;
@@ -103,9 +105,9 @@ class FaceMoments {
     using Clock = std::chrono::steady_clock;
 
     // Looks up the cache for the video `path` with the screen's detector
-    // settings (UB_Options, as the screen's detector was set up) and, without
-    // a cached record, starts the background scan of frames of `rows` x `cols`.
-    FaceMoments(const std::string& path, int rows, int cols);
+    // `settings` and, without a cached record, starts the background scan of
+    // frames of `rows` x `cols` with a detector of its own set up with them.
+    FaceMoments(const std::string& path, int rows, int cols, const DetectorSettings& settings);
     // Stops the scan and waits for its thread.
     ~FaceMoments();
     FaceMoments(const FaceMoments&) = delete;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
@@ -154,12 +154,9 @@ void UB_VideoPlayer::Run() {
         quad->position = {0, 0};
         quad->texture = texture.get();
     }
-    UBFaceDetector = std::make_unique<UB_FaceDetector>();
-    UBFaceDetector->init(static_cast<float>(frameWidth), static_cast<float>(frameHeight), rows,
-                         cols);
-    UBFaceDetector->extendForehead = UB_Options::extendForehead;
-    UBFaceDetector->displayFaceRects = UB_Options::displayFaceRects;
-    moments_ = std::make_unique<FaceMoments>(couple_avi_filepath, rows, cols);
+    const DetectorSettings settings = DetectorSettingsFromOptions(false);
+    UBFaceDetector = MakeFaceDetector(rows, cols, settings);
+    moments_ = std::make_unique<FaceMoments>(couple_avi_filepath, rows, cols, settings);
     isPlaying = true;
     curPlayer->Play();
     setUIProgresBar();

@@ -5,7 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -89,12 +89,9 @@ void UB_VideoPlayerCV::Run() {
         parts::FitHalfHeight(static_cast<float>(platform::Screen::width()),
                              static_cast<float>(platform::Screen::height()),
                              static_cast<float>(frameWidth), static_cast<float>(frameHeight));
-    UBFaceDetector = std::make_unique<UB_FaceDetector>();
-    UBFaceDetector->init(static_cast<float>(frameWidth), static_cast<float>(frameHeight), rows,
-                         cols);
-    UBFaceDetector->extendForehead = UB_Options::extendForehead;
-    UBFaceDetector->displayFaceRects = UB_Options::displayFaceRects;
-    moments_ = std::make_unique<FaceMoments>(couple_avi_filepath, rows, cols);
+    const DetectorSettings settings = DetectorSettingsFromOptions(false);
+    UBFaceDetector = MakeFaceDetector(rows, cols, settings);
+    moments_ = std::make_unique<FaceMoments>(couple_avi_filepath, rows, cols, settings);
     isPlaying = true;
     setUIProgresBar();
 }

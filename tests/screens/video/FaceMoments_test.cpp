@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "detection/TrackerParameters.h"
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/paths.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"
@@ -32,13 +32,13 @@ const std::vector<std::pair<int, int>> kFaceFrames = {{5, 19}, {45, 54}};
 // detector, the drawn faces fed to FaceStretchBuilder.
 std::vector<FaceStretch> ScannerStretches(const fs::path& file) {
     const auto frames = testing_support::ReadFramesRgb(file);
-    UB_FaceDetector detector;
-    detector.init(320, 240, frames.at(0).rows, frames.at(0).cols);
+    auto detector =
+        MakeFaceDetector(frames.at(0).rows, frames.at(0).cols, DetectorSettingsFromOptions(false));
     FaceStretchBuilder builder(kRate);
     for (size_t i = 0; i < frames.size(); ++i) {
         cv::Mat frame = frames[i].clone();
-        detector.Detect(frame);
-        builder.Add(static_cast<long>(i), static_cast<int>(detector.trackedRects.size()));
+        builder.Add(static_cast<long>(i),
+                    static_cast<int>(ScanFrame(*detector, frame).faces.size()));
     }
     return builder.Stretches();
 }
@@ -66,15 +66,18 @@ class FaceMomentsTest : public testing_support::AppStateTest {
         for (const fs::path& record : records_) fs::remove(record);
         AppStateTest::TearDown();
     }
+    // The screen's settings: the Haar detector (dlib finds no face as small
+    // as the clip's).
+    static DetectorSettings Settings() { return DetectorSettingsFromOptions(false); }
     fs::path CachePath() {
-        auto key = FaceMomentsKey::Of(clip_, static_cast<int>(UB_Options::detectorType),
-                                      UB_Options::adjust_threshold);
+        auto key = FaceMomentsKey::Of(clip_, static_cast<int>(Settings().type),
+                                      Settings().threshold);
         EXPECT_TRUE(key);
         return key ? FaceMomentsCachePath(*key) : fs::path();
     }
     // One whole scan of the clip; its stretches.
     std::vector<FaceStretch> ScanWhole() {
-        FaceMoments moments(clip_.string(), 240, 320);
+        FaceMoments moments(clip_.string(), 240, 320, Settings());
         EXPECT_TRUE(moments.scanned());
         EXPECT_TRUE(moments.WaitUntilDone(120s));
         EXPECT_EQ(moments.framesScanned(), kFrames);
@@ -110,14 +113,15 @@ TEST_F(FaceMomentsTest, TheScanFindsTheStretchesOfTheKnownFaceFrames) {
 TEST_F(FaceMomentsTest, ASecondOpeningShowsTheCachedMarksAtOnceWithoutAScan) {
     const std::vector<FaceStretch> first = ScanWhole();
     ASSERT_TRUE(fs::exists(CachePath()));
-    FaceMoments again(clip_.string(), 240, 320);
+    FaceMoments again(clip_.string(), 240, 320, Settings());
     EXPECT_FALSE(again.scanned());
     EXPECT_TRUE(again.done());
     EXPECT_TRUE(Same(again.Stretches(), first));
     EXPECT_DOUBLE_EQ(again.framesPerSecond(), kRate);
     // Another sensitivity is another detector setting: no record for it.
-    UB_Options::adjust_threshold_Base_haara = 0.2;
-    FaceMoments otherSetting(clip_.string(), 240, 320);
+    DetectorSettings other = Settings();
+    other.threshold += 0.1;
+    FaceMoments otherSetting(clip_.string(), 240, 320, other);
     EXPECT_TRUE(otherSetting.scanned());
 }
 
@@ -165,7 +169,7 @@ TEST_F(FaceMomentsTest, AStaleOrDamagedRecordIsScannedAgainAndWrittenAnew) {
         const std::vector<FaceStretch> again = ScanWhole();
         EXPECT_TRUE(Same(again, expected));
         // Written anew: the next opening hits it.
-        FaceMoments third(clip_.string(), 240, 320);
+        FaceMoments third(clip_.string(), 240, 320, Settings());
         EXPECT_FALSE(third.scanned());
         EXPECT_TRUE(Same(third.Stretches(), expected));
         std::ifstream in(CachePath(), std::ios::binary);
@@ -175,7 +179,7 @@ TEST_F(FaceMomentsTest, AStaleOrDamagedRecordIsScannedAgainAndWrittenAnew) {
 
 TEST_F(FaceMomentsTest, LeavingMidScanStopsItAndCachesNothing) {
     {
-        FaceMoments moments(clip_.string(), 240, 320);
+        FaceMoments moments(clip_.string(), 240, 320, Settings());
         ASSERT_TRUE(moments.scanned());
         const auto limit = std::chrono::steady_clock::now() + 60s;
         while (moments.framesScanned() < 1 && std::chrono::steady_clock::now() < limit)
@@ -254,7 +258,7 @@ TEST_F(FaceMomentsTest, PlaybackBehindPausesTheScanLongerEachTimeInARow) {
     EXPECT_EQ(FaceMoments::PauseAfter(2), 1s);
     EXPECT_EQ(FaceMoments::PauseAfter(5), 8s);
     EXPECT_EQ(FaceMoments::PauseAfter(9), 8s);
-    FaceMoments moments(clip_.string(), 240, 320);
+    FaceMoments moments(clip_.string(), 240, 320, Settings());
     const auto t0 = std::chrono::steady_clock::now();
     moments.Step(10, true, 30, t0);
     EXPECT_FALSE(moments.paused(t0));

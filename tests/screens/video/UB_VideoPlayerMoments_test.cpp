@@ -32,14 +32,14 @@ class VideoMomentsTest : public video_testing::VideoScreenTest {
         testing_support::WriteFaceClip(clip_, 80, 10, {{5, 19}, {50, 64}});
     }
     void TearDown() override {
-        if (auto key = FaceMomentsKey::Of(clip_, static_cast<int>(DetectorType::Base_haara),
-                                          UB_Options::adjust_threshold_Base_haara))
-            fs::remove(FaceMomentsCachePath(*key));
-        if (auto key = FaceMomentsKey::Of(temp_ / "faceless.avi",
-                                          static_cast<int>(DetectorType::Base_haara),
-                                          UB_Options::adjust_threshold_Base_haara))
-            fs::remove(FaceMomentsCachePath(*key));
+        for (const fs::path& clip : {clip_, temp_ / "faceless.avi"})
+            if (auto key = Key(clip))
+                fs::remove(FaceMomentsCachePath(*key));
         VideoScreenTest::TearDown();
+    }
+    static std::optional<FaceMomentsKey> Key(const fs::path& clip) {
+        const DetectorSettings settings = DetectorSettingsFromOptions(false);
+        return FaceMomentsKey::Of(clip, static_cast<int>(settings.type), settings.threshold);
     }
     UB_VideoPlayer& Screen() {
         auto* screen = Find<UB_VideoPlayer>();
@@ -140,8 +140,7 @@ TEST_F(VideoMomentsTest, ASecondOpeningShowsTheMarksAtOnceAndLeavingMidScanIsCle
     platform::Engine::Get().LoadScene("UB_FileBrowser");
     Frames(2);
     EXPECT_EQ(UB_VideoPlayer::me1, nullptr);
-    const auto key = FaceMomentsKey::Of(other, static_cast<int>(DetectorType::Base_haara),
-                                        UB_Options::adjust_threshold_Base_haara);
+    const auto key = Key(other);
     ASSERT_TRUE(key);
     EXPECT_FALSE(fs::exists(FaceMomentsCachePath(*key)));
 }
