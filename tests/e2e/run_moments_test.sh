@@ -13,5 +13,5 @@ SDL_RENDER_DRIVER=software xvfb-run -a -s "-screen 0 1280x1024x24" \
   env XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
   "$demo" "$clip" --script "$script" --size 540x960 --dpi 160
 "$checker" "$shot" 540 960
-"$counter" "$shot" 255 178 25 20 21 855 498 20
+"$counter" "$shot" 255 178 25 10 21 855 498 20
 echo "screenshot: $shot"

@@ -251,7 +251,15 @@ void FaceMoments::Scan(std::unique_ptr<UB_FaceDetector> detector, int rows, int 
             if (stop_)
                 return;
         }
-        if (!capture.grab() || !VideoScreenParts::RetrieveRgb(capture, rgb))
+        bool decoded = false;
+        try {
+            decoded = capture.grab() && VideoScreenParts::RetrieveRgb(capture, rgb);
+        } catch (const cv::Exception& e) {
+            platform::LogWarning(path_ + ": frame " + std::to_string(index) +
+                                 " cannot be decoded: " + e.what());
+        }
+        // The end of the file, or the first frame that cannot be read.
+        if (!decoded)
             break;
         if (rgb.rows != rows || rgb.cols != cols)
             cv::resize(rgb, rgb, cv::Size(cols, rows));
@@ -305,6 +313,18 @@ long FaceMoments::framesScanned() const {
 
 void FaceMoments::Step(int64_t shownFrame, bool playing, double framesPerSecond,
                        Clock::time_point now) {
+    if (!playing) {
+        // No playback to give way to: the scan goes on at once.
+        gauge_.Step(shownFrame, playing, framesPerSecond, now);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (pausedUntil_ <= now)
+                return;
+            pausedUntil_ = {};
+        }
+        wake_.notify_all();
+        return;
+    }
     if (!gauge_.Step(shownFrame, playing, framesPerSecond, now))
         return;
     // Playback fell behind again soon after the last time: pause longer.

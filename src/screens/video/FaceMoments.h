@@ -11,7 +11,8 @@
 // The scan gives way to playback: its detector's work runs as background
 // work on the compute pool (lowest priority, fewer workers, never inside the
 // screen's own waits), and whenever the screen reports that its frames fell
-// behind the video's rate the scan pauses, longer each time it happens again.
+// behind the video's rate the scan pauses, longer each time it happens again,
+// until the video is paused.
 //
 // A whole scan is cached per file and detector in the cache folder
 // ("moments-HASH.txt", written whole): the file's path, size and
@@ -127,7 +128,8 @@ class FaceMoments {
     long framesScanned() const;
 
     // The screen's step: feeds the gauge and pauses the scan when playback
-    // fell behind (see PlaybackGauge::Step).
+    // fell behind (see PlaybackGauge::Step); while the video does not play,
+    // the scan goes on at once.
     void Step(int64_t shownFrame, bool playing, double framesPerSecond,
               Clock::time_point now = Clock::now());
     // Whether the scan is paused for playback now.

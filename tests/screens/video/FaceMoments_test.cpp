@@ -253,7 +253,7 @@ TEST(FaceMomentsGauge, PlaybackBehindIsFramesSkippedOrAStalledStep) {
     EXPECT_FALSE(gauge.Step(6, true, 30, Clock::time_point{} + 5s));
 }
 
-TEST_F(FaceMomentsTest, PlaybackBehindPausesTheScanLongerEachTimeInARow) {
+TEST_F(FaceMomentsTest, PlaybackBehindPausesTheScanLongerEachTimeInARowUntilThePlayerPauses) {
     EXPECT_EQ(FaceMoments::PauseAfter(1), 500ms);
     EXPECT_EQ(FaceMoments::PauseAfter(2), 1s);
     EXPECT_EQ(FaceMoments::PauseAfter(5), 8s);
@@ -268,4 +268,7 @@ TEST_F(FaceMomentsTest, PlaybackBehindPausesTheScanLongerEachTimeInARow) {
     moments.Step(14, true, 30, t0 + 2s);  // a stalled step, soon after
     EXPECT_TRUE(moments.paused(t0 + 2s + 999ms));
     EXPECT_FALSE(moments.paused(t0 + 2s + 1001ms));
+    // The video paused: nothing to give way to.
+    moments.Step(14, false, 30, t0 + 2s + 100ms);
+    EXPECT_FALSE(moments.paused(t0 + 2s + 100ms));
 }
