@@ -1,5 +1,9 @@
 #include "platform/compute_pool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -33,11 +37,15 @@ int CoresOrEnvironment() {
 struct Job {
     TaskGroup* group;
     std::function<void()> task;
+    bool background = false;
 };
+
+// Whether the tasks this thread queues now are background tasks.
+thread_local bool t_background = false;
 
 class Pool {
   public:
-    explicit Pool(int threads) {
+    explicit Pool(int threads) : backgroundLimit_((threads - 1) / 2) {
         for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
     }
     ~Pool() {
@@ -50,56 +58,87 @@ class Pool {
     }
     bool HasWorkers() const { return !workers_.empty(); }
 
+    int backgroundLimit() const { return backgroundLimit_; }
+
     void Push(Job job) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            jobs_.push_back(std::move(job));
+            (job.background ? background_ : jobs_).push_back(std::move(job));
         }
-        wake_.notify_one();
+        // Every worker may be asleep while some are kept off background jobs.
+        wake_.notify_all();
     }
-    // Runs one queued job on the calling thread; false when none was queued.
-    bool RunOne() {
+    // Runs one queued job of the caller's kind on the calling thread (a
+    // background thread never runs a foreground job at its low priority);
+    // false when none was queued.
+    bool RunOne(bool background) {
         Job job;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (jobs_.empty())
+            std::deque<Job>& queue = background ? background_ : jobs_;
+            if (queue.empty())
                 return false;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            job = std::move(queue.front());
+            queue.pop_front();
         }
         Execute(job);
         return true;
     }
 
   private:
+    // A background job runs as background work: the tasks it queues are too.
     static void Execute(Job& job) {
+        const bool was = t_background;
+        t_background = job.background;
         std::exception_ptr error;
         try {
             job.task();
         } catch (...) {
             error = std::current_exception();
         }
+        t_background = was;
         job.task = nullptr;  // its captures go before the group hears it ended
         ComputePoolAccess::Finished(*job.group, std::move(error));
+    }
+    bool BackgroundAllowed() const {
+        return !background_.empty() && backgroundRunning_ < backgroundLimit_;
     }
     void Work() {
         for (;;) {
             Job job;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty())
+                wake_.wait(lock,
+                           [&] { return stopping_ || !jobs_.empty() || BackgroundAllowed(); });
+                if (!jobs_.empty()) {
+                    job = std::move(jobs_.front());
+                    jobs_.pop_front();
+                } else if (BackgroundAllowed()) {
+                    job = std::move(background_.front());
+                    background_.pop_front();
+                    ++backgroundRunning_;
+                } else {
                     return;  // stopping, and nothing is left to run
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+                }
             }
+            const bool background = job.background;
             Execute(job);
+            if (background) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    --backgroundRunning_;
+                }
+                wake_.notify_all();
+            }
         }
     }
 
+    const int backgroundLimit_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
+    std::deque<Job> background_;
+    int backgroundRunning_ = 0;  // background jobs that workers run now
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
@@ -145,9 +184,26 @@ TaskGroup::~TaskGroup() {
     }
 }
 
+BackgroundCompute::BackgroundCompute() : outer_(!t_background) {
+    t_background = true;
+    // The lowest priority for this thread alone (Linux's nice is per thread);
+    // failing to lower it changes nothing else.
+    if (outer_)
+        (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+}
+
+BackgroundCompute::~BackgroundCompute() {
+    if (outer_)
+        t_background = false;
+}
+
+int BackgroundWorkers() {
+    return GetPool().backgroundLimit();
+}
+
 void TaskGroup::Run(std::function<void()> task) {
     pending_.fetch_add(1);
-    GetPool().Push(Job{this, std::move(task)});
+    GetPool().Push(Job{this, std::move(task), t_background});
 }
 
 void TaskGroup::Finished(std::exception_ptr error) {
@@ -160,8 +216,9 @@ void TaskGroup::Finished(std::exception_ptr error) {
 
 void TaskGroup::Wait() {
     Pool& pool = GetPool();
+    // A wait takes up only work of its own kind meanwhile.
     while (pending_.load() > 0) {
-        if (pool.RunOne())
+        if (pool.RunOne(t_background))
             continue;
         // Every queued task is taken: wait for ours to end, looking again now
         // and then for tasks that running ones queued.

@@ -9,6 +9,14 @@
 //
 // A TaskGroup collects tasks and waits for all of them; the results a caller
 // assembles after Wait() do not depend on which thread ran which task.
+//
+// Background tasks (those queued on a thread inside a BackgroundCompute, and
+// the tasks they queue in turn) give way to all others: a worker takes one
+// only when no other task is queued, at most BackgroundWorkers() workers run
+// them at once (the waiting background thread runs the rest), and a waiting
+// thread only runs tasks of its own kind meanwhile, so work in the background
+// neither holds up a wait in the foreground nor runs a foreground task at its
+// low priority.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -21,6 +29,24 @@ int ComputeThreads();
 // Sets the size before the pool is first used (later calls resize it);
 // 0 goes back to $UMBRASCAN_THREADS, else the number of cores.
 void SetComputeThreads(int threads);
+
+// While one lives on a thread, the tasks that thread queues are background
+// tasks, and the thread runs at the lowest scheduling priority (threads it
+// starts inherit it); the priority stays lowered after it goes.
+class BackgroundCompute {
+  public:
+    BackgroundCompute();
+    ~BackgroundCompute();
+    BackgroundCompute(const BackgroundCompute&) = delete;
+    BackgroundCompute& operator=(const BackgroundCompute&) = delete;
+
+  private:
+    bool outer_;
+};
+
+// The most workers that run background tasks at once: half of the workers
+// (none with fewer than two).
+int BackgroundWorkers();
 
 class TaskGroup {
   public:

@@ -57,6 +57,7 @@ bool KeyFromName(const std::string& name, Key& key) {
         {"plus", Key::Plus},     {"minus", Key::Minus},
         {"zero", Key::Zero},     {"leftbracket", Key::LeftBracket},
         {"rightbracket", Key::RightBracket},
+        {"comma", Key::Comma},   {"period", Key::Period},
         {"shift", Key::Shift},   {"ctrl", Key::Ctrl},
         {"a", Key::A},
     };

@@ -29,8 +29,9 @@ struct Touch {
 };
 
 // Plus is the key of "=" and "+" (and the keypad's plus), Zero the digit 0
-// of either row; the brackets are "[" and "]". Shift and Ctrl are either of
-// the two keys; A is the letter key (for Ctrl+A).
+// of either row; the brackets are "[" and "]", Comma and Period "," and
+// ".". Shift and Ctrl are either of the two keys; A is the letter key (for
+// Ctrl+A).
 // Letters are the keys that type them on a Latin layout, and the same
 // physical keys on any other layout (the shortcuts stay where they are).
 enum class Key {
@@ -51,6 +52,8 @@ enum class Key {
     Zero,
     LeftBracket,
     RightBracket,
+    Comma,
+    Period,
     Shift,
     Ctrl,
     A,
@@ -67,7 +70,7 @@ constexpr float kKeyRepeatDelay = 0.4f;
 constexpr float kKeyRepeatRate = 0.05f;
 
 // The key a script names ("back" or "escape", "enter", "space", "left", "r",
-// "plus", "leftbracket" ...: the lower-case name of each key); false for any other name.
+// "plus", "leftbracket", "comma" ...: the lower-case name of each key); false for any other name.
 bool KeyFromName(const std::string& name, Key& key);
 
 // The raw state of one frame, filled by the backend (or by a test or script).

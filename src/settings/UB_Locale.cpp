@@ -46,6 +46,8 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Tip_HideMenu", &T::Tip_HideMenu},
         {"Tip_Previous", &T::Tip_Previous},
         {"Tip_Next", &T::Tip_Next},
+        {"Tip_PrevMoment", &T::Tip_PrevMoment},
+        {"Tip_NextMoment", &T::Tip_NextMoment},
         {"Tip_SwitchCamera", &T::Tip_SwitchCamera},
         {"Tip_Share", &T::Tip_Share},
         {"Tip_PhotoGallery", &T::Tip_PhotoGallery},
@@ -81,6 +83,8 @@ std::string UB_Locale::IconTooltip(const std::string& icon) const {
         {"hide_menu", &UB_Locale::Tip_HideMenu},
         {"prev", &UB_Locale::Tip_Previous},
         {"next", &UB_Locale::Tip_Next},
+        {"face_prev", &UB_Locale::Tip_PrevMoment},
+        {"face_next", &UB_Locale::Tip_NextMoment},
         {"camera_switch", &UB_Locale::Tip_SwitchCamera},
         {"share", &UB_Locale::Tip_Share},
         {"gallery", &UB_Locale::Tip_PhotoGallery},
@@ -157,6 +161,8 @@ UB_LocaleDft::UB_LocaleDft() {
     Tip_HideMenu = "Hide the controls";
     Tip_Previous = "Previous";
     Tip_Next = "Next";
+    Tip_PrevMoment = "Previous moment with a face";
+    Tip_NextMoment = "Next moment with a face";
     Tip_SwitchCamera = "Switch camera";
     Tip_Share = "Share";
     Tip_PhotoGallery = "Photo gallery";

@@ -57,6 +57,8 @@ class UB_Locale {
     std::string Tip_HideMenu;
     std::string Tip_Previous;
     std::string Tip_Next;
+    std::string Tip_PrevMoment;
+    std::string Tip_NextMoment;
     std::string Tip_SwitchCamera;
     std::string Tip_Share;
     std::string Tip_PhotoGallery;

@@ -87,4 +87,25 @@ void WriteMjpegAvi(const std::filesystem::path& source, const std::filesystem::p
     }
 }
 
+void WriteFaceClip(const std::filesystem::path& target, int frames, double fps,
+                   const std::vector<std::pair<int, int>>& faceFrames) {
+    cv::VideoCapture capture = OpenOrThrow(ClipAvi());
+    // Frame 20 of the clip shows the face the Haar detector finds (at 320 x 240
+    // it is too small for dlib's).
+    capture.set(cv::CAP_PROP_POS_FRAMES, 20);
+    cv::Mat face;
+    if (!capture.read(face))
+        throw std::runtime_error("cannot read the face frame of " + ClipAvi().string());
+    const cv::Mat grey(face.size(), CV_8UC3, cv::Scalar(128, 128, 128));
+    cv::VideoWriter writer(target.string(), cv::CAP_OPENCV_MJPEG,
+                           cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, face.size());
+    if (!writer.isOpened())
+        throw std::runtime_error("cannot write " + target.string());
+    for (int i = 0; i < frames; ++i) {
+        bool shows = false;
+        for (const auto& [first, last] : faceFrames) shows = shows || (i >= first && i <= last);
+        writer.write(shows ? face : grey);
+    }
+}
+
 }  // namespace testing_support

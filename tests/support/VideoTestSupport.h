@@ -3,6 +3,7 @@
 // OpenCV decodes them in sequence, and damaged or timing-less files made on
 // the spot from the test clip.
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -34,5 +35,11 @@ void WriteRawMjpeg(const std::filesystem::path& source, const std::filesystem::p
 // `frames` frames of `source` as a Motion-JPEG AVI whose header claims `fps`.
 void WriteMjpegAvi(const std::filesystem::path& source, const std::filesystem::path& target,
                    int frames, double fps);
+
+// A Motion-JPEG AVI of `frames` frames at `fps` that shows a large face (a
+// frame of ClipAvi()) in the frames `faceFrames` spans (first, last,
+// inclusive) and plain grey in the others.
+void WriteFaceClip(const std::filesystem::path& target, int frames, double fps,
+                   const std::vector<std::pair<int, int>>& faceFrames);
 
 }  // namespace testing_support

@@ -311,6 +311,16 @@ std::vector<Icon> AllIcons() {
              c.FillPolygon({{102, 28}, {46, 64}, {102, 100}});
              c.FillRect({24, 28}, {36, 100}, 3);
          }},
+        {"face_prev",
+         [](IconCanvas& c) {
+             c.FillPolygon({{50, 36}, {14, 64}, {50, 92}});
+             Face(c, {86, 64}, 26);
+         }},
+        {"face_next",
+         [](IconCanvas& c) {
+             c.FillPolygon({{78, 36}, {114, 64}, {78, 92}});
+             Face(c, {42, 64}, 26);
+         }},
         {"slower",
          [](IconCanvas& c) {
              c.FillPolygon({{62, 30}, {16, 64}, {62, 98}});

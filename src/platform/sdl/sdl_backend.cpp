@@ -70,6 +70,10 @@ int KeyIndex(SDL_Keycode key) {
             return static_cast<int>(Key::LeftBracket);
         case SDLK_RIGHTBRACKET:
             return static_cast<int>(Key::RightBracket);
+        case SDLK_COMMA:
+            return static_cast<int>(Key::Comma);
+        case SDLK_PERIOD:
+            return static_cast<int>(Key::Period);
         case SDLK_LSHIFT:
         case SDLK_RSHIFT:
             return static_cast<int>(Key::Shift);
@@ -92,13 +96,17 @@ int KeyIndex(SDL_Keycode key) {
 }
 
 // A key of a layout that types no Latin letter there (Cyrillic, Greek, ...)
-// counts as the Latin letter on the same physical key.
+// counts as the Latin letter, comma or period on the same physical key.
 int KeyIndex(const SDL_Keysym& keysym) {
     const int k = KeyIndex(keysym.sym);
     if (k >= 0 || keysym.sym < 0x80)
         return k;
     if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z)
         return KeyIndex(static_cast<SDL_Keycode>(SDLK_a + (keysym.scancode - SDL_SCANCODE_A)));
+    if (keysym.scancode == SDL_SCANCODE_COMMA)
+        return static_cast<int>(Key::Comma);
+    if (keysym.scancode == SDL_SCANCODE_PERIOD)
+        return static_cast<int>(Key::Period);
     return -1;
 }
 

@@ -101,6 +101,18 @@ void Slider::DrawSelf(ImDrawList* drawList) {
     const float handleX = rect_.x + normalizedValue() * rect_.width;
     FillRect(drawList, {track.x, track.y, handleX - track.x, track.height},
              fillColour * Color{1, 1, 1, dim}, trackHeight * 0.5f);
+    // A mark is at least two pixels wide, so a one-frame stretch of a long
+    // video still shows; it stands a little above and below the track.
+    const float span = max_ - min_;
+    for (const auto& [from, to] : marks) {
+        if (!(span > 0))
+            break;
+        const float x0 = rect_.x + std::clamp((from - min_) / span, 0.0f, 1.0f) * rect_.width;
+        const float x1 = rect_.x + std::clamp((to - min_) / span, 0.0f, 1.0f) * rect_.width;
+        FillRect(drawList,
+                 {x0, track.y - trackHeight * 0.5f, std::max(2.0f, x1 - x0), trackHeight * 2},
+                 markColour * Color{1, 1, 1, dim}, 0);
+    }
     float radius = rect_.height * 0.35f;
     if (dragging_ || IsHovered(this))
         radius = rect_.height * 0.42f;

@@ -5,6 +5,8 @@
 // and seek when it is let go; onValueChanged reports every change in between.
 // Scripts read the value as a number and set it from one (clamped).
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/widget.h"
@@ -33,6 +35,11 @@ class Slider : public Widget {
     std::function<void(float)> onValueChanged;
     std::function<void()> onPointerDown;
     std::function<void()> onPointerUp;
+
+    // Stretches of the range marked on the track (from, to in values, in
+    // order), drawn over the fill: a video's moments, say.
+    std::vector<std::pair<float, float>> marks;
+    Color markColour{1, 0.7f, 0.1f, 0.95f};
 
     Color trackColour{1, 1, 1, 0.25f};
     Color fillColour{0.35f, 0.75f, 1, 0.9f};

@@ -10,6 +10,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/widget.h"
 #include "platform/video/video_player.h"
+#include "screens/video/FaceMoments.h"
 #include "screens/video/TLX_VideoPlayer.h"
 #include "screens/video/UB_ButtonBihaviour.h"
 #include "screens/video/UB_VideoPlayerControl.h"
@@ -50,6 +51,8 @@ void UB_VideoPlayer::Start() {
     setUIPlayPause();
     setUIScaneFace();
     setUIPlayLoop();
+    if (ShowMoments(nullptr, Slider_ProgresBar, Btn_PrevMoment, Btn_NextMoment))
+        VideoPlayerLayout::Arrange(Panel_MenuTop, Panel_MenuBot, InfoText);
 }
 
 void UB_VideoPlayer::Update() {
@@ -63,6 +66,11 @@ void UB_VideoPlayer::Update() {
     }
     if (!isRun)
         Run();
+    if (moments_)
+        moments_->Step(ShownFrame(), isPlaying,
+                       curPlayer->frameRate() * curPlayer->playbackSpeed());
+    if (ShowMoments(moments_.get(), Slider_ProgresBar, Btn_PrevMoment, Btn_NextMoment))
+        VideoPlayerLayout::Arrange(Panel_MenuTop, Panel_MenuBot, InfoText);
     if (platform::Screen::width() != ScreenWidth || platform::Screen::height() != ScreenHeight)
         calkScaleButton();
     // The source stopped by itself: the end of a video that does not loop
@@ -146,7 +154,9 @@ void UB_VideoPlayer::Run() {
         quad->position = {0, 0};
         quad->texture = texture.get();
     }
-    UBFaceDetector = MakeFaceDetector(rows, cols, DetectorSettingsFromOptions(false));
+    const DetectorSettings settings = DetectorSettingsFromOptions(false);
+    UBFaceDetector = MakeFaceDetector(rows, cols, settings);
+    moments_ = std::make_unique<FaceMoments>(couple_avi_filepath, rows, cols, settings);
     isPlaying = true;
     curPlayer->Play();
     setUIProgresBar();
@@ -167,6 +177,7 @@ void UB_VideoPlayer::calkScaleButton() {
 }
 
 void UB_VideoPlayer::OnDestroy() {
+    moments_.reset();
     if (curPlayer)
         curPlayer->Stop();
     if (UBFaceDetector) {
@@ -250,6 +261,18 @@ void UB_VideoPlayer::OnBtnPlaySlow() {
 void UB_VideoPlayer::OnBtnPlayFaster() {
     if (curPlayer)
         curPlayer->StepPlayFaster();
+}
+
+void UB_VideoPlayer::JumpToMoment(bool next) {
+    if (!curPlayer || !isRun || !moments_ || !curPlayer->isOpen())
+        return;
+    const std::optional<long> target =
+        MomentToJumpTo(*moments_, ShownFrame(), next, isPlaying && !isPlayOneFrame);
+    if (!target)
+        return;
+    SeekTo(*target, false);
+    if (!isPlaying || isPlayOneFrame)
+        PauseExt(true);
 }
 
 void UB_VideoPlayer::OnChgProgresBar() {}

@@ -8,7 +8,10 @@
 // when let go. The file comes from TLX_FileBrowseOption::playFileName; back
 // goes to UB_Options::returnSceene (an empty name ends the app). The face
 // tracking starts afresh on the frame a seek, a loop or a step back shows,
-// so its marks are those of a first scan of that frame.
+// so its marks are those of a first scan of that frame. The bar also marks
+// the stretches with faces (FaceMoments) as they are found; once there is
+// one, the previous- and next-moment buttons show, and they (and the keys
+// "," and ".") jump to the stretches' starts.
 //
 // Main thread only: the per-frame step, the control handlers, the progress
 // bar (UB_ButtonBihaviour) and the key and touch watcher
@@ -25,6 +28,7 @@
 
 class UB_FaceDetector;
 class UB_ButtonBihaviour;
+class FaceMoments;
 
 namespace platform::ui {
 class Canvas;
@@ -59,6 +63,8 @@ class UB_VideoPlayer : public platform::Component {
     platform::ui::Button* Btn_PlayNoLoop = nullptr;
     platform::ui::Button* Btn_PlaySlow = nullptr;
     platform::ui::Button* Btn_PlayFaster = nullptr;
+    platform::ui::Button* Btn_PrevMoment = nullptr;
+    platform::ui::Button* Btn_NextMoment = nullptr;
     bool displayFacePoints = true;
     double frameWidth = 0;
     double frameHeight = 0;
@@ -85,6 +91,12 @@ class UB_VideoPlayer : public platform::Component {
     void OnBtnScaneFace(bool isdisplayFacePoints);
     void OnBtnPlaySlow();
     void OnBtnPlayFaster();
+    // Seeks to the start of the next (or previous) stretch with faces; while
+    // paused, that frame shows, paused. Nothing when there is none.
+    void JumpToMoment(bool next);
+    // The video's stretches with faces, found in the background; null
+    // before the video is set up.
+    const FaceMoments* moments() const { return moments_.get(); }
     // The progress bar's value changes: nothing (seeking happens on release).
     void OnChgProgresBar();
     void ShowPropertis();
@@ -124,6 +136,7 @@ class UB_VideoPlayer : public platform::Component {
     void ScanAndShow();
 
     bool openFailureShown_ = false;
+    std::unique_ptr<FaceMoments> moments_;
     // A seek, a loop or a step back starts the face tracking afresh.
     VideoScreenParts::FrameTracking tracking_;
 };

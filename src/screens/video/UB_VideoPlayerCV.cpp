@@ -13,6 +13,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "screens/video/FaceMoments.h"
 #include "screens/video/VideoPlayerLayout.h"
 #include "screens/video/VideoScreenParts.h"
 #include "settings/UB_Options.h"
@@ -43,6 +44,8 @@ void UB_VideoPlayerCV::Start() {
     setUIPlayPause();
     setUIScaneFace();
     setUIPlayLoop();
+    if (ShowMoments(moments_.get(), Slider_ProgresBar, Btn_PrevMoment, Btn_NextMoment))
+        Arrange();
 }
 
 void UB_VideoPlayerCV::Run() {
@@ -86,7 +89,9 @@ void UB_VideoPlayerCV::Run() {
         parts::FitHalfHeight(static_cast<float>(platform::Screen::width()),
                              static_cast<float>(platform::Screen::height()),
                              static_cast<float>(frameWidth), static_cast<float>(frameHeight));
-    UBFaceDetector = MakeFaceDetector(rows, cols, DetectorSettingsFromOptions(false));
+    const DetectorSettings settings = DetectorSettingsFromOptions(false);
+    UBFaceDetector = MakeFaceDetector(rows, cols, settings);
+    moments_ = std::make_unique<FaceMoments>(couple_avi_filepath, rows, cols, settings);
     isPlaying = true;
     setUIProgresBar();
 }
@@ -105,20 +110,8 @@ void UB_VideoPlayerCV::Update() {
             if (frameCount_ > 0 &&
                 static_cast<uint64_t>(std::max<int64_t>(Position(), 0)) >= frameCount_)
                 ReachEnd();
-            bool grabbed = false;
             if (isPlaying) {
-                try {
-                    grabbed = capture.grab() && parts::RetrieveRgb(capture, rgbMat);
-                } catch (const cv::Exception& e) {
-                    platform::LogWarning(std::string("Video frame cannot be decoded: ") + e.what());
-                    grabbed = false;
-                }
-                if (grabbed) {
-                    tracking_.Before(UBFaceDetector.get(), Position() - 1);
-                    if (displayFacePoints)
-                        parts::ScanFrame(UBFaceDetector.get(), rgbMat);
-                    parts::ShowFrame(rgbMat, texture.get());
-                } else {
+                if (!ShowNextFrame()) {
                     // The file ends before the count it claims: this is its end.
                     const int64_t at = Position();
                     if (at > 0 && (frameCount_ == 0 || static_cast<uint64_t>(at) < frameCount_)) {
@@ -133,6 +126,10 @@ void UB_VideoPlayerCV::Update() {
     }
     // Every frame, so that a drag on the bar is put back at once.
     setUIProgresBar();
+    if (moments_)
+        moments_->Step(Position() - 1, isPlaying, fps);
+    if (ShowMoments(moments_.get(), Slider_ProgresBar, Btn_PrevMoment, Btn_NextMoment))
+        Arrange();
 }
 
 bool UB_VideoPlayerCV::Keys() {
@@ -154,8 +151,47 @@ bool UB_VideoPlayerCV::Keys() {
         OnBtnPlaySlow();
     } else if (Input::GetKeyDown(Key::RightBracket)) {
         OnBtnPlayFaster();
+    } else if (Input::GetKeyDown(Key::Comma)) {
+        JumpToMoment(false);
+    } else if (Input::GetKeyDown(Key::Period)) {
+        JumpToMoment(true);
     }
     return false;
+}
+
+bool UB_VideoPlayerCV::ShowNextFrame() {
+    bool grabbed = false;
+    try {
+        grabbed = capture.grab() && parts::RetrieveRgb(capture, rgbMat);
+    } catch (const cv::Exception& e) {
+        platform::LogWarning(std::string("Video frame cannot be decoded: ") + e.what());
+        return false;
+    }
+    if (!grabbed)
+        return false;
+    tracking_.Before(UBFaceDetector.get(), Position() - 1);
+    if (displayFacePoints)
+        parts::ScanFrame(UBFaceDetector.get(), rgbMat);
+    parts::ShowFrame(rgbMat, texture.get());
+    return true;
+}
+
+void UB_VideoPlayerCV::JumpToMoment(bool next) {
+    if (!moments_ || !capture.isOpened())
+        return;
+    const std::optional<long> target = MomentToJumpTo(*moments_, Position() - 1, next, isPlaying);
+    if (!target)
+        return;
+    try {
+        capture.set(cv::CAP_PROP_POS_FRAMES, static_cast<double>(*target));
+    } catch (const cv::Exception& e) {
+        platform::LogWarning(std::string("Video seek failed: ") + e.what());
+        return;
+    }
+    isEnd = false;
+    tracking_.Restart();
+    if (!isPlaying)
+        ShowNextFrame();
 }
 
 void UB_VideoPlayerCV::ReachEnd() {
@@ -173,6 +209,7 @@ void UB_VideoPlayerCV::ReachEnd() {
 }
 
 void UB_VideoPlayerCV::OnDestroy() {
+    moments_.reset();
     TLX_FileBrowseOption::ForgetHandedFile(handOverCount_);
     capture.release();
     if (UBFaceDetector) {

@@ -11,7 +11,10 @@
 // face tracking afresh. Leaving the screen empties
 // TLX_FileBrowseOption::playFileName. Keys: Escape goes back (once per press,
 // not for a key held since before the screen started); while no message box
-// is open, Space plays or pauses and "[" and "]" step the speed.
+// is open, Space plays or pauses and "[" and "]" step the speed. The bar
+// marks the stretches with faces (FaceMoments) as they are found; once there
+// is one, the previous- and next-moment buttons show, and they (and the keys
+// "," and ".") jump to the stretches' starts (while paused, that frame shows).
 //
 // Main thread only: decoding happens in the per-frame step.
 #include <cstdint>
@@ -26,6 +29,7 @@
 #include "screens/video/VideoScreenParts.h"
 
 class UB_FaceDetector;
+class FaceMoments;
 
 namespace platform::ui {
 class Panel;
@@ -55,6 +59,8 @@ class UB_VideoPlayerCV : public platform::Component {
     platform::ui::Button* Btn_PlayNoLoop = nullptr;
     platform::ui::Button* Btn_PlaySlow = nullptr;
     platform::ui::Button* Btn_PlayFaster = nullptr;
+    platform::ui::Button* Btn_PrevMoment = nullptr;
+    platform::ui::Button* Btn_NextMoment = nullptr;
     bool displayFacePoints = true;
     float MinFps = 1;
     float MaxFps = 100;
@@ -79,6 +85,10 @@ class UB_VideoPlayerCV : public platform::Component {
     void OnBtnScaneFace(bool isdisplayFacePoints);
     void OnBtnPlaySlow();
     void OnBtnPlayFaster();
+    // Goes to the start of the next (or previous) stretch with faces.
+    void JumpToMoment(bool next);
+    // The video's stretches with faces; null while no video is open.
+    const FaceMoments* moments() const { return moments_.get(); }
     void ShowPropertis();
     void OnBackButtonClick();
     // The progress bar only shows the position: both do nothing.
@@ -110,7 +120,12 @@ class UB_VideoPlayerCV : public platform::Component {
     // The screen's keys; true when one acted.
     bool Keys();
 
+    // Decodes the next frame, scans it while scanning is on and shows it;
+    // false when there is none.
+    bool ShowNextFrame();
+
     uint64_t frameCount_ = 0;
+    std::unique_ptr<FaceMoments> moments_;
     // A loop or a restart from the first frame starts the face tracking afresh.
     VideoScreenParts::FrameTracking tracking_;
     // The back key has been seen up on this screen.

@@ -30,6 +30,10 @@ bool UB_VideoPlayerControl::Keys(UB_VideoPlayer& screen) {
         screen.OnBtnPlaySlow();
     } else if (Input::GetKeyDown(Key::RightBracket)) {
         screen.OnBtnPlayFaster();
+    } else if (Input::GetKeyDown(Key::Comma)) {
+        screen.JumpToMoment(false);
+    } else if (Input::GetKeyDown(Key::Period)) {
+        screen.JumpToMoment(true);
     } else {
         return false;
     }

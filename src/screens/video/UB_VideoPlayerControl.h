@@ -6,7 +6,7 @@
 // was hidden (so the press that hid it does not show it again at once).
 // Keys, while no message box is open: Space plays or pauses, Left and Right
 // step one frame back or on (and pause there), "[" and "]" step the speed
-// down and up.
+// down and up, "," and "." jump to the previous and the next moment with faces.
 #include "platform/component.h"
 
 class UB_VideoPlayer;

@@ -81,12 +81,16 @@ void BuildControls(ui::Widget& canvas, Screen& screen, std::function<void()> onH
     bar.onValueChanged = [s](float) { s->OnChgProgresBar(); };
     screen.Slider_ProgresBar = &bar;
     auto& row = bottom.template Add<ui::Widget>(kButtonRow);
+    screen.Btn_PrevMoment =
+        &IconButton(row, "Btn_PrevMoment", "face_prev", [s] { s->JumpToMoment(false); });
     screen.Btn_PlaySlow = &IconButton(row, "Btn_PlaySlow", "slower", [s] { s->OnBtnPlaySlow(); });
     screen.Btn_PlayLoop = &IconButton(row, "Btn_PlayLoop", "loop", [s] { s->OnBtnPlayLoop(true); });
     screen.Btn_PlayNoLoop =
         &IconButton(row, "Btn_PlayNoLoop", "loop_off", [s] { s->OnBtnPlayLoop(false); });
     screen.Btn_PlayFaster =
         &IconButton(row, "Btn_PlayFaster", "faster", [s] { s->OnBtnPlayFaster(); });
+    screen.Btn_NextMoment =
+        &IconButton(row, "Btn_NextMoment", "face_next", [s] { s->JumpToMoment(true); });
     Arrange(screen.Panel_MenuTop, screen.Panel_MenuBot, screen.InfoText);
 }
 
