@@ -26,6 +26,7 @@ struct ScanRequest {
     std::optional<std::string> filesFrom;  // a list of inputs, "-" for standard input
     bool nulSeparated = false;  // the list's names end with NUL, not a newline  // errors only: no
                                 // "INPUT -> OUTPUT" lines, no progress
+    std::optional<std::string> report;  // the folder of an HTML report of the scan
 };
 
 // Runs a parsed request: 0 when every input was scanned, 1 when an input
