@@ -181,8 +181,10 @@ TEST_F(ScanReport, HostileNamesAreEscapedAndPhotosGroupedByFolder) {
     fs::create_directories(folder);
     const std::string hostile = "a<b&\"c'.png";
     const std::string notUtf8 = "\xff\xfe ghost.png";
+    const std::string control = "\x1b[31mred.png";  // XML allows no escape character at all
     fs::copy_file(TestData("astronaut.png"), folder / hostile);
     fs::copy_file(TestData("astronaut.png"), folder / notUtf8);
+    fs::copy_file(TestData("astronaut.png"), folder / control);
     fs::copy_file(TestData("coffee.png"), folder / "coffee.png");
     const fs::path dir = work_ / "report";
     CommandResult r = Scan({folder.string(), "--report", dir.string()});
@@ -191,11 +193,13 @@ TEST_F(ScanReport, HostileNamesAreEscapedAndPhotosGroupedByFolder) {
     EXPECT_TRUE(Contains(page, "attic &amp; &lt;cellar&gt;</h2>")) << page;
     EXPECT_TRUE(Contains(page, "a&lt;b&amp;&quot;c&#39;.png, 1 face"));
     EXPECT_TRUE(Contains(page, "\xEF\xBF\xBD\xEF\xBF\xBD ghost.png, 1 face"));
+    EXPECT_TRUE(Contains(page, "\xEF\xBF\xBD[31mred.png, 1 face"));
     EXPECT_FALSE(Contains(page, "\xff")) << "a byte that is not UTF-8 reached the page";
-    EXPECT_TRUE(Contains(page, "<p>2 of 3 photos with faces.</p>"));
+    EXPECT_FALSE(Contains(page, "\x1b"));
+    EXPECT_TRUE(Contains(page, "<p>3 of 4 photos with faces.</p>"));
     for (const std::string& image : Images(page))
         EXPECT_FALSE(cv::imread((dir / image).string()).empty()) << image;
-    EXPECT_EQ(Images(page).size(), 2u);
+    EXPECT_EQ(Images(page).size(), 3u);
     SKIP_UNLESS_INSTALLED("xmllint");
     EXPECT_EQ(XmlProblems(dir / "index.html"), "");
 }
