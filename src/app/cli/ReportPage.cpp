@@ -1,7 +1,7 @@
 #include "app/cli/ReportPage.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <map>
 
@@ -29,10 +29,11 @@ const char* const kStyle =
 constexpr double kWidth = 800, kHeight = 170;
 constexpr double kLeft = 44, kRight = 12, kTop = 12, kBottom = 28;
 
+// One decimal, with a point whatever the locale says (SVG and CSS need one).
 std::string Number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return std::string(text, end.ptr);
 }
 
 std::string Plural(long n, const char* one, const char* many) {
