@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -58,24 +57,30 @@ void WriteClip(const fs::path& path, const std::vector<std::pair<bool, int>>& ru
     }
 }
 
+// The value after each `prefix` in `page`, up to the next quote.
+std::vector<std::string> ValuesAfter(const std::string& page, const std::string& prefix) {
+    std::vector<std::string> values;
+    for (size_t at = page.find(prefix); at != std::string::npos; at = page.find(prefix, at)) {
+        at += prefix.size();
+        values.push_back(page.substr(at, page.find('"', at) - at));
+    }
+    return values;
+}
+
 // The stretches the page's timeline draws: (first frame, last frame) in order.
 std::vector<std::pair<long, long>> TimelineStretches(const std::string& page) {
+    const auto first = ValuesAfter(page, "data-first-frame=\""),
+               last = ValuesAfter(page, "data-last-frame=\"");
     std::vector<std::pair<long, long>> stretches;
-    const std::regex band(R"re(data-first-frame="(\d+)" data-last-frame="(\d+)")re");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), band);
-         it != std::sregex_iterator(); ++it)
-        stretches.emplace_back(std::stol((*it)[1]), std::stol((*it)[2]));
+    for (size_t i = 0; i < first.size() && i < last.size(); ++i)
+        stretches.emplace_back(std::stol(first[i]), std::stol(last[i]));
+    EXPECT_EQ(first.size(), last.size());
     return stretches;
 }
 
 // Every `<img src="...">` of the page.
 std::vector<std::string> Images(const std::string& page) {
-    std::vector<std::string> images;
-    const std::regex img(R"re(<img src="([^"]+)")re");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), img);
-         it != std::sregex_iterator(); ++it)
-        images.push_back((*it)[1]);
-    return images;
+    return ValuesAfter(page, "<img src=\"");
 }
 
 // The hidden folders a report build leaves beside `dir` (none when it is tidy).
