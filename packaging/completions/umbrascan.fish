@@ -44,6 +44,7 @@ complete -c umbrascan -n $scan -l color -x -a 'red green blue cyan yellow magent
 complete -c umbrascan -n $scan -l contour -d 'draw only the face outline'
 complete -c umbrascan -n $scan -l rects -d 'also outline the rectangles'
 complete -c umbrascan -n $scan -l json -d 'JSON Lines on standard output'
+complete -c umbrascan -n $scan -l report -r -a '(__fish_complete_directories)' -d 'write an HTML report to this folder'
 complete -c umbrascan -n $scan -l frames -x -d 'scan at most N frames'
 complete -c umbrascan -n $scan -l demo -d 'scan the bundled demo photo'
 complete -c umbrascan -n "__fish_seen_subcommand_from scan info" -F

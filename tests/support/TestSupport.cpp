@@ -161,6 +161,14 @@ bool WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
 CommandResult RunUmbrascan(const std::vector<std::string>& args,
                            std::optional<std::chrono::milliseconds> limit,
                            const std::optional<std::string>& input) {
+    std::vector<std::string> argv{UMBRASCAN_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, limit, input);
+}
+
+CommandResult RunProgram(const std::vector<std::string>& argvStrings,
+                         std::optional<std::chrono::milliseconds> limit,
+                         const std::optional<std::string>& input) {
     TempDir capture;
     fs::path outPath = capture / "out", errPath = capture / "err", inPath = capture / "in";
     posix_spawn_file_actions_t actions;
@@ -173,16 +181,16 @@ CommandResult RunUmbrascan(const std::vector<std::string>& args,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    std::vector<std::string> argvStrings{UMBRASCAN_BINARY};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<std::string> argvCopy = argvStrings;
     std::vector<char*> argv;
-    for (auto& s : argvStrings) argv.push_back(s.data());
+    for (auto& s : argvCopy) argv.push_back(s.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     CommandResult result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    if (argvCopy.empty() ||
+        posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         posix_spawn_file_actions_destroy(&actions);
-        result.err = "cannot start " + argvStrings[0];
+        result.err = "cannot start " + (argvCopy.empty() ? std::string("nothing") : argvCopy[0]);
         return result;
     }
     posix_spawn_file_actions_destroy(&actions);

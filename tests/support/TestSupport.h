@@ -93,6 +93,10 @@ struct CommandResult {
 CommandResult RunUmbrascan(const std::vector<std::string>& args,
                            std::optional<std::chrono::milliseconds> limit = std::nullopt,
                            const std::optional<std::string>& input = std::nullopt);
+// The same for any program: argv[0] is looked up on PATH.
+CommandResult RunProgram(const std::vector<std::string>& argv,
+                         std::optional<std::chrono::milliseconds> limit = std::nullopt,
+                         const std::optional<std::string>& input = std::nullopt);
 
 // Runs the steps of `text` against the live engine until they end or fail
 // (`maxFrames` frames at most) plus one frame; returns the failure message, ""

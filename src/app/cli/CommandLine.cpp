@@ -83,7 +83,7 @@ const char* const kScanUsage =
     "usage: umbrascan scan INPUT... [-r] [--files-from LIST [-0]] [-o OUT]\n"
     "                      [--detector haar|dlib|cat] [--threshold X]\n"
     "                      [--color 0-6|red|green|blue|cyan|yellow|magenta|pink] [--contour]\n"
-    "                      [--rects] [--json] [--frames N] [--demo] [-v|-q]\n"
+    "                      [--rects] [--json] [--report DIR] [--frames N] [--demo] [-v|-q]\n"
     "\n"
     "Scans pictures, videos and cameras (camera:N) for faces and writes marked copies:\n"
     "pictures as PNG, videos as Motion-JPEG AVI. Without -o, x.jpg gives x.umbrascan.png\n"
@@ -101,6 +101,9 @@ const char* const kScanUsage =
     "  --rects           also outline the found and tracked rectangles\n"
     "  --json            one JSON object per frame on standard output; alone, no files are "
     "written\n"
+    "  --report DIR      write an HTML report to the folder DIR (new, empty or an earlier\n"
+    "                    report): faces over time per video, the frames where a face\n"
+    "                    appeared, the photos with faces; alone, no marked copies are written\n"
     "  --frames N        scan at most N frames of each video or camera\n"
     "  --demo            scan the bundled demo photo\n"
     "  -v, --verbose     every log line on standard error, not only warnings and errors\n"
@@ -225,7 +228,7 @@ bool ApplyCommonOptions(const CLI::App& top, const CLI::App* command, const Comm
 
 // The scan's own options, as given.
 struct ScanValues {
-    std::string output, detector, threshold, color, frames, filesFrom;
+    std::string output, detector, threshold, color, frames, filesFrom, report;
     bool help = false;
 };
 
@@ -262,6 +265,7 @@ void AddScanOptions(CLI::App& scan, ScanValues& values, ScanRequest& request) {
     scan.add_flag("--demo", request.demo)->disable_flag_override();
     scan.add_flag("-r,--recursive", request.recursive)->disable_flag_override();
     scan.add_option("--files-from", values.filesFrom);
+    scan.add_option("--report", values.report);
     scan.add_flag("-0,--null", request.nulSeparated)->disable_flag_override();
     scan.add_option("INPUT", request.inputs);
 }
@@ -313,6 +317,13 @@ bool FinishScanRequest(const CLI::App& scan, const ScanValues& values, ScanReque
             return false;
         }
         request.filesFrom = values.filesFrom;
+    }
+    if (OptionGiven(scan, "--report")) {
+        if (values.report.empty()) {
+            error = "--report needs a folder";
+            return false;
+        }
+        request.report = values.report;
     }
     if (request.nulSeparated && !request.filesFrom) {
         error = "-0 reads the list of --files-from, and none was given";

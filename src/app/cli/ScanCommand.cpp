@@ -20,6 +20,7 @@
 #include "app/cli/JsonRecords.h"
 #include "app/cli/ScanInputs.h"
 #include "app/cli/ScanOutput.h"
+#include "app/cli/ScanReport.h"
 #include "detection/CaptureProvenance.h"
 #include "detection/FaceScan.h"
 #include "platform/log.h"
@@ -215,6 +216,7 @@ struct ScanContext {
     std::set<fs::path> cleanedFolders;  // output folders cleared of stale temporaries
     DetectorSettings pictureSettings;   // the detector's settings for pictures
     DetectorSettings videoSettings;     // and for videos and cameras
+    ScanReport* report = nullptr;       // with --report
 };
 
 // The provenance of a picture made from `input`, with the hash of its pixels.
@@ -275,6 +277,8 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
         return false;
     }
     const MediaKind kind = source.isPicture() ? MediaKind::Picture : MediaKind::Video;
+    ReportInput* reportPart =
+        context.report ? &context.report->Claim(input, kind, source.FramesPerSecond()) : nullptr;
 
     std::optional<OutputTarget> target;
     platform::WholeFile out;
@@ -320,7 +324,8 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     if (limit > 0 && (estimate == 0 || estimate > limit))
         estimate = limit;
     Progress progress(displayName, estimate,
-                      kind == MediaKind::Video && context.writeFiles && !context.request.quiet);
+                      kind == MediaKind::Video && (context.writeFiles || reportPart) &&
+                          !context.request.quiet);
 
     cv::Mat rgba, bgr;
     tlx::FileBrowser::TLX_Provenance videoProvenance = CaptureProvenance(settings, input, true, {});
@@ -346,6 +351,8 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
             platform::LogWarning(input + ": frame " + std::to_string(index) +
                                  " could not be scanned: " + e.what());
         }
+        if (reportPart)
+            reportPart->AddFrame(index, scan.faces, rgba);
         if (context.request.json) {
             std::string writeError;
             if (!WriteRecord(FrameRecord(displayName, index, size.width, size.height,
@@ -411,6 +418,8 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
         platform::LogWarning(input + ": the video ended after " + std::to_string(index) + " of " +
                              std::to_string(expected) + " frames (damaged or truncated file?)");
     }
+    if (reportPart && ok)
+        reportPart->Done();
     if (!target)
         return ok;
     if (!ok)
@@ -478,10 +487,15 @@ int RunScan(const ScanRequest& request) {
                            " is a file; with several inputs -o names a folder");
         return 2;
     }
-    const bool writeFiles = !request.json || request.output || request.demo;
+    // --json and --report alone write no marked copies.
+    const bool writeFiles = (!request.json && !request.report) || request.output || request.demo;
     OutputPlanner planner(request.output ? std::optional<fs::path>(*request.output) : std::nullopt,
                           count);
     ScanContext context{request, planner, writeFiles, {}, pictureSettings, videoSettings};
+    std::unique_ptr<ScanReport> report = StartReport(request, inputs);
+    if (request.report && !report)
+        return 2;
+    context.report = report.get();
     int failures = 0;
 
     if (request.demo) {
@@ -507,6 +521,8 @@ int RunScan(const ScanRequest& request) {
             ++failures;
     }
     std::signal(SIGINT, previous);
+    if (report && !FinishReport(*report, g_interrupted && failures > 0, request.quiet))
+        ++failures;
     if (g_interrupted) {
         // Ended by Ctrl-C, so that a shell loop over many scans stops too.
         std::cout.flush();

@@ -27,6 +27,7 @@ struct ScanRequest {
     std::optional<std::string> filesFrom;  // a list of inputs, "-" for standard input
     bool nulSeparated = false;  // the list's names end with NUL, not a newline  // errors only: no
                                 // "INPUT -> OUTPUT" lines, no progress
+    std::optional<std::string> report;  // the folder of an HTML report of the scan
 };
 
 // The detector's settings for the request's pictures (`stillPicture`) or

@@ -163,6 +163,22 @@ bool ChildProcess::WaitFor(double seconds, int& exitCode) {
     }
 }
 
+void ChildProcess::Stop(double seconds) {
+    if (pid_ <= 0)
+        return;
+    const pid_t pid = pid_;
+    int exitCode = 0;
+    ::kill(pid, SIGTERM);
+    if (WaitFor(seconds, exitCode))
+        return;
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    CloseOutput();
+}
+
 void ChildProcess::Detach() {
     CloseOutput();
     if (pid_ > 0)

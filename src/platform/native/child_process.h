@@ -36,6 +36,9 @@ class ChildProcess {
     bool running() const { return pid_ > 0; }
     // The standard output collected so far.
     const std::string& output() const { return output_; }
+    // Ends a running child: SIGTERM, and SIGKILL when it has not ended after
+    // `seconds`; returns once it is reaped.
+    void Stop(double seconds);
     // Leaves a running child to end on its own; it is reaped by a later
     // ReapDetached() call instead of being waited for here.
     void Detach();

@@ -75,11 +75,10 @@ bool IsOpenableUrl(const std::string& url) {
     return true;
 }
 
-bool OpenUrl(const std::string& url) {
-    if (!IsOpenableUrl(url)) {
-        LogWarning("not opening \"" + url + "\": only http and https addresses are opened");
-        return false;
-    }
+namespace {
+
+// Starts the opener with `argument`; its test replacement is given it instead.
+bool SpawnOpener(const std::string& url) {
     if (UrlOpener opener = Opener())
         return opener(url);
     CollectOpeners(false);
@@ -96,6 +95,24 @@ bool OpenUrl(const std::string& url) {
     Running().push_back(pid);
     LogInfo("opening " + url);
     return true;
+}
+
+}  // namespace
+
+bool OpenUrl(const std::string& url) {
+    if (!IsOpenableUrl(url)) {
+        LogWarning("not opening \"" + url + "\": only http and https addresses are opened");
+        return false;
+    }
+    return SpawnOpener(url);
+}
+
+bool OpenLocalFile(const std::string& path) {
+    if (path.empty() || path[0] != '/') {
+        LogWarning("not opening \"" + path + "\": not an absolute path");
+        return false;
+    }
+    return SpawnOpener(path);
 }
 
 std::string MissingUrlOpener() {

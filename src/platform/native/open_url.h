@@ -24,6 +24,13 @@ bool IsOpenableUrl(const std::string& url);
 // is not openable or the opener cannot be started.
 bool OpenUrl(const std::string& url);
 
+// Hands the local file `path` (an absolute path, so it can never read as an
+// option) to the same opener, which shows it in the user's program for its
+// type (a page in the browser). The replaced opener is given the path. False,
+// with one warning logged, when the path is not absolute or the opener cannot
+// be started.
+bool OpenLocalFile(const std::string& path);
+
 // The program OpenUrl needs ("xdg-open") when it is not installed; "" when
 // addresses can be handed on (always with a replaced opener).
 std::string MissingUrlOpener();

@@ -101,6 +101,7 @@ void BuildScene(platform::Scene& scene) {
     MenuButton(menu, "CopyLabel_BTN", "CopyLabel_TXT", "ButtonStdAction_Copy");
     MenuButton(menu, "MoveLabel_BTN", "MoveLabel_TXT", "ButtonStdAction_Move");
     MenuButton(menu, "PropertisLabel_BTN", "PropertisLabel_TXT", "ButtonStdAction_Propertis");
+    MenuButton(menu, "ReportLabel_BTN", "ReportLabel_TXT", "Icon_FileVideo");
     MenuButton(menu, "RenameLabel_BTN", "RenameLabel_TXT", "ButtonStdAction_Rename");
     MenuButton(menu, "DeleteLabel_BTN", "DeleteLabel_TXT", "ButtonStdAction_Delete");
 

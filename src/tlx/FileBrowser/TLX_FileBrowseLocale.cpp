@@ -47,6 +47,10 @@ const LocaleFieldList<TLX_FileBrowseLocale>& TLX_FileBrowseLocale::Fields() {
         {"Categories_Downloads", &T::Categories_Downloads},
         {"Error_ShareNoTool", &T::Error_ShareNoTool},
         {"Error_ShareFiles", &T::Error_ShareFiles},
+        {"Btn_Report", &T::Btn_Report},
+        {"Info_ReportMaking", &T::Info_ReportMaking},
+        {"Error_ReportFailed", &T::Error_ReportFailed},
+        {"Error_ReportNoTool", &T::Error_ReportNoTool},
         {"Error_NoFilePicker", &T::Error_NoFilePicker},
         {"Info_NoFilePickerBrowser", &T::Info_NoFilePickerBrowser},
         {"Error_CopyFileReason", &T::Error_CopyFileReason},
@@ -131,6 +135,13 @@ TLX_FileBrowseLocaleDft::TLX_FileBrowseLocaleDft() {
         "Sharing needs the program '{0}', which is not installed.\nInstall xdg-utils (for example: "
         "sudo apt install xdg-utils).";
     Error_ShareFiles = "The files could not be shared: {0}";
+    Btn_Report = "Face report";
+    Info_ReportMaking =
+        "Making the face report of '{0}'...\nThe page opens in your web browser when it is ready.";
+    Error_ReportFailed = "The face report of '{0}' could not be made: {1}";
+    Error_ReportNoTool =
+        "Opening the report needs the program '{0}', which is not installed.\nInstall xdg-utils "
+        "(for example: sudo apt install xdg-utils).";
     Error_NoFilePicker =
         "No desktop file dialog (zenity or kdialog) is installed, so the browser's own categories "
         "are shown.\nInstall zenity or kdialog (for example: sudo apt install zenity).";

@@ -54,6 +54,10 @@ class TLX_FileBrowseLocale {
     std::string Categories_Downloads;
     std::string Error_ShareNoTool;
     std::string Error_ShareFiles;
+    std::string Btn_Report;
+    std::string Info_ReportMaking;
+    std::string Error_ReportFailed;
+    std::string Error_ReportNoTool;
     std::string Error_NoFilePicker;
     std::string Info_NoFilePickerBrowser;
     std::string Error_CopyFileReason;

@@ -21,6 +21,7 @@
 #include "tlx/FileBrowser/TLX_FilesType.h"
 #include "tlx/FileBrowser/TLX_PathCategor.h"
 #include "tlx/FileBrowser/TLX_PathCategoris.h"
+#include "tlx/FileBrowser/VideoReportJob.h"
 #include "tlx/MsgBox/TLX_MsgBoxUI.h"
 #include "tlx/locale/TLX_LocaleHelper.h"
 
@@ -92,6 +93,8 @@ TLX_FileBrowserUI_List::TLX_FileBrowserUI_List(ui::Canvas& canvas) : canvas_(&ca
          &TLX_FileBrowserUI_List::ActionPropertisStart},
         {SharedLabel_TXT, SharedLabel_BTN, "SharedLabel",
          &TLX_FileBrowserUI_List::ActionSharedStart},
+        {ReportLabel_TXT, ReportLabel_BTN, "ReportLabel",
+         &TLX_FileBrowserUI_List::ActionReportStart},
     };
     for (const Pair& item : menu) {
         item.text = Need<ui::Text>(canvas, std::string(item.name) + "_TXT");
@@ -158,6 +161,7 @@ void TLX_FileBrowserUI_List::Awake() {
         {CopyLabel_TXT, &L::Btn_Copy},           {MoveLabel_TXT, &L::Btn_Move},
         {DeleteLabel_TXT, &L::Btn_Delete},       {RenameLabel_TXT, &L::Btn_Rename},
         {PropertisLabel_TXT, &L::Btn_Propertis}, {SharedLabel_TXT, &L::Btn_Share},
+        {ReportLabel_TXT, &L::Btn_Report},
     };
     for (const auto& [text, field] : captions) {
         if (text)
@@ -342,7 +346,7 @@ void TLX_FileBrowserUI_List::calkScaleButton() {
     if (HeaderLabel_TXT)
         HeaderLabel_TXT->fontSize = font;
     for (ui::Text* text : {CopyLabel_TXT, MoveLabel_TXT, DeleteLabel_TXT, RenameLabel_TXT,
-                           PropertisLabel_TXT, SharedLabel_TXT}) {
+                           PropertisLabel_TXT, SharedLabel_TXT, ReportLabel_TXT}) {
         if (!text)
             continue;
         text->fontSize = font;
@@ -352,7 +356,7 @@ void TLX_FileBrowserUI_List::calkScaleButton() {
         text->offsetMax = {-8, 0};
     }
     for (ui::Button* button : {CopyLabel_BTN, MoveLabel_BTN, DeleteLabel_BTN, RenameLabel_BTN,
-                               PropertisLabel_BTN, SharedLabel_BTN}) {
+                               PropertisLabel_BTN, SharedLabel_BTN, ReportLabel_BTN}) {
         if (!button)
             continue;
         if (auto* picture = button->FindAs<ui::Image>(button->name() + "_Icon"))
@@ -364,6 +368,7 @@ void TLX_FileBrowserUI_List::Update() {
     if (platform::Screen::width() != screenWidth_ || platform::Screen::height() != screenHeight_)
         calkScaleButton();
     UpdateControls();
+    PollReport();
     HandleReplies();
 }
 
@@ -383,6 +388,7 @@ void TLX_FileBrowserUI_List::UpdateControls() {
         Show(DeleteLabel_BTN, count > 0);
         Show(RenameLabel_BTN, count == 1);
         Show(PropertisLabel_BTN, count == 1 && filesOnly);
+        Show(ReportLabel_BTN, count == 1 && filesOnly && typeFile && typeFile->name == "video");
         FlowMenu();
     }
     // 3: the header. Without a file type only the leave control is offered.
@@ -435,7 +441,7 @@ void TLX_FileBrowserUI_List::FlowMenu() {
     const float pad = 8, row = rowHeight_;
     int shown = 0;
     for (ui::Button* button : {SharedLabel_BTN, CopyLabel_BTN, MoveLabel_BTN, PropertisLabel_BTN,
-                               RenameLabel_BTN, DeleteLabel_BTN}) {
+                               ReportLabel_BTN, RenameLabel_BTN, DeleteLabel_BTN}) {
         if (!button || !button->active())
             continue;
         TopStrip(*button, pad + static_cast<float>(shown + 1) * (row + pad), row, pad);
@@ -456,6 +462,7 @@ void TLX_FileBrowserUI_List::FlowMenu() {
 }
 
 void TLX_FileBrowserUI_List::OnDestroy() {
+    reportJob_.reset();  // a report still being made ends with the screen
     if (me1 == this)
         me1 = nullptr;
 }

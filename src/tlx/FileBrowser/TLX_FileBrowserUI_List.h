@@ -42,6 +42,7 @@ class TLX_FilesType;
 class TLX_PathCategor;
 class TLX_FileBrowseLocale;
 class TLX_FileBrowserListAdapter;
+class VideoReportJob;
 
 class TLX_FileBrowserUI_List : public platform::Component {
   public:
@@ -72,12 +73,15 @@ class TLX_FileBrowserUI_List : public platform::Component {
     platform::ui::Text* RenameLabel_TXT = nullptr;
     platform::ui::Text* PropertisLabel_TXT = nullptr;
     platform::ui::Text* SharedLabel_TXT = nullptr;
+    platform::ui::Text* ReportLabel_TXT = nullptr;
     platform::ui::Button* CopyLabel_BTN = nullptr;
     platform::ui::Button* MoveLabel_BTN = nullptr;
     platform::ui::Button* DeleteLabel_BTN = nullptr;
     platform::ui::Button* RenameLabel_BTN = nullptr;
     platform::ui::Button* PropertisLabel_BTN = nullptr;
     platform::ui::Button* SharedLabel_BTN = nullptr;
+    // Videos only: the face report of the one selected video.
+    platform::ui::Button* ReportLabel_BTN = nullptr;
     // The browser's string table of this screen class.
     static inline std::shared_ptr<TLX_FileBrowseLocale> curLocale;
     std::shared_ptr<TLX_Files> curFiles;
@@ -146,6 +150,10 @@ class TLX_FileBrowserUI_List : public platform::Component {
     void ActionRenameStart();
     void ActionPropertisStart();
     void ActionSharedStart();
+    // Starts the face report of the selected video (VideoReportJob) with a
+    // busy box whose Cancel ends it; without the desktop's opener, the box
+    // naming the missing tool instead. The page opens when the scan is done.
+    void ActionReportStart();
     void ActionCreateFolderStart();
     void ActionCopyEnd();
     void ActionMoveEnd();
@@ -164,13 +172,20 @@ class TLX_FileBrowserUI_List : public platform::Component {
     void Update() override;
     void OnDestroy() override;
 
+    // Whether a face report is being made.
+    bool reportRunning() const { return reportJob_ != nullptr; }
+
   private:
+    // The per-frame step of a running report: its end or its Cancel.
+    void PollReport();
     FileActionSteps::Screen Steps() const;
     void ShowList();
     void FlowHeader();
     void FlowMenu();
 
     platform::ui::Canvas* canvas_;
+    std::unique_ptr<VideoReportJob> reportJob_;
+    std::string reportName_;
     std::string typedName_;
     int screenWidth_ = 0;
     int screenHeight_ = 0;

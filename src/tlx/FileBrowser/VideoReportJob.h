@@ -1,0 +1,53 @@
+#pragma once
+// VideoReportJob makes the face report of one video for the file browser: it
+// runs the app's own scanner as a child process, `umbrascan scan --report
+// DIR -q -- VIDEO` with the app's settings and asset folders passed on, into
+// a folder of the cache ($XDG_CACHE_HOME/umbrascan/reports/, one folder per
+// video path), and is polled once per frame, so that the screen never waits
+// for the scan. The finished page is handed to the desktop's opener.
+//
+// Desktop version: the scanner is this executable (/proc/self/exe). Missing:
+// the phone's own scan service; the child's messages go to the app's
+// standard error, not into the job.
+#include <memory>
+#include <string>
+
+namespace platform::native {
+class ChildProcess;
+}
+
+namespace tlx::FileBrowser {
+
+class VideoReportJob {
+  public:
+    enum class State { Running, Done, Failed };
+
+    VideoReportJob();
+    // Ends a running scan (its report is not written).
+    ~VideoReportJob();
+    VideoReportJob(const VideoReportJob&) = delete;
+    VideoReportJob& operator=(const VideoReportJob&) = delete;
+
+    // Starts the scan of `video`. False, with `error` set, when the scanner
+    // cannot be started.
+    bool Start(const std::string& video, std::string& error);
+    // Running until the scan ends; then Done (page() is written) or Failed
+    // with `error` set. Never blocks.
+    State Poll(std::string& error);
+
+    // The report's page (index.html in the report folder).
+    const std::string& page() const { return page_; }
+
+    // The report folder of `video` in the cache.
+    static std::string ReportFolder(const std::string& video);
+    // The scanner to run instead of this executable (tests); "" restores it.
+    static void SetScannerForTests(const std::string& program);
+
+  private:
+    std::unique_ptr<platform::native::ChildProcess> child_;
+    std::string page_;
+    State state_ = State::Failed;
+    std::string error_;
+};
+
+}  // namespace tlx::FileBrowser
