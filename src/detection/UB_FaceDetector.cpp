@@ -288,16 +288,20 @@ cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
         }
     }
 
-    if (displayFaceRects) {
-        for (const cv::Rect& r : detectedRects)
-            cv::rectangle(rgbaMat, r, cv::Scalar(255, 0, 0, 255), 2);
-        for (const TrackedRect& r : trackedRects)
-            cv::rectangle(rgbaMat, r, cv::Scalar(255, 255, 0, 255), 2);
-    }
-    for (const auto& points : facePoints) {
-        DrawFaceLandmark(rgbaMat, points, curColor, 2);
-    }
+    DrawMarks(rgbaMat, detectedRects, trackedRects, facePoints, displayFaceRects);
     return rgbaMat;
+}
+
+void UB_FaceDetector::DrawMarks(cv::Mat& frame, const std::vector<cv::Rect>& detected,
+                                const std::vector<TrackedRect>& tracked,
+                                const std::vector<std::vector<cv::Point2f>>& points,
+                                bool withRects) {
+    if (withRects) {
+        for (const cv::Rect& r : detected) cv::rectangle(frame, r, cv::Scalar(255, 0, 0, 255), 2);
+        for (const TrackedRect& r : tracked)
+            cv::rectangle(frame, r, cv::Scalar(255, 255, 0, 255), 2);
+    }
+    for (const auto& face : points) DrawFaceLandmark(frame, face, curColor, 2);
 }
 
 void UB_FaceDetector::Dispose() {

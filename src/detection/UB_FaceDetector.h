@@ -78,6 +78,11 @@ class UB_FaceDetector {
     // the standard landmark drawing.
     static void DrawFaceLandmark(cv::Mat& imgMat, const std::vector<cv::Point2f>& points,
                                  const cv::Scalar& color, int thickness);
+    // Draws one scan's marks into `frame` as Detect() does: the detections
+    // and the tracked rectangles when `withRects`, then each point list.
+    static void DrawMarks(cv::Mat& frame, const std::vector<cv::Rect>& detected,
+                          const std::vector<TrackedRect>& tracked,
+                          const std::vector<std::vector<cv::Point2f>>& points, bool withRects);
 
     // Starts reading the models of `type` (its face finder's and the 68-point
     // predictor) on a worker thread and keeps them, so that the screen that
