@@ -36,7 +36,7 @@ exec {display_fd}<> <(:)
 Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
 xvfb_pid=$!
 display=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     read -r -t 0.1 -u "$display_fd" display && break
 done
 [[ -n $display ]] || { echo "Xvfb did not start" >&2; exit 1; }
@@ -53,12 +53,22 @@ wait-until 600 expect-visible Btn_MakeVideo
 quit
 EOF
 
-DISPLAY=:$display XDG_RUNTIME_DIR=$work "$binary" --data-dir "$work/data" \
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+started=$(date +%s.%N)
+DISPLAY=:$display XDG_RUNTIME_DIR=$work "$binary" -v --data-dir "$work/data" \
     --config-dir "$work/config" --camera "$clip" --scene UB_WebCam --size 960x720 \
     --script "$work/rate.script" >"$work/out.log" 2>"$work/err.log" ||
     { cat "$work/err.log" >&2; echo "the app failed" >&2; exit 1; }
 
+ended=$(date +%s.%N)
 echo "cores: $(nproc) of $(getconf _NPROCESSORS_ONLN); detector: $detector; clip: $clip"
+# The app's processor time against the run's wall time: on a machine busy
+# with other work, fewer cores than given were had.
+times >"$work/times"
+tail -n 1 "$work/times" | awk -v a="$started" -v b="$ended" -v load="$load" '{
+    gsub(/[ms]/, " "); cpu = $1 * 60 + $2 + $3 * 60 + $4;
+    printf "app processor time %.1f s over %.1f s (%.2f cores); load average before %s\n",
+        cpu, b - a, cpu / (b - a), load }'
 grep -h "camera frames over" "$work/err.log" || echo "(the log has no frame counts)"
 video=$(find "$work/data/video" -name '*.avi' | head -n 1)
 [[ -n $video ]] || { echo "no recording was saved" >&2; exit 1; }

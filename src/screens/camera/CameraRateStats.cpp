@@ -7,13 +7,12 @@ void CameraRateStats::Start() {
     *this = CameraRateStats();
 }
 
-void CameraRateStats::Step(double seconds, bool playing, bool captured, bool scanned,
-                           bool recorded) {
+void CameraRateStats::Step(double seconds, bool playing, bool captured, long scans, bool recorded) {
     longest_ = std::max(longest_, seconds);
     if (playing)
         seconds_ += seconds;
     captured_ += captured;
-    scanned_ += scanned;
+    scanned_ += scans;
     recorded_ += recorded;
 }
 

@@ -11,8 +11,9 @@ class CameraRateStats {
     // Starts counting afresh.
     void Start();
     // One screen frame of `seconds` while recording: `playing` when the
-    // picture played in it; the rest say what happened to a new camera frame.
-    void Step(double seconds, bool playing, bool captured, bool scanned, bool recorded);
+    // picture played in it, `captured` and `recorded` when a new camera frame
+    // came and was recorded; `scans` started since the frame before.
+    void Step(double seconds, bool playing, bool captured, long scans, bool recorded);
 
     long captured() const { return captured_; }
     long scanned() const { return scanned_; }

@@ -5,7 +5,13 @@
 #include <chrono>
 #include <exception>
 
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "detection/UB_FaceDetector.h"
+#include "platform/compute_pool.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/worker_thread.h"
@@ -60,69 +66,99 @@ std::vector<cv::Point2f> Motion(const CameraMarks& before, const CameraMarks& af
 }  // namespace
 
 CameraScanner::CameraScanner(UB_FaceDetector& detector)
-    : detector_(detector), thread_(std::make_unique<platform::WorkerThread>()) {}
+    : detector_(detector), thread_(std::make_unique<platform::WorkerThread>()) {
+    // On one core the scans yield to the screen and the recorder: a late scan
+    // is skipped, a late screen frame would lose camera frames. With more,
+    // the scan's tasks also run on the pool's workers, which a thread that
+    // starts them would make nice as well, so the scans keep the priority.
+    thread_->Post([] {
+        pthread_setname_np(pthread_self(), "camera-scan");
+        if (platform::ComputeThreads() <= 1)
+            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kScanNice);
+    });
+}
 
 CameraScanner::~CameraScanner() {
     Wait();
 }
 
-bool CameraScanner::Offer(const cv::Mat& frame, long index, double waitSeconds) {
+void CameraScanner::Offer(const cv::Mat& frame, long index, double waitSeconds) {
     std::unique_lock<std::mutex> lock(mutex_);
-    TakeResult(lock);
-    const bool starting = !busy_;
-    if (starting) {
-        frame.copyTo(input_);
-        inputIndex_ = index;
-        busy_ = true;
-        ++started_;
-        thread_->Post([this] {
-            std::string failure;
-            try {
-                PassHold();
-                detector_.Detect(input_);
-            } catch (const std::exception& e) {
-                failure = e.what();
-            }
-            std::lock_guard<std::mutex> done(mutex_);
-            busy_ = false;
-            fresh_ = true;
-            failure_ = std::move(failure);
-            finished_.notify_all();
-        });
+    TakeResult();
+    if (busy_) {
+        frame.copyTo(waiting_);
+        waitingIndex_ = index;
+        hasWaiting_ = true;
+        return;
     }
+    frame.copyTo(input_);
+    inputIndex_ = index;
+    busy_ = true;
+    ++started_;
+    thread_->Post([this] { ScanWhileFramesWait(); });
     if (waitSeconds < 0)
         finished_.wait(lock, [this] { return !busy_; });
     else if (waitSeconds > 0)
         finished_.wait_for(lock, std::chrono::duration<double>(waitSeconds),
-                           [this] { return !busy_; });
-    TakeResult(lock);
-    return starting;
+                           [this] { return fresh_ || !busy_; });
+    TakeResult();
+}
+
+void CameraScanner::ScanWhileFramesWait() {
+    for (;;) {
+        std::string failure;
+        try {
+            PassHold();
+            detector_.Detect(input_);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        if (failure.empty()) {
+            CameraMarks next;
+            next.frame = inputIndex_;
+            next.detectedRects = detector_.detectedRects;
+            next.trackedRects = detector_.trackedRects;
+            next.facePoints = detector_.facePoints;
+            next.motion = Motion(lastScan_, next);
+            lastScan_ = next;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (failure.empty()) {
+            result_ = lastScan_;
+            fresh_ = true;
+        } else {
+            failure_ = std::move(failure);
+        }
+        if (hasWaiting_) {
+            std::swap(input_, waiting_);
+            inputIndex_ = waitingIndex_;
+            hasWaiting_ = false;
+            ++started_;
+        } else {
+            busy_ = false;
+        }
+        finished_.notify_all();
+        if (!busy_)
+            return;
+    }
 }
 
 void CameraScanner::Wait() {
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [this] { return !busy_; });
-    TakeResult(lock);
+    TakeResult();
 }
 
-void CameraScanner::TakeResult(std::unique_lock<std::mutex>& lock) {
-    (void)lock;
-    if (!fresh_ || busy_)
-        return;
-    fresh_ = false;
+void CameraScanner::TakeResult() {
     if (!failure_.empty()) {
-        // That frame goes unscanned; the marks before it stay.
+        // That frame went unscanned; the marks before it stay.
         platform::LogWarning("camera scan: " + failure_);
         failure_.clear();
-        return;
     }
-    CameraMarks next;
-    next.frame = inputIndex_;
-    next.detectedRects = detector_.detectedRects;
-    next.trackedRects = detector_.trackedRects;
-    next.facePoints = detector_.facePoints;
-    next.motion = Motion(marks_, next);
-    marks_ = std::move(next);
+    if (!fresh_)
+        return;
+    fresh_ = false;
+    marks_ = result_;
 }
 
 double CameraScanner::ScanWait(double cameraFps) {

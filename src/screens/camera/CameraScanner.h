@@ -2,16 +2,15 @@
 // CameraScanner scans the camera screen's frames for faces off the main
 // thread, so that the screen keeps the camera's rate when a scan takes longer
 // than a camera frame. Each new camera frame is offered to it in order: when
-// no scan runs, the frame is copied and scanned on the scanner's thread (the
+// no scan runs, a copy of the frame is scanned on the scanner's thread (the
 // face finder spreads its work over the compute pool); when one runs, the
-// frame goes unscanned. The screen draws the marks of the newest finished
-// scan on every frame, moved on by the tracker's prediction of each face's
-// motion for the frames since the scanned one, so a slow machine skips scans
-// and never frames.
+// frame waits in its place, and a newer frame takes that place, so that the
+// scan after is of the newest frame and the frames in between go unscanned.
+// The screen draws the marks of the newest finished scan on every frame,
+// moved on by the tracker's prediction of each face's motion for the frames
+// since the scanned one: a slow machine skips scans and never frames.
 //
-// The detector is the screen's; while a scan runs only the scanner's thread
-// touches it, and it may be used again after Wait() (or once Offer returned
-// with no scan left running).
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -43,6 +42,8 @@ class CameraScanner {
   public:
     // Frames a mark is moved on for at most: a face lost for longer stays put.
     static constexpr long kMaxPredictedFrames = 15;
+    // The scanner thread's nice value on one core.
+    static constexpr int kScanNice = 10;
 
     explicit CameraScanner(UB_FaceDetector& detector);
     // Waits for the scan that runs.
@@ -51,11 +52,11 @@ class CameraScanner {
     CameraScanner& operator=(const CameraScanner&) = delete;
 
     // Camera frame `index` (counting up from any start) arrived: takes the
-    // result of a scan that ended, starts a scan of a copy of `frame` when
-    // none runs, then waits for the running scan up to `waitSeconds` (to its
-    // end when negative). True when this frame is scanned.
-    bool Offer(const cv::Mat& frame, long index, double waitSeconds);
-    // Waits for the running scan and takes its result.
+    // result of a scan that ended, and has a copy of `frame` scanned now when
+    // no scan runs (then waits for that scan up to `waitSeconds`, to its end
+    // when negative), else after the running one unless a newer frame comes.
+    void Offer(const cv::Mat& frame, long index, double waitSeconds);
+    // Waits for the scans running and waiting, and takes the result.
     void Wait();
 
     // The newest finished scan.
@@ -77,21 +78,32 @@ class CameraScanner {
     long scansStarted() const { return started_; }
 
   private:
-    // Takes the finished scan's result, if any; the lock is held.
-    void TakeResult(std::unique_lock<std::mutex>& lock);
+    // Takes the newest finished scan's result, if any; the lock is held.
+    void TakeResult();
+    // The scanner thread's loop: scans input_, then the waiting frame, until
+    // none waits.
+    void ScanWhileFramesWait();
 
     UB_FaceDetector& detector_;
     std::unique_ptr<platform::WorkerThread> thread_;
-    cv::Mat input_;  // the frame being scanned: the scanner thread's while busy
+    // The scanner thread's while a scan runs.
+    cv::Mat input_;
     long inputIndex_ = -1;
+    CameraMarks lastScan_;
+    // The main thread's.
     CameraMarks marks_;
-    long started_ = 0;
+    std::atomic<long> started_{0};
 
     std::mutex mutex_;
     std::condition_variable finished_;
-    bool busy_ = false;    // a scan runs (guarded)
-    bool fresh_ = false;   // a scan ended and its result waits (guarded)
-    std::string failure_;  // what the ended scan threw (guarded)
+    // Guarded by mutex_.
+    bool busy_ = false;  // a scan runs
+    cv::Mat waiting_;    // the newest frame offered while it runs
+    long waitingIndex_ = -1;
+    bool hasWaiting_ = false;
+    bool fresh_ = false;  // result_ is newer than marks_
+    CameraMarks result_;
+    std::string failure_;  // what the last scan threw
 };
 
 namespace camera_scanner_testing {

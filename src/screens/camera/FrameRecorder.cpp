@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <pthread.h>
+
 #include <opencv2/imgproc.hpp>
 
 #include "screens/camera/RecordingFile.h"
@@ -92,6 +94,7 @@ void FrameRecorder::Finish(bool dropQueued) {
 }
 
 void FrameRecorder::Run() {
+    pthread_setname_np(pthread_self(), "camera-record");
     for (;;) {
         Item item;
         {

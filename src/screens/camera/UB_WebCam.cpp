@@ -202,7 +202,6 @@ void UB_WebCam::Update() {
     MeasureCameraRate();
     const bool recording = isRecordVideo;
     bool wrote = false;
-    bool scanned = false;
     const bool fresh = cameraSource->IsPlaying() && cameraSource->DidUpdateThisFrame() && texture;
     if (fresh) {
         cv::Mat& frame = cameraSource->GetMat();
@@ -214,8 +213,8 @@ void UB_WebCam::Update() {
             WriteVideoFrame(frame);
         // The newest scan's marks go on every frame, also on one not scanned.
         if (displayFacePoints && scanner_) {
-            scanned = scanner_->Offer(frame, cameraFrameIndex_,
-                                      CameraScanner::ScanWait(cameraSource->frameRate()));
+            scanner_->Offer(frame, cameraFrameIndex_,
+                            CameraScanner::ScanWait(cameraSource->frameRate()));
             scanner_->DrawMarks(frame, cameraFrameIndex_);
         }
         if (isSavePhoto && isSaveFaceTrace)
@@ -225,11 +224,13 @@ void UB_WebCam::Update() {
         if (frame.cols == texture->width() && frame.rows == texture->height())
             platform::MatToTexture(frame, *texture);
     }
+    const long scans = scanner_ ? scanner_->scansStarted() : 0;
     if (recording && isRecordVideo) {
         recordingRate_.Step(platform::Time::deltaTime(), cameraSource->IsPlaying(), wrote);
-        rateStats_.Step(platform::Time::deltaTime(), cameraSource->IsPlaying(), fresh, scanned,
-                        wrote);
+        rateStats_.Step(platform::Time::deltaTime(), cameraSource->IsPlaying(), fresh,
+                        std::max(0L, scans - scansSeen_), wrote);
     }
+    scansSeen_ = scans;
     setUIPlayPause();
     setUIStatus();
 }

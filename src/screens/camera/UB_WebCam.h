@@ -158,6 +158,7 @@ class UB_WebCam : public platform::Component {
     CameraRateStats rateStats_;    // the open recording's frame counts
     std::unique_ptr<CameraScanner> scanner_;  // scans UBFaceDetector's frames
     long cameraFrameIndex_ = 0;    // new camera frames taken so far
+    long scansSeen_ = 0;           // the scanner's scans by the last frame
     bool leaving_ = false;   // the screen is being torn down
     double toastUntil_ = 0;  // app time at which the toast goes
     // New camera frames per second of playing time (0 until measured).

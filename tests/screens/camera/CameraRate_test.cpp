@@ -153,8 +153,9 @@ TEST(CameraScanner, MarksOnLaterFramesMoveOnWithTheTrackersPrediction) {
         return frame;
     };
     CameraScanner scanner(detector);
-    ASSERT_TRUE(scanner.Offer(placed(20), 100, -1));
-    ASSERT_TRUE(scanner.Offer(placed(60), 110, -1));
+    scanner.Offer(placed(20), 100, -1);
+    scanner.Offer(placed(60), 110, -1);
+    EXPECT_EQ(scanner.scansStarted(), 2);
     const CameraMarks& seen = scanner.marks();
     ASSERT_EQ(seen.trackedRects.size(), 1u);
     ASSERT_EQ(seen.facePoints.size(), 1u);
@@ -219,4 +220,26 @@ TEST(ComputePool, IsSizedToTheCoresTheProcessMayRunOn) {
     const int threads = platform::ComputeThreads();
     sched_setaffinity(0, sizeof before, &before);
     EXPECT_EQ(threads, 1);
+}
+
+TEST(CameraScanner, FramesOfferedDuringAScanLeaveTheNewestForTheNextScan) {
+    UB_Options::detectorType = DetectorType::Base_haara;
+    const cv::Mat frame = testing_support::LoadRgba("astronaut.png");
+    UB_FaceDetector detector;
+    detector.init(frame.cols, frame.rows, frame.rows, frame.cols);
+    ASSERT_TRUE(detector.hasFaceFinder());
+    camera_scanner_testing::HoldScans(true);
+    {
+        CameraScanner scanner(detector);
+        for (long index = 1; index <= 4; ++index) scanner.Offer(frame, index, 0);
+        EXPECT_EQ(scanner.scansStarted(), 1);
+        EXPECT_EQ(scanner.marks().frame, -1);
+        camera_scanner_testing::ReleaseScans(2);
+        scanner.Wait();
+        // Frames 2 and 3 were never scanned.
+        EXPECT_EQ(scanner.scansStarted(), 2);
+        EXPECT_EQ(scanner.marks().frame, 4);
+        EXPECT_EQ(scanner.marks().trackedRects.size(), 1u);
+    }
+    camera_scanner_testing::HoldScans(false);
 }
