@@ -32,14 +32,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display=""
-for _ in $(seq 300); do
-    read -r -t 0.1 -u "$display_fd" display && break
-done
-[[ -n $display ]] || { echo "Xvfb did not start" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/own_xvfb.sh"
+start_own_xvfb "$work/xvfb.log"
 
 mkdir -p "$work/config"
 printf '{"detectorType": %d}\n' "$type" >"$work/config/settings.json"
