@@ -150,15 +150,16 @@ class UB_WebCam : public platform::Component {
     void setUIStatus();
     void HandleShortcuts();
 
-    cv::Mat bgraPhoto_;   // a photo in OpenCV's channel order
+    cv::Mat bgraPhoto_;  // a photo in OpenCV's channel order
     cv::Size videoSize_;
     RecordingRate recordingRate_;
     RecordingFile recordingFile_;
-    FrameRecorder recorder_;       // writes recordingFile_ while recording
-    CameraRateStats rateStats_;    // the open recording's frame counts
-    std::unique_ptr<CameraScanner> scanner_;  // scans UBFaceDetector's frames
-    long cameraFrameIndex_ = 0;    // new camera frames taken so far
-    long scansSeen_ = 0;           // the scanner's scans by the last frame
+    FrameRecorder recorder_;     // writes recordingFile_ while recording
+    CameraRateStats rateStats_;  // the open recording's frame counts
+    long cameraFrameIndex_ = 0;  // new camera frames taken so far
+    long scansSeen_ = 0;         // the scanner's scans by the last frame
+    // Scans UBFaceDetector's frames (made with it, and gone before it).
+    std::unique_ptr<CameraScanner> scanner_;
     bool leaving_ = false;   // the screen is being torn down
     double toastUntil_ = 0;  // app time at which the toast goes
     // New camera frames per second of playing time (0 until measured).
