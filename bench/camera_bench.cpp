@@ -4,19 +4,25 @@
 // screen does them. Frames per second on one core follow from the last.
 // An HD camera's frame (1280 x 720) with dlib, recording with marks, is the
 // same work at that size with dlib's detector on the compute pool
-// ($UMBRASCAN_THREADS or the cores).
+// ($UMBRASCAN_THREADS or the cores). BM_Stage/NAME/HEIGHT splits a dlib
+// frame's work at 640 x 480 and 1280 x 720 into its stages: the camera
+// frame's JPEG decode into RGBA, the RGB picture dlib reads, dlib's scan, the
+// 68-point fit of the face, drawing the marks, the texture copy, and the
+// recorder's conversion, Motion-JPEG encoding and write.
 #include <filesystem>
 #include <string>
 
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
 #include "bench_frames.h"
 #include "build_info.h"
 #include "detection/UB_FaceDetector.h"
+#include "platform/camera/capture_device.h"
 #include "platform/texture.h"
 #include "settings/UB_Options.h"
 
@@ -128,6 +134,72 @@ void BM_HdCameraFrameDlibRecordingWithMarks(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+enum class Stage { Capture, RgbPicture, Scan, Landmarks, Draw, Texture, Record };
+
+void BM_Stage(benchmark::State& state, Stage stage) {
+    const cv::Size size = state.range(0) == kHdSize.height ? kHdSize : kSize;
+    const cv::Mat& face = bench::FaceFrameRgba(size);
+    UB_FaceDetector detector;
+    if (!PrepareDetector(detector, state, DetectorType::Base_Dlib, size))
+        return;
+    cv::Mat frame = face.clone(), scratch;
+    detector.Detect(frame);  // the tracked face and its points
+    if (detector.trackedRects.empty()) {
+        state.SkipWithError("no face found in the test frame");
+        return;
+    }
+    const cv::Rect2f box(detector.trackedRects[0]);
+    std::vector<uchar> jpeg;
+    cv::Mat bgr;
+    cv::cvtColor(face, bgr, cv::COLOR_RGBA2BGR);
+    cv::imencode(".jpg", bgr, jpeg);
+    platform::Texture2D texture(size.width, size.height);
+    Recording recording(size);
+    std::vector<cv::Point2f> points;
+    for (auto _ : state) {
+        switch (stage) {
+            case Stage::Capture:
+                platform::ToRgbaFrame(cv::imdecode(jpeg, cv::IMREAD_COLOR), scratch);
+                break;
+            case Stage::RgbPicture:
+                cv::cvtColor(face, scratch, cv::COLOR_RGBA2RGB);
+                break;
+            case Stage::Scan:
+                face.copyTo(frame);
+                detector.Detect(frame);
+                break;
+            case Stage::Landmarks:
+                detector.faceLandmarkDetector->DetectLandmark(box, points);
+                break;
+            case Stage::Draw:
+                detector.DrawMarks(frame, detector.detectedRects, detector.trackedRects,
+                                   detector.facePoints);
+                break;
+            case Stage::Texture:
+                platform::MatToTexture(face, texture);
+                break;
+            case Stage::Record:
+                recording.Write(face);
+                break;
+        }
+    }
+}
+
+#define STAGE(name)                                \
+    BENCHMARK_CAPTURE(BM_Stage, name, Stage::name) \
+        ->Arg(480)                                 \
+        ->Arg(720)                                 \
+        ->Unit(benchmark::kMillisecond)            \
+        ->UseRealTime()
+STAGE(Capture);
+STAGE(RgbPicture);
+STAGE(Scan);
+STAGE(Landmarks);
+STAGE(Draw);
+STAGE(Texture);
+STAGE(Record);
+#undef STAGE
 
 BENCHMARK(BM_CameraScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordingEncode)->Unit(benchmark::kMillisecond);

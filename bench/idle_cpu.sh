@@ -33,15 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number and writes it to the given descriptor.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display=""
-for _ in $(seq 100); do
-    read -r -t 0.1 -u "$display_fd" display && break
-done
-[[ -n $display ]] || { echo "Xvfb did not start" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/own_xvfb.sh"
+start_own_xvfb "$work/xvfb.log"
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() {  # utime + stime of process $1, in clock ticks

@@ -333,16 +333,20 @@ cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
         }
     }
 
-    if (settings_.drawRects) {
-        for (const cv::Rect& r : detectedRects)
-            cv::rectangle(rgbaMat, r, cv::Scalar(255, 0, 0, 255), 2);
-        for (const TrackedRect& r : trackedRects)
-            cv::rectangle(rgbaMat, r, cv::Scalar(255, 255, 0, 255), 2);
-    }
-    for (const auto& points : facePoints) {
-        DrawFaceLandmark(rgbaMat, points, settings_.colour, 2, settings_.contourOnly);
-    }
+    DrawMarks(rgbaMat, detectedRects, trackedRects, facePoints);
     return rgbaMat;
+}
+
+void UB_FaceDetector::DrawMarks(cv::Mat& frame, const std::vector<cv::Rect>& detected,
+                                const std::vector<TrackedRect>& tracked,
+                                const std::vector<std::vector<cv::Point2f>>& points) const {
+    if (settings_.drawRects) {
+        for (const cv::Rect& r : detected) cv::rectangle(frame, r, cv::Scalar(255, 0, 0, 255), 2);
+        for (const TrackedRect& r : tracked)
+            cv::rectangle(frame, r, cv::Scalar(255, 255, 0, 255), 2);
+    }
+    for (const auto& face : points)
+        DrawFaceLandmark(frame, face, settings_.colour, 2, settings_.contourOnly);
 }
 
 void UB_FaceDetector::Dispose() {

@@ -82,6 +82,12 @@ class UB_FaceDetector {
     static void DrawFaceLandmark(cv::Mat& imgMat, const std::vector<cv::Point2f>& points,
                                  const cv::Scalar& color, int thickness, bool onlyContour = false,
                                  const cv::Scalar* foreheadColor = nullptr);
+    // Draws one scan's marks into `frame` as Detect() does, with this
+    // detector's settings: the detections and the tracked rectangles when it
+    // draws rectangles, then each point list.
+    void DrawMarks(cv::Mat& frame, const std::vector<cv::Rect>& detected,
+                   const std::vector<TrackedRect>& tracked,
+                   const std::vector<std::vector<cv::Point2f>>& points) const;
 
     // Starts reading the models of `type` (its face finder's and the 68-point
     // predictor) on a worker thread and keeps them, so that the screen that

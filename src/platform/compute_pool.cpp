@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace platform {
 
 // Reaches TaskGroup's completion from the pool.
@@ -30,6 +32,12 @@ int CoresOrEnvironment() {
         if (end && *end == '\0' && n >= 1 && n <= 1024)
             return static_cast<int>(n);
     }
+    // The cores this process may run on (taskset, cgroups' cpusets), not all
+    // the machine's: more workers than that only take turns.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return CPU_COUNT(&allowed);
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : static_cast<int>(cores);
 }

@@ -1,5 +1,6 @@
 #include "screens/camera/RecordingFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -11,8 +12,9 @@
 
 namespace {
 
-int g_failFrame = 0;
-int g_failError = 0;
+// Read on the recorder's thread.
+std::atomic<int> g_failFrame{0};
+std::atomic<int> g_failError{0};
 
 }  // namespace
 

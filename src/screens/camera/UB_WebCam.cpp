@@ -19,6 +19,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
 #include "platform/whole_file.h"
+#include "screens/camera/CameraScanner.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
@@ -153,7 +154,9 @@ void UB_WebCam::OnCameraSourceInitialized() {
         quad->texture = texture.get();
     }
     FitToScreen();
+    scanner_.reset();
     UBFaceDetector = MakeFaceDetector(frame.rows, frame.cols, DetectorSettingsFromOptions(false));
+    scanner_ = std::make_unique<CameraScanner>(*UBFaceDetector);
 }
 
 void UB_WebCam::FitToScreen() {
@@ -167,6 +170,7 @@ void UB_WebCam::FitToScreen() {
 }
 
 void UB_WebCam::OnCameraSourceDisposed() {
+    scanner_.reset();
     if (UBFaceDetector)
         UBFaceDetector->Dispose();
     if (texture) {
@@ -200,20 +204,20 @@ void UB_WebCam::Update() {
     MeasureCameraRate();
     const bool recording = isRecordVideo;
     bool wrote = false;
-    if (cameraSource->IsPlaying() && cameraSource->DidUpdateThisFrame() && texture) {
+    const bool fresh = cameraSource->IsPlaying() && cameraSource->DidUpdateThisFrame() && texture;
+    if (fresh) {
         cv::Mat& frame = cameraSource->GetMat();
+        ++cameraFrameIndex_;
         wrote = isRecordVideo;
         if (isSavePhoto && !isSaveFaceTrace)
             saveImage(UB_Options::getNewFileNameForPhoto(), frame);
         if (isRecordVideo && !isSaveFaceTrace)
             WriteVideoFrame(frame);
-        if (displayFacePoints && UBFaceDetector) {
-            try {
-                ScanFrame(*UBFaceDetector, frame);
-            } catch (const std::exception& e) {
-                // This frame goes unscanned; the next one is handled afresh.
-                platform::LogWarning(std::string("camera scan: ") + e.what());
-            }
+        // The newest scan's marks go on every frame, also on one not scanned.
+        if (displayFacePoints && scanner_) {
+            scanner_->Offer(frame, cameraFrameIndex_,
+                            CameraScanner::ScanWait(cameraSource->frameRate()));
+            scanner_->DrawMarks(frame, cameraFrameIndex_);
         }
         if (isSavePhoto && isSaveFaceTrace)
             saveImage(UB_Options::getNewFileNameForPhoto(), frame);
@@ -222,8 +226,13 @@ void UB_WebCam::Update() {
         if (frame.cols == texture->width() && frame.rows == texture->height())
             platform::MatToTexture(frame, *texture);
     }
-    if (recording && isRecordVideo)
+    const long scans = scanner_ ? scanner_->scansStarted() : 0;
+    if (recording && isRecordVideo) {
         recordingRate_.Step(platform::Time::deltaTime(), cameraSource->IsPlaying(), wrote);
+        rateStats_.Step(platform::Time::deltaTime(), cameraSource->IsPlaying(), fresh,
+                        std::max(0L, scans - scansSeen_), wrote);
+    }
+    scansSeen_ = scans;
     setUIPlayPause();
     setUIStatus();
 }
@@ -281,6 +290,7 @@ void UB_WebCam::OnDestroy() {
     StopRecording();
     if (cameraSource)
         cameraSource->Dispose();
+    scanner_.reset();
     if (UBFaceDetector)
         UBFaceDetector->Destroy();
 }
@@ -414,7 +424,6 @@ void UB_WebCam::StartRecording(const std::string& path) {
     tlx::FileBrowser::TLX_PathCategoris::makeDirs(savePath);
     videoSize_ = cv::Size(static_cast<int>(width), static_cast<int>(height));
     const double fps = RecordingStartRate();
-    writer = cv::VideoWriter();
     bool opened = false;
     std::string error;
     std::error_code ec;
@@ -422,30 +431,21 @@ void UB_WebCam::StartRecording(const std::string& path) {
     if (std::filesystem::exists(savePath, ec)) {
         error = "the file exists already";
     } else if (recordingFile_.Begin(savePath, error)) {
-        try {
-            opened =
-                writer.open(recordingFile_.temporaryPath().string(),
-                            cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, videoSize_, true) &&
-                writer.isOpened();
-        } catch (const cv::Exception& e) {
-            error = e.what();
-        }
-        if (!opened && error.empty())
-            error = "the video writer did not open";
+        recordingFile_.SetProvenance(CaptureProvenance(SettingsOf(UBFaceDetector.get()),
+                                                       cameraSource->sourcePath().string(),
+                                                       isSaveFaceTrace, {}));
+        opened = recorder_.Open(recordingFile_, fps, videoSize_, error);
     }
     if (!opened) {
         if (ErrHelper)
             ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, "Error Start Recording");
         platform::LogError("writer.isOpened() false, for:'" + savePath + "': " + error);
-        writer.release();
         recordingFile_.Abandon();
         return;
     }
     isRecordVideo = true;
-    recordingFile_.SetProvenance(CaptureProvenance(SettingsOf(UBFaceDetector.get()),
-                                                   cameraSource->sourcePath().string(),
-                                                   isSaveFaceTrace, {}));
     recordingRate_.Start(fps);
+    rateStats_.Start();
 }
 
 double UB_WebCam::RecordingStartRate() const {
@@ -459,26 +459,21 @@ double UB_WebCam::RecordingStartRate() const {
 }
 
 void UB_WebCam::WriteVideoFrame(const cv::Mat& frame) {
-    // The writer takes OpenCV's blue-green-red order; a frame of another size
-    // (after a camera switch) is scaled to the size the recording has.
-    cv::cvtColor(frame, videoFrame_, cv::COLOR_RGBA2BGR);
-    if (videoFrame_.size() != videoSize_)
-        cv::resize(videoFrame_, videoFrame_, videoSize_);
-    writer.write(videoFrame_);
-    recordingFile_.NoteFaces(CurrentFaces());
-    // The writer reports no failed write: the file must still be able to grow.
-    if (std::string error; !recordingFile_.FrameWritten(error))
+    // Written on the recorder's thread, in order; a failed write comes back
+    // with a later frame.
+    recorder_.Push(frame, CurrentFaces());
+    if (std::string error; recorder_.TakeFailure(error))
         FailRecording(error);
 }
 
 std::vector<TrackedRect> UB_WebCam::CurrentFaces() const {
-    if (!displayFacePoints || !UBFaceDetector)
+    if (!displayFacePoints || !scanner_)
         return {};
-    return UBFaceDetector->trackedRects;
+    return scanner_->marks().trackedRects;
 }
 
 void UB_WebCam::FailRecording(const std::string& reason) {
-    writer.release();
+    recorder_.Abort();
     recordingFile_.Abandon();
     isRecordVideo = false;
     platform::LogError("recording stopped: '" + savePath + "': " + reason);
@@ -500,9 +495,13 @@ void UB_WebCam::ReportRecordingError(const std::string& reason) {
 void UB_WebCam::StopRecording() {
     if (!isRecordVideo)
         return;
-    if (writer.isOpened())
-        writer.release();
+    recorder_.Close();
+    if (std::string error; recorder_.TakeFailure(error)) {
+        FailRecording(error);
+        return;
+    }
     isRecordVideo = false;
+    platform::LogInfo("recording: " + rateStats_.Summary());
     // The frames came at another rate than the header states: the file
     // states the true one, so it plays at the speed it was filmed.
     const double fps = recordingRate_.Correction();

@@ -23,6 +23,9 @@
 // Capture order for each new camera frame: a plain photo and a plain
 // recording take the frame before the faces are drawn, the ones with marks
 // after. Nothing is scanned, saved or recorded while the picture is paused.
+// The scans run on a CameraScanner (when one is slower than the camera, frames
+// go unscanned and show the newest marks), the recording's encoding on a
+// FrameRecorder, which keeps every frame in order.
 #include <memory>
 #include <string>
 
@@ -33,10 +36,13 @@
 #include "platform/component.h"
 #include "platform/fps_monitor.h"
 #include "platform/texture.h"
+#include "screens/camera/CameraRateStats.h"
+#include "screens/camera/FrameRecorder.h"
 #include "screens/camera/RecordingFile.h"
 #include "screens/camera/RecordingRate.h"
 
 class UB_FaceDetector;
+class CameraScanner;
 
 namespace platform::ui {
 class Widget;
@@ -84,7 +90,6 @@ class UB_WebCam : public platform::Component {
     int ScreenHeight = 0;
     float width = 0;
     float height = 0;
-    cv::VideoWriter writer;
     bool isRecordVideo = false;
     bool isSaveFaceTrace = false;
     bool isSavePhoto = false;
@@ -145,11 +150,16 @@ class UB_WebCam : public platform::Component {
     void setUIStatus();
     void HandleShortcuts();
 
-    cv::Mat bgraPhoto_;   // a photo in OpenCV's channel order
-    cv::Mat videoFrame_;  // a recorded frame in OpenCV's channel order
+    cv::Mat bgraPhoto_;  // a photo in OpenCV's channel order
     cv::Size videoSize_;
     RecordingRate recordingRate_;
     RecordingFile recordingFile_;
+    FrameRecorder recorder_;     // writes recordingFile_ while recording
+    CameraRateStats rateStats_;  // the open recording's frame counts
+    long cameraFrameIndex_ = 0;  // new camera frames taken so far
+    long scansSeen_ = 0;         // the scanner's scans by the last frame
+    // Scans UBFaceDetector's frames (made with it, and gone before it).
+    std::unique_ptr<CameraScanner> scanner_;
     bool leaving_ = false;   // the screen is being torn down
     double toastUntil_ = 0;  // app time at which the toast goes
     // New camera frames per second of playing time (0 until measured).
@@ -159,4 +169,8 @@ class UB_WebCam : public platform::Component {
 
   public:
     float cameraFrameRate() const { return cameraFps_; }
+    // The frames' scanner (none before the camera started), and the frame
+    // counts of the recording that is open or closed last.
+    const CameraScanner* scanner() const { return scanner_.get(); }
+    const CameraRateStats& recordingStats() const { return rateStats_; }
 };
