@@ -16,9 +16,12 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
 #include "platform/whole_file.h"
+#include "screens/camera/CameraWatch.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
@@ -108,6 +111,14 @@ void UB_WebCam::Awake() {
             OnCameraSourceErrorOccurred(code);
         };
     }
+    watch_ = std::make_unique<CameraWatch>(
+        [this](const cv::Mat& frame) {
+            return saveImage(UB_Options::getNewFileNameForPhoto(), frame, true);
+        },
+        [this](const std::string& text) {
+            if (ErrHelper && !leaving_)
+                ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, text);
+        });
 }
 
 void UB_WebCam::Start() {
@@ -135,6 +146,7 @@ void UB_WebCam::Init() {
     setUIPlayPause();
     setUIScaneFace();
     setUIVideoRecord();
+    setUIWatch();
 }
 
 void UB_WebCam::OnCameraSourceInitialized() {
@@ -202,7 +214,7 @@ void UB_WebCam::Update() {
         cv::Mat& frame = cameraSource->GetMat();
         wrote = isRecordVideo;
         if (isSavePhoto && !isSaveFaceTrace)
-            saveImage(UB_Options::getNewFileNameForPhoto(), frame);
+            saveImage(UB_Options::getNewFileNameForPhoto(), frame, false);
         if (isRecordVideo && !isSaveFaceTrace)
             WriteVideoFrame(frame);
         if (displayFacePoints && UBFaceDetector) {
@@ -214,9 +226,12 @@ void UB_WebCam::Update() {
             }
         }
         if (isSavePhoto && isSaveFaceTrace)
-            saveImage(UB_Options::getNewFileNameForPhoto(), frame);
+            saveImage(UB_Options::getNewFileNameForPhoto(), frame, true);
         if (isRecordVideo && isSaveFaceTrace)
             WriteVideoFrame(frame);
+        if (isWatching())
+            watch_->Frame(platform::Time::time(), frame, CurrentFaces(),
+                          cameraSource->sourcePath().string());
         if (frame.cols == texture->width() && frame.rows == texture->height())
             platform::MatToTexture(frame, *texture);
     }
@@ -246,6 +261,8 @@ void UB_WebCam::setUIStatus() {
     Show(Panel_Recording, isRecordVideo);
     if (isRecordVideo && Txt_RecordTime)
         Txt_RecordTime->text = ElapsedText(recordingRate_.seconds());
+    if (isWatching() && Txt_WatchCount)
+        Txt_WatchCount->text = watch_->CountText();
     if (Panel_Toast && Panel_Toast->active() && platform::Time::time() >= toastUntil_)
         Panel_Toast->SetActive(false);
 }
@@ -277,6 +294,8 @@ void UB_WebCam::OnDestroy() {
     // A recording still open is closed so that its file is complete.
     leaving_ = true;
     StopRecording();
+    if (watch_)
+        watch_->Stop();
     if (cameraSource)
         cameraSource->Dispose();
     if (UBFaceDetector)
@@ -295,6 +314,9 @@ void UB_WebCam::OnPauseButtonClick() {
 
 void UB_WebCam::OnBtnScaneFace() {
     displayFacePoints = !displayFacePoints;
+    // Watch mode needs the scan.
+    if (!displayFacePoints && isWatching())
+        OnBtnWatch();
     setUIScaneFace();
     setUIVideoRecord();
 }
@@ -326,6 +348,7 @@ void UB_WebCam::setUIPlayPause() {
 void UB_WebCam::setUIScaneFace() {
     Show(Btn_NoScaneFace, displayFacePoints);
     Show(Btn_ScaneFace, !displayFacePoints);
+    Show(Btn_Watch, displayFacePoints);
     WebCamLayout::Arrange(*this);
 }
 
@@ -366,7 +389,7 @@ void UB_WebCam::onBtnStopRecord() {
     setUIVideoRecord();
 }
 
-void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
+std::string UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat, bool marks) {
     isSavePhoto = false;
     cv::cvtColor(saveMat, bgraPhoto_, cv::COLOR_RGBA2BGRA);
     tlx::FileBrowser::TLX_PathCategoris::makeDirs(pSavePath);
@@ -376,8 +399,8 @@ void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
     try {
         saved = cv::imencode(".png", bgraPhoto_, png);
         if (saved) {
-            auto provenance = CaptureProvenance(cameraSource->sourcePath().string(),
-                                                isSaveFaceTrace, CurrentFaces());
+            auto provenance =
+                CaptureProvenance(cameraSource->sourcePath().string(), marks, CurrentFaces());
             provenance.pixelHash = tlx::FileBrowser::PixelHash(bgraPhoto_);
             std::string why;
             // A photo whose provenance cannot be added is still saved.
@@ -394,7 +417,7 @@ void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
         platform::LogError("Zozov photo save failed: '" + pSavePath + "': " + error);
         if (ErrHelper)
             ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, "Error Save Photo");
-        return;
+        return {};
     }
     platform::LogInfo("Zozov photo save: '" + pSavePath + "'");
     const std::string name = std::filesystem::path(pSavePath).filename().string();
@@ -402,6 +425,7 @@ void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
     if (!tlx::TryFormat(LocaleText(&UB_Locale::Info_SavePhoto), tlx::FormatArgs({name}), toast))
         toast = name;  // a table whose pattern is broken still names the file
     ShowToast(toast);
+    return pSavePath;
 }
 
 void UB_WebCam::StartRecording(const std::string& path) {
@@ -524,5 +548,41 @@ void UB_WebCam::setUIVideoRecord() {
     Show(Btn_PhotoFiles, !isRecordVideo);
     Show(Btn_MakeVideoFace, !isRecordVideo && displayFacePoints);
     Show(Btn_MakePhotoFace, !isRecordVideo && displayFacePoints);
+    WebCamLayout::Arrange(*this);
+}
+
+// --- Watch mode ------------------------------------------------------------
+
+bool UB_WebCam::isWatching() const {
+    return watch_ && watch_->on();
+}
+
+void UB_WebCam::OnBtnWatch() {
+    if (!watch_)
+        return;
+    if (watch_->on())
+        watch_->Stop();
+    else if (displayFacePoints)
+        watch_->Start();
+    setUIWatch();
+}
+
+void UB_WebCam::OnWatchClip(bool on) {
+    if (watch_)
+        watch_->SetClips(on);
+}
+
+void UB_WebCam::setUIWatch() {
+    if (Btn_Watch) {
+        const std::string icon = isWatching() ? "watch_off" : "watch";
+        Btn_Watch->icon = platform::ui::Sprite::Whole(platform::ui::LoadIcon(icon));
+        Btn_Watch->tooltipSource = [icon] { return UB_Options::IconTooltip(icon); };
+    }
+    if (TG_WatchClip) {
+        TG_WatchClip->label = LocaleText(&UB_Locale::Label_WatchClip);
+        TG_WatchClip->tooltipSource = [] { return LocaleText(&UB_Locale::Tip_WatchClip); };
+    }
+    Show(Panel_Watch, isWatching());
+    setUIStatus();
     WebCamLayout::Arrange(*this);
 }
