@@ -147,34 +147,23 @@ bool MjpegAviWriter::Open(const std::string& path, int width, int height) {
 }
 
 bool MjpegAviWriter::Put(const void* data, size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return Fail("cannot write the clip");
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-        written_ += static_cast<uint64_t>(n);
-    }
+    if (!WriteAt(written_, data, size, "cannot write the clip"))
+        return false;
+    written_ += size;
     return true;
 }
 
-bool MjpegAviWriter::PutAt(uint64_t offset, const std::vector<unsigned char>& bytes) {
+bool MjpegAviWriter::WriteAt(uint64_t offset, const void* data, size_t size, const char* what) {
+    const auto* p = static_cast<const unsigned char*>(data);
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(offset + done));
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd_, p + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             if (n == 0)
                 errno = EIO;
-            return Fail("cannot write the clip's header");
+            return Fail(what);
         }
         done += static_cast<size_t>(n);
     }
@@ -226,7 +215,7 @@ bool MjpegAviWriter::Finish(double fps) {
         return false;
     const auto header = Header(width_, height_, static_cast<uint32_t>(index_.size()), fps,
                                largest_, moviSize, static_cast<uint32_t>(written_ - 8));
-    if (!PutAt(0, header))
+    if (!WriteAt(0, header.data(), header.size(), "cannot write the clip's header"))
         return false;
     const int fd = fd_;
     fd_ = -1;

@@ -40,7 +40,7 @@ class MjpegAviWriter {
 
   private:
     bool Put(const void* data, size_t size);
-    bool PutAt(uint64_t offset, const std::vector<unsigned char>& bytes);
+    bool WriteAt(uint64_t offset, const void* data, size_t size, const char* what);
     bool Fail(const std::string& what);
     void Close();
 
