@@ -125,7 +125,7 @@ void ArrangeStatus(UB_WebCam& screen, bool portrait) {
         return;
     ui::Panel& watch = *screen.Panel_Watch;
     watch.anchorMin = watch.anchorMax = portrait ? platform::Vec2{1, 0.9f} : platform::Vec2{0.9f, 1};
-    const float watchWidth = 7.5f * font;
+    const float watchWidth = 9 * font;
     watch.offsetMin = {-margin - watchWidth, -margin - 2 * pillHeight};
     watch.offsetMax = {-margin, -margin};
     watch.cornerRadius = pillHeight / 4;
