@@ -5,8 +5,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-WatchClip::WatchClip(double keepSeconds)
+WatchClip::WatchClip(double keepSeconds, double maxSeconds)
     : keepSeconds_(keepSeconds),
+      maxSeconds_(maxSeconds),
       ring_(kRingFrames),
       params_{cv::IMWRITE_JPEG_QUALITY, kJpegQuality} {}
 

@@ -7,7 +7,9 @@
 // Motion-JPEG AVI written under a temporary name in the video folder (a
 // RecordingFile, like every recording) and named when it closes whole,
 // stating the rate its frames came at. A sighting while a clip is open makes
-// it last until kAfterSeconds after the new one.
+// it last until kAfterSeconds after the new one, but a clip ends after
+// `maxSeconds` (so a face that keeps coming back makes a series of clips,
+// each far below the format's 4 GiB).
 //
 // Times are seconds on a steady clock, in order (the screen's frame times).
 #include <string>
@@ -25,10 +27,11 @@ class WatchClip {
     static constexpr double kAfterSeconds = 5;
     static constexpr int kRingFrames = 240;
     static constexpr int kJpegQuality = 85;
+    static constexpr double kMaxClipSeconds = 300;
 
     // `keepSeconds`: how far back the ring reaches; a sighting is known some
     // time after the face appeared, so this is kBeforeSeconds and that delay.
-    explicit WatchClip(double keepSeconds);
+    explicit WatchClip(double keepSeconds, double maxSeconds = kMaxClipSeconds);
 
     // One camera frame (8-bit RGBA) shown at `time`: written to the open
     // clip, else kept in the ring. A frame of another size than the ring's
@@ -49,9 +52,11 @@ class WatchClip {
     bool open() const { return open_; }
     // The open clip's final name (the one given to Sighting()).
     const std::string& path() const { return path_; }
-    // Whether the open clip has all its frames (its end time has passed);
-    // then Close() saves it.
-    bool complete() const { return open_ && lastTime_ >= end_; }
+    // Whether the open clip has all its frames (its end time has passed, or
+    // it is `maxSeconds` long); then Close() saves it.
+    bool complete() const {
+        return open_ && (lastTime_ >= end_ || lastTime_ - firstTime_ >= maxSeconds_);
+    }
     // Closes the open clip with the frames it has and gives it its final name,
     // left in `path` (another when that one was taken meanwhile); false with
     // `error` set, nothing of it left. `frames` is how many it holds.
@@ -72,6 +77,7 @@ class WatchClip {
     void Drop();
 
     double keepSeconds_;
+    double maxSeconds_;
     std::vector<Slot> ring_;
     int head_ = 0;   // the oldest frame
     int count_ = 0;  // frames held

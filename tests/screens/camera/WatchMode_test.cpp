@@ -2,6 +2,7 @@
 // the photo rate limit, the log's lines and file, and the clips' frames.
 #include "screens/camera/WatchMode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -212,25 +213,40 @@ TEST(WatchClipTest, AClipHoldsTwoSecondsBeforeAndFiveAfterAtTheCamerasRate) {
     EXPECT_EQ(files, 2);  // the clip and its provenance
 }
 
-TEST(WatchClipTest, ASecondSightingMakesTheClipLastLonger) {
-    testing_support::TempDir dir;
-    WatchClip clip(WatchClip::kBeforeSeconds + WatchMode::kStaySeconds);
-    std::string error, saved;
-    int frames = 0;
-    for (int i = 0; i < 20 * 30; ++i) {
-        const double t = i / kFps;
-        ASSERT_TRUE(clip.AddFrame(t, Frame(i), error)) << error;
-        if (i == 90 || i == 150) {  // faces that appeared at 2.5 s and 4.5 s
-            ASSERT_TRUE(clip.Sighting(t - 0.5, (dir / "clip.avi").string(), {}, {Face(i)}, error))
-                << error;
+TEST(WatchClipTest, ASightingDuringAClipMakesItLastLongerUpToItsLongest) {
+    // Sightings confirmed at these frames (the faces appeared 0.5 s before);
+    // the clips' frame counts that follow, with clips of at most 10 s.
+    struct Case {
+        std::vector<int> sightings;
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        {{90}, {7 * 30 + 1}},       // 0.5 s to 7.5 s
+        {{90, 150}, {9 * 30 + 1}},  // 0.5 s to 9.5 s
+        // 0.5 s to 10.5 s, the longest; the sighting at 11 s comes after it
+        // and starts a clip of its own, from 8.5 s to 15.5 s.
+        {{90, 150, 210, 330}, {10 * 30 + 1, 7 * 30 + 1}},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempDir dir;
+        WatchClip clip(WatchClip::kBeforeSeconds + WatchMode::kStaySeconds, 10);
+        std::string error, saved;
+        std::vector<int> made;
+        for (int i = 0; i < 18 * 30; ++i) {
+            const double t = i / kFps;
+            ASSERT_TRUE(clip.AddFrame(t, Frame(i), error)) << error;
+            if (std::find(c.sightings.begin(), c.sightings.end(), i) != c.sightings.end()) {
+                const std::string path = (dir / ("clip" + std::to_string(i) + ".avi")).string();
+                ASSERT_TRUE(clip.Sighting(t - 0.5, path, {}, {Face(i)}, error)) << error;
+            }
+            if (clip.complete()) {
+                int frames = 0;
+                ASSERT_TRUE(clip.Close(saved, frames, error)) << error;
+                made.push_back(frames);
+            }
         }
-        if (clip.complete()) {
-            ASSERT_TRUE(clip.Close(saved, frames, error)) << error;
-            break;
-        }
+        EXPECT_EQ(made, c.frames) << c.sightings.size() << " sightings";
     }
-    // From 0.5 s to 9.5 s.
-    EXPECT_EQ(frames, 9 * 30 + 1);
 }
 
 }  // namespace
