@@ -70,6 +70,8 @@ void CameraWatch::Frame(double time, const cv::Mat& frame, const std::vector<Tra
                         const std::string& camera) {
     if (!watch_.on())
         return;
+    if (clip_.open() && time - clip_.lastFrameTime() > kClipGapSeconds)
+        CloseClip();
     if (clips_) {
         std::string error;
         if (!clip_.AddFrame(time, frame, error))

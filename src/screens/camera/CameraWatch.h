@@ -9,7 +9,9 @@
 // What fails is reported to the user through `report` once per kind until it
 // works again, so a full disk shows one box rather than one per sighting.
 // Stop() (the button, leaving the screen, quitting) ends a clip in progress
-// with the frames it has, saved whole like any recording.
+// with the frames it has, saved whole like any recording; so does a gap of
+// more than kClipGapSeconds between frames (the picture was paused), so that
+// a clip plays at the pace it was filmed.
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ class CameraWatch {
     using SavePhoto = std::function<std::string(const cv::Mat& frame)>;
     // Shows the user a failure's text.
     using Report = std::function<void(const std::string& text)>;
+
+    static constexpr double kClipGapSeconds = 1;
 
     CameraWatch(SavePhoto savePhoto, Report report);
 

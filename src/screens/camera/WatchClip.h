@@ -64,6 +64,8 @@ class WatchClip {
     // Drops the open clip (nothing of it left) and empties the ring.
     void Reset();
 
+    // The time of the open clip's newest frame.
+    double lastFrameTime() const { return lastTime_; }
     // Frames in the ring now.
     int ringFrames() const { return count_; }
 

@@ -99,6 +99,25 @@ TEST_F(CameraWatchTest, SightingsGetAPhotoALogLineAndAClipSavedWhenWatchEnds) {
         EXPECT_FALSE(platform::IsTemporaryName(entry.path().filename().string()));
 }
 
+TEST_F(CameraWatchTest, APauseEndsAClipWithTheFramesBeforeIt) {
+    CameraWatch watch = MakeWatch();
+    watch.Start();
+    watch.SetClips(true);
+    // A face from 1 s; the picture is paused from 3 s to 8 s.
+    Feed(watch, 0, 3, 1, 1, 9);
+    EXPECT_TRUE(watch.recordingClip());
+    Feed(watch, 8, 9, 1, 1, 9);
+    EXPECT_FALSE(watch.recordingClip());
+    const auto lines = LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    const fs::path clip =
+        fs::path(UB_Options::getNewFileNameForVideo()).parent_path() / lines[0]["clip"];
+    cv::VideoCapture capture(clip.string(), cv::CAP_FFMPEG);
+    ASSERT_TRUE(capture.isOpened()) << clip;
+    EXPECT_EQ(capture.get(cv::CAP_PROP_FRAME_COUNT), 3 * 30);
+    EXPECT_NEAR(capture.get(cv::CAP_PROP_FPS), 30, 1e-3);
+}
+
 TEST_F(CameraWatchTest, AFullDiskIsReportedOnceAndTheSightingsStillCount) {
     testing_support::TmpfsMount disk(64 << 10, platform::DataDir() / "watch");
     if (!disk.mounted())
