@@ -213,8 +213,8 @@ bool MjpegAviWriter::Finish(double fps) {
     }
     if (!Put(idx.data.data(), idx.data.size()))
         return false;
-    const auto header = Header(width_, height_, static_cast<uint32_t>(index_.size()), fps,
-                               largest_, moviSize, static_cast<uint32_t>(written_ - 8));
+    const auto header = Header(width_, height_, static_cast<uint32_t>(index_.size()), fps, largest_,
+                               moviSize, static_cast<uint32_t>(written_ - 8));
     if (!WriteAt(0, header.data(), header.size(), "cannot write the clip's header"))
         return false;
     const int fd = fd_;

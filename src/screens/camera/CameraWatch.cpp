@@ -52,8 +52,7 @@ void CameraWatch::Stop() {
     CloseClip();
     clip_.Reset();
     watch_.Stop();
-    platform::LogInfo("watch mode off after " + std::to_string(watch_.sightings()) +
-                      " sightings");
+    platform::LogInfo("watch mode off after " + std::to_string(watch_.sightings()) + " sightings");
 }
 
 void CameraWatch::SetClips(bool on) {

@@ -50,9 +50,9 @@ std::string Line(const WatchRecord& record) {
         faces.push_back(
             {{"id", f.id}, {"x", f.x}, {"y", f.y}, {"width", f.width}, {"height", f.height}});
     const nlohmann::ordered_json line = {
-        {"time", UtcText(record.time)}, {"photo", NameOrNull(record.photo)},
+        {"time", UtcText(record.time)},    {"photo", NameOrNull(record.photo)},
         {"clip", NameOrNull(record.clip)}, {"faces", faces},
-        {"detector", record.detector},  {"sensitivity", record.sensitivity},
+        {"detector", record.detector},     {"sensitivity", record.sensitivity},
     };
     // Names that are not UTF-8 are written with replacement characters
     // rather than refused: the sighting is still logged.

@@ -30,8 +30,8 @@ bool WatchMode::Feed(double time, const std::vector<TrackedRect>& faces, Sightin
         if (seen.counted || time - seen.first < kStaySeconds)
             continue;
         seen.counted = true;
-        sighting.appeared = sighting.newIds.empty() ? seen.first
-                                                    : std::min(sighting.appeared, seen.first);
+        sighting.appeared =
+            sighting.newIds.empty() ? seen.first : std::min(sighting.appeared, seen.first);
         sighting.newIds.push_back(face.id);
     }
     if (sighting.newIds.empty())

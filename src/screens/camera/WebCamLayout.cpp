@@ -124,7 +124,8 @@ void ArrangeStatus(UB_WebCam& screen, bool portrait) {
     if (!screen.Panel_Watch)
         return;
     ui::Panel& watch = *screen.Panel_Watch;
-    watch.anchorMin = watch.anchorMax = portrait ? platform::Vec2{1, 0.9f} : platform::Vec2{0.9f, 1};
+    watch.anchorMin = watch.anchorMax =
+        portrait ? platform::Vec2{1, 0.9f} : platform::Vec2{0.9f, 1};
     const float watchWidth = 9 * font;
     watch.offsetMin = {-margin - watchWidth, -margin - 2 * pillHeight};
     watch.offsetMax = {-margin, -margin};

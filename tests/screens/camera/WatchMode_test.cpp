@@ -92,8 +92,7 @@ TEST(WatchModeTest, APhotoAtMostEveryThreeSeconds) {
                           {3.6, true}, {6.0, false}, {6.7, true}};
     std::vector<Span> spans;
     int id = 10;
-    for (const Case& c : cases)
-        spans.push_back({id++, c.appears, c.appears + 1});
+    for (const Case& c : cases) spans.push_back({id++, c.appears, c.appears + 1});
     WatchMode watch;
     watch.Start();
     const auto made = Feed(watch, spans, 9);
