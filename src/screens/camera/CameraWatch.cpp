@@ -34,9 +34,10 @@ std::string Text(std::string UB_Locale::*field, const std::string& value) {
 
 }  // namespace
 
-CameraWatch::CameraWatch(SavePhoto savePhoto, Report report)
+CameraWatch::CameraWatch(SavePhoto savePhoto, Report report, Clock now)
     : savePhoto_(std::move(savePhoto)),
       report_(std::move(report)),
+      now_(now ? std::move(now) : Clock([] { return std::chrono::system_clock::now(); })),
       clip_(WatchClip::kBeforeSeconds + WatchMode::kStaySeconds) {}
 
 void CameraWatch::Start() {
@@ -89,7 +90,7 @@ void CameraWatch::LogSighting(const WatchMode::Sighting& sighting, double time,
                               const cv::Mat& frame, const std::string& camera) {
     WatchRecord record;
     // The face appeared this long before the frame that confirmed it.
-    record.time = std::chrono::system_clock::now() -
+    record.time = now_() -
                   std::chrono::duration_cast<std::chrono::system_clock::duration>(
                       std::chrono::duration<double>(time - sighting.appeared));
     record.faces = sighting.faces;

@@ -12,6 +12,7 @@
 // with the frames it has, saved whole like any recording; so does a gap of
 // more than kClipGapSeconds between frames (the picture was paused), so that
 // a clip plays at the pace it was filmed.
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,9 +31,11 @@ class CameraWatch {
     // Shows the user a failure's text.
     using Report = std::function<void(const std::string& text)>;
 
+    // The wall-clock time now (the system clock unless a test sets another).
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
     static constexpr double kClipGapSeconds = 1;
 
-    CameraWatch(SavePhoto savePhoto, Report report);
+    CameraWatch(SavePhoto savePhoto, Report report, Clock now = {});
 
     void Start();
     // Ends watch mode; a clip in progress is saved with the frames it has.
@@ -60,6 +63,7 @@ class CameraWatch {
 
     SavePhoto savePhoto_;
     Report report_;
+    Clock now_;
     WatchMode watch_;
     WatchClip clip_;
     bool clips_ = false;

@@ -3,6 +3,7 @@
 // the log and saved whole when watch mode ends, and a full disk reported once.
 #include "screens/camera/CameraWatch.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,6 +39,7 @@ class CameraWatchTest : public testing_support::AppStateTest {
             std::vector<TrackedRect> faces;
             if (id > 0 && t >= in && t < out)
                 faces.push_back(TrackedRect({20, 20, 50, 50}, 3, 0, id, TrackedState::DISPLAYED));
+            now_ = t;
             watch.Frame(t, frame, faces, "face.mp4");
         }
     }
@@ -56,12 +58,19 @@ class CameraWatchTest : public testing_support::AppStateTest {
     }
     std::vector<std::string> reports_;
     int photos_ = 0;
+    double now_ = 0;  // the fed frame's time, as seconds after kStart
+    // 2026-12-25 03:42:50 UTC.
+    const std::chrono::system_clock::time_point kStart{std::chrono::seconds(1798170170)};
     CameraWatch MakeWatch() {
         return CameraWatch(
             [this](const cv::Mat&) {
                 return "/photos/Umbrascan_" + std::to_string(++photos_) + ".png";
             },
-            [this](const std::string& text) { reports_.push_back(text); });
+            [this](const std::string& text) { reports_.push_back(text); },
+            [this] {
+                return kStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                    std::chrono::duration<double>(now_));
+            });
     }
 };
 
@@ -85,6 +94,10 @@ TEST_F(CameraWatchTest, SightingsGetAPhotoALogLineAndAClipSavedWhenWatchEnds) {
     EXPECT_EQ(lines[0]["photo"], "Umbrascan_1.png");
     EXPECT_TRUE(lines[1]["photo"].is_null());
     EXPECT_EQ(photos_, 1);
+    // The times the faces appeared, in the day's file.
+    EXPECT_EQ(lines[0]["time"], "2026-12-25T03:42:51.000Z");
+    EXPECT_EQ(lines[1]["time"], "2026-12-25T03:42:53.500Z");
+    EXPECT_TRUE(fs::exists(platform::DataDir() / "watch" / "2026-12-25.jsonl"));
     EXPECT_EQ(lines[0]["faces"][0]["id"], 1);
     EXPECT_EQ(lines[1]["faces"][0]["id"], 2);
     // One clip, from 2 s before the first face to the end of watch mode.
