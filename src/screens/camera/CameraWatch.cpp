@@ -90,9 +90,8 @@ void CameraWatch::LogSighting(const WatchMode::Sighting& sighting, double time,
                               const cv::Mat& frame, const std::string& camera) {
     WatchRecord record;
     // The face appeared this long before the frame that confirmed it.
-    record.time = now_() -
-                  std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                      std::chrono::duration<double>(time - sighting.appeared));
+    record.time = now_() - std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                               std::chrono::duration<double>(time - sighting.appeared));
     record.faces = sighting.faces;
     const auto made = CaptureProvenance(camera, true, {});
     record.detector = made.detector;
