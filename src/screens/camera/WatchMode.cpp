@@ -27,7 +27,7 @@ bool WatchMode::Feed(double time, const std::vector<TrackedRect>& faces, Sightin
     sighting = Sighting{};
     for (const TrackedRect& face : faces) {
         Seen& seen = seen_.try_emplace(face.id, Seen{time, false}).first->second;
-        if (seen.counted || time - seen.first < kStaySeconds)
+        if (seen.counted || time - seen.first < kStaySeconds || face.numFramesNotDetected > 0)
             continue;
         seen.counted = true;
         sighting.appeared =

@@ -2,7 +2,8 @@
 // WatchMode is the camera keeping watch on its own: fed the faces the tracker
 // follows in each scanned frame and the frame's time, it tells when a new
 // face has appeared. A face counts once its tracker id has stayed
-// kStaySeconds; a face that leaves and comes back gets a new id from the
+// kStaySeconds and the detector found it in that frame (a lone false find,
+// which the tracker keeps a few frames after, never counts); a face that leaves and comes back gets a new id from the
 // tracker and counts again. Each such moment is a sighting; faces confirmed
 // in the same frame make one sighting. A sighting may take a photo, but at
 // most one every kPhotoGapSeconds: a sighting in between has none.

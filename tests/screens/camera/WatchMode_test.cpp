@@ -103,6 +103,26 @@ TEST(WatchModeTest, APhotoAtMostEveryThreeSeconds) {
     }
 }
 
+TEST(WatchModeTest, AFaceCountsOnlyInAFrameWhereTheDetectorFoundIt) {
+    WatchMode watch;
+    watch.Start();
+    WatchMode::Sighting sighting;
+    // Tracked for a second but found only in its first frame: a false find
+    // that the tracker keeps (at a slow camera's rate), then found again.
+    int made = 0;
+    double at = 0;
+    for (int i = 0; i < 45; ++i) {
+        TrackedRect face = Face(4);
+        face.numFramesNotDetected = i < 30 ? i : 0;
+        if (watch.Feed(i / kFps, {face}, sighting)) {
+            ++made;
+            at = sighting.confirmed;
+        }
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_NEAR(at, 1.0, 1e-9);
+}
+
 TEST(WatchModeTest, FacesConfirmedInOneFrameMakeOneSighting) {
     WatchMode watch;
     watch.Start();
