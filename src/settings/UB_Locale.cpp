@@ -68,6 +68,12 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Tip_Rate", &T::Tip_Rate},
         {"Info_SavePhoto", &T::Info_SavePhoto},
         {"Error_SaveVideo", &T::Error_SaveVideo},
+        {"Tip_Watch", &T::Tip_Watch},
+        {"Tip_WatchStop", &T::Tip_WatchStop},
+        {"Tip_WatchClip", &T::Tip_WatchClip},
+        {"Label_WatchClip", &T::Label_WatchClip},
+        {"Info_WatchCount", &T::Info_WatchCount},
+        {"Error_WatchLog", &T::Error_WatchLog},
     };
     return fields;
 }
@@ -103,6 +109,8 @@ std::string UB_Locale::IconTooltip(const std::string& icon) const {
         {"ok", &UB_Locale::Tip_Ok},
         {"cancel", &UB_Locale::Tip_Cancel},
         {"rate", &UB_Locale::Tip_Rate},
+        {"watch", &UB_Locale::Tip_Watch},
+        {"watch_off", &UB_Locale::Tip_WatchStop},
     };
     const auto found = texts.find(icon);
     return found == texts.end() ? "" : this->*found->second;
@@ -183,4 +191,10 @@ UB_LocaleDft::UB_LocaleDft() {
     Tip_Rate = "Rate the app";
     Info_SavePhoto = "Photo saved: {0}";
     Error_SaveVideo = "The recording was stopped and not saved: {0}";
+    Tip_Watch = "Keep watch: a photo of every new face";
+    Tip_WatchStop = "Stop keeping watch";
+    Tip_WatchClip = "While keeping watch, also record 2 s before to 5 s after each sighting";
+    Label_WatchClip = "Clips";
+    Info_WatchCount = "Sightings: {0}";
+    Error_WatchLog = "The sighting could not be written to the watch log: {0}";
 }

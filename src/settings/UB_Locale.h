@@ -86,6 +86,16 @@ class UB_Locale {
     // The camera screen's box for a recording that could not be written
     // whole; {0} is the reason.
     std::string Error_SaveVideo;
+    // The camera screen's watch mode: the tooltips of its button (off, on)
+    // and of the clip toggle, the toggle's label, the count of sightings
+    // ({0}), and the box for a sighting the log could not take ({0} is the
+    // reason).
+    std::string Tip_Watch;
+    std::string Tip_WatchStop;
+    std::string Tip_WatchClip;
+    std::string Label_WatchClip;
+    std::string Info_WatchCount;
+    std::string Error_WatchLog;
 
     static const tlx::LocaleFieldList<UB_Locale>& Fields();
 };

@@ -808,6 +808,8 @@ TEST(UiIcons, TheAppsIconsAreInTheAssets) {
                                             "back",
                                             "scan_on",
                                             "scan_off",
+                                            "watch",
+                                            "watch_off",
                                             "camera_switch",
                                             "folder",
                                             "folder_up",

@@ -36,6 +36,17 @@ P Polar(P centre, float radius, float degrees) {
 
 // ---- Shared parts ---------------------------------------------------------
 
+// An open eye, for keeping watch.
+void Eye(IconCanvas& c) {
+    std::vector<P> outline;
+    for (int k = 0; k <= 24; ++k)
+        outline.push_back({16 + 4.0f * k, 64 - 28 * std::sin(kPi * k / 24)});
+    for (int k = 23; k > 0; --k)
+        outline.push_back({16 + 4.0f * k, 64 + 28 * std::sin(kPi * k / 24)});
+    c.Polyline(outline, true);
+    c.Disc({64, 64}, 13);
+}
+
 void CameraBody(IconCanvas& c) {
     c.Rect({18, 42}, {110, 102}, 10);
     c.Polyline({{44, 42}, {51, 28}, {77, 28}, {84, 42}});
@@ -342,6 +353,13 @@ std::vector<Icon> AllIcons() {
          [](IconCanvas& c) {
              c.Arc({64, 68}, 38, -55, 235);
              c.Line({64, 16}, {64, 64});
+         }},
+        {"watch", [](IconCanvas& c) { Eye(c); }},
+        {"watch_off",
+         [](IconCanvas& c) {
+             Eye(c);
+             c.EraseLine({30, 98}, {98, 30}, IconCanvas::kStroke * 2.2f);
+             c.Line({34, 94}, {94, 34});
          }},
         {"loop", [](IconCanvas& c) { LoopArrows(c); }},
         {"loop_off",

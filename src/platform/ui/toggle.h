@@ -20,6 +20,8 @@ class Toggle : public Widget {
     Color checkColour{0.35f, 0.85f, 0.45f, 1};
 
     std::function<void(bool)> onValueChanged;
+    // Gives the tooltip when the pointer rests on the toggle (none when unset).
+    std::function<std::string()> tooltipSource;
 
     bool isOn() const { return isOn_; }
     // Sets the state; onValueChanged runs when it changes and `notify` is set.
@@ -31,6 +33,7 @@ class Toggle : public Widget {
 
     std::string valueText() const override { return isOn_ ? "1" : "0"; }
     bool SetValueFromText(const std::string& text) override;
+    std::string tooltipText() const override { return tooltipSource ? tooltipSource() : ""; }
 
   protected:
     void DrawSelf(ImDrawList* drawList) override;

@@ -16,10 +16,13 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
 #include "platform/whole_file.h"
 #include "screens/camera/CameraScanner.h"
+#include "screens/camera/CameraWatch.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
@@ -114,6 +117,14 @@ void UB_WebCam::Awake() {
             OnCameraSourceErrorOccurred(code);
         };
     }
+    watch_ = std::make_unique<CameraWatch>(
+        [this](const cv::Mat& frame) {
+            return saveImage(UB_Options::getNewFileNameForPhoto(), frame, true);
+        },
+        [this](const std::string& text) {
+            if (ErrHelper && !leaving_)
+                ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, text);
+        });
 }
 
 void UB_WebCam::Start() {
@@ -141,6 +152,7 @@ void UB_WebCam::Init() {
     setUIPlayPause();
     setUIScaneFace();
     setUIVideoRecord();
+    setUIWatch();
 }
 
 void UB_WebCam::OnCameraSourceInitialized() {
@@ -157,6 +169,8 @@ void UB_WebCam::OnCameraSourceInitialized() {
     scanner_.reset();
     UBFaceDetector = MakeFaceDetector(frame.rows, frame.cols, DetectorSettingsFromOptions(false));
     scanner_ = std::make_unique<CameraScanner>(*UBFaceDetector);
+    if (watch_)
+        watch_->SetDetector(UBFaceDetector->settings());
 }
 
 void UB_WebCam::FitToScreen() {
@@ -210,7 +224,7 @@ void UB_WebCam::Update() {
         ++cameraFrameIndex_;
         wrote = isRecordVideo;
         if (isSavePhoto && !isSaveFaceTrace)
-            saveImage(UB_Options::getNewFileNameForPhoto(), frame);
+            saveImage(UB_Options::getNewFileNameForPhoto(), frame, false);
         if (isRecordVideo && !isSaveFaceTrace)
             WriteVideoFrame(frame);
         // The newest scan's marks go on every frame, also on one not scanned.
@@ -220,9 +234,12 @@ void UB_WebCam::Update() {
             scanner_->DrawMarks(frame, cameraFrameIndex_);
         }
         if (isSavePhoto && isSaveFaceTrace)
-            saveImage(UB_Options::getNewFileNameForPhoto(), frame);
+            saveImage(UB_Options::getNewFileNameForPhoto(), frame, true);
         if (isRecordVideo && isSaveFaceTrace)
             WriteVideoFrame(frame);
+        if (isWatching())
+            watch_->Frame(platform::Time::time(), frame, CurrentFaces(),
+                          cameraSource->sourcePath().string());
         if (frame.cols == texture->width() && frame.rows == texture->height())
             platform::MatToTexture(frame, *texture);
     }
@@ -257,6 +274,8 @@ void UB_WebCam::setUIStatus() {
     Show(Panel_Recording, isRecordVideo);
     if (isRecordVideo && Txt_RecordTime)
         Txt_RecordTime->text = ElapsedText(recordingRate_.seconds());
+    if (isWatching() && Txt_WatchCount)
+        Txt_WatchCount->text = watch_->CountText();
     if (Panel_Toast && Panel_Toast->active() && platform::Time::time() >= toastUntil_)
         Panel_Toast->SetActive(false);
 }
@@ -288,6 +307,8 @@ void UB_WebCam::OnDestroy() {
     // A recording still open is closed so that its file is complete.
     leaving_ = true;
     StopRecording();
+    if (watch_)
+        watch_->Stop();
     if (cameraSource)
         cameraSource->Dispose();
     scanner_.reset();
@@ -307,6 +328,9 @@ void UB_WebCam::OnPauseButtonClick() {
 
 void UB_WebCam::OnBtnScaneFace() {
     displayFacePoints = !displayFacePoints;
+    // Watch mode needs the scan.
+    if (!displayFacePoints && isWatching())
+        OnBtnWatch();
     setUIScaneFace();
     setUIVideoRecord();
 }
@@ -338,6 +362,7 @@ void UB_WebCam::setUIPlayPause() {
 void UB_WebCam::setUIScaneFace() {
     Show(Btn_NoScaneFace, displayFacePoints);
     Show(Btn_ScaneFace, !displayFacePoints);
+    Show(Btn_Watch, displayFacePoints);
     WebCamLayout::Arrange(*this);
 }
 
@@ -378,7 +403,7 @@ void UB_WebCam::onBtnStopRecord() {
     setUIVideoRecord();
 }
 
-void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
+std::string UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat, bool marks) {
     isSavePhoto = false;
     cv::cvtColor(saveMat, bgraPhoto_, cv::COLOR_RGBA2BGRA);
     tlx::FileBrowser::TLX_PathCategoris::makeDirs(pSavePath);
@@ -389,8 +414,8 @@ void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
         saved = cv::imencode(".png", bgraPhoto_, png);
         if (saved) {
             auto provenance = CaptureProvenance(SettingsOf(UBFaceDetector.get()),
-                                                cameraSource->sourcePath().string(),
-                                                isSaveFaceTrace, CurrentFaces());
+                                                cameraSource->sourcePath().string(), marks,
+                                                CurrentFaces());
             provenance.pixelHash = tlx::FileBrowser::PixelHash(bgraPhoto_);
             std::string why;
             // A photo whose provenance cannot be added is still saved.
@@ -407,7 +432,7 @@ void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
         platform::LogError("Zozov photo save failed: '" + pSavePath + "': " + error);
         if (ErrHelper)
             ErrHelper->Error(tlx::MsgBox::TLX_MsgButtonType::OK, "Error Save Photo");
-        return;
+        return {};
     }
     platform::LogInfo("Zozov photo save: '" + pSavePath + "'");
     const std::string name = std::filesystem::path(pSavePath).filename().string();
@@ -415,6 +440,7 @@ void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
     if (!tlx::TryFormat(LocaleText(&UB_Locale::Info_SavePhoto), tlx::FormatArgs({name}), toast))
         toast = name;  // a table whose pattern is broken still names the file
     ShowToast(toast);
+    return pSavePath;
 }
 
 void UB_WebCam::StartRecording(const std::string& path) {
@@ -527,5 +553,41 @@ void UB_WebCam::setUIVideoRecord() {
     Show(Btn_PhotoFiles, !isRecordVideo);
     Show(Btn_MakeVideoFace, !isRecordVideo && displayFacePoints);
     Show(Btn_MakePhotoFace, !isRecordVideo && displayFacePoints);
+    WebCamLayout::Arrange(*this);
+}
+
+// --- Watch mode ------------------------------------------------------------
+
+bool UB_WebCam::isWatching() const {
+    return watch_ && watch_->on();
+}
+
+void UB_WebCam::OnBtnWatch() {
+    if (!watch_)
+        return;
+    if (watch_->on())
+        watch_->Stop();
+    else if (displayFacePoints)
+        watch_->Start();
+    setUIWatch();
+}
+
+void UB_WebCam::OnWatchClip(bool on) {
+    if (watch_)
+        watch_->SetClips(on);
+}
+
+void UB_WebCam::setUIWatch() {
+    if (Btn_Watch) {
+        const std::string icon = isWatching() ? "watch_off" : "watch";
+        Btn_Watch->icon = platform::ui::Sprite::Whole(platform::ui::LoadIcon(icon));
+        Btn_Watch->tooltipSource = [icon] { return UB_Options::IconTooltip(icon); };
+    }
+    if (TG_WatchClip) {
+        TG_WatchClip->label = LocaleText(&UB_Locale::Label_WatchClip);
+        TG_WatchClip->tooltipSource = [] { return LocaleText(&UB_Locale::Tip_WatchClip); };
+    }
+    Show(Panel_Watch, isWatching());
+    setUIStatus();
     WebCamLayout::Arrange(*this);
 }

@@ -26,6 +26,12 @@
 // The scans run on a CameraScanner (when one is slower than the camera, frames
 // go unscanned and show the newest marks), the recording's encoding on a
 // FrameRecorder, which keeps every frame in order.
+//
+// Watch mode (Btn_Watch, shown while scanning) saves a marked photo of each
+// new face and logs it (CameraWatch); TG_WatchClip adds a clip around each
+// sighting. The count of sightings shows at the picture's corner while it
+// is on. Turning scanning off, leaving the screen or quitting ends it, and a
+// clip in progress is saved with the frames it has.
 #include <memory>
 #include <string>
 
@@ -41,6 +47,7 @@
 #include "screens/camera/RecordingFile.h"
 #include "screens/camera/RecordingRate.h"
 
+class CameraWatch;
 class UB_FaceDetector;
 class CameraScanner;
 
@@ -49,6 +56,7 @@ class Widget;
 class Panel;
 class Button;
 class Text;
+class Toggle;
 }  // namespace platform::ui
 
 namespace tlx::MsgBox {
@@ -80,6 +88,12 @@ class UB_WebCam : public platform::Component {
     platform::ui::Panel* Panel_Toast = nullptr;
     platform::ui::Text* Txt_Toast = nullptr;
     static constexpr double kToastSeconds = 2.5;
+    // Watch mode: its button in the upper bar, and over the picture the
+    // count of sightings and the clip toggle.
+    platform::ui::Button* Btn_Watch = nullptr;
+    platform::ui::Panel* Panel_Watch = nullptr;
+    platform::ui::Text* Txt_WatchCount = nullptr;
+    platform::ui::Toggle* TG_WatchClip = nullptr;
     // Scanning is on; the camera in use faces the user. Both last the whole run.
     static inline bool displayFacePoints = true;
     static inline bool IsFrontFacing = false;
@@ -109,6 +123,9 @@ class UB_WebCam : public platform::Component {
     void onBtnSavePhoto(bool isSaveTrace);
     void onBtnStartRecord(bool isSaveTrace);
     void onBtnStopRecord();
+    void OnBtnWatch();
+    void OnWatchClip(bool on);
+    bool isWatching() const;
 
     // Camera source notifications.
     void OnCameraSourceInitialized();
@@ -119,6 +136,7 @@ class UB_WebCam : public platform::Component {
     void setUIPlayPause();
     void setUIScaneFace();
     void setUIVideoRecord();
+    void setUIWatch();
     // Lays the two bars out for the screen's orientation.
     void calkScaleButton();
     // Shows `text` in the toast for kToastSeconds of app time.
@@ -132,7 +150,9 @@ class UB_WebCam : public platform::Component {
     void OnDestroy() override;
 
   private:
-    void saveImage(std::string pSavePath, const cv::Mat& saveMat);
+    // Saves a photo (with marks or not, as its provenance says): the path
+    // written, empty when it was not saved (the error box says why).
+    std::string saveImage(std::string pSavePath, const cv::Mat& saveMat, bool marks);
     void StartRecording(const std::string& path);
     void StopRecording();
     void WriteVideoFrame(const cv::Mat& frame);
@@ -160,6 +180,7 @@ class UB_WebCam : public platform::Component {
     long scansSeen_ = 0;         // the scanner's scans by the last frame
     // Scans UBFaceDetector's frames (made with it, and gone before it).
     std::unique_ptr<CameraScanner> scanner_;
+    std::unique_ptr<CameraWatch> watch_;
     bool leaving_ = false;   // the screen is being torn down
     double toastUntil_ = 0;  // app time at which the toast goes
     // New camera frames per second of playing time (0 until measured).

@@ -10,6 +10,7 @@
 #include "platform/ui/icons.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
 #include "platform/ui/ui_draw.h"
 #include "platform/ui/widget.h"
 #include "screens/ScreenControls.h"
@@ -116,6 +117,28 @@ void ArrangeStatus(UB_WebCam& screen, bool portrait) {
     // find the widest line a hair too wide for itself.
     screen.Txt_Toast->offsetMin = {pad - 2, pad};
     screen.Txt_Toast->offsetMax = {-pad + 2, -pad};
+
+    // Watch mode's count and clip toggle: the picture's top-right corner,
+    // clear of the bars (the upper one across the top in portrait, the lower
+    // one down the right side in landscape).
+    if (!screen.Panel_Watch)
+        return;
+    ui::Panel& watch = *screen.Panel_Watch;
+    watch.anchorMin = watch.anchorMax =
+        portrait ? platform::Vec2{1, 0.9f} : platform::Vec2{0.9f, 1};
+    const float watchWidth = 9 * font;
+    watch.offsetMin = {-margin - watchWidth, -margin - 2 * pillHeight};
+    watch.offsetMax = {-margin, -margin};
+    watch.cornerRadius = pillHeight / 4;
+    screen.Txt_WatchCount->anchorMin = {0, 0.5f};
+    screen.Txt_WatchCount->anchorMax = {1, 1};
+    screen.Txt_WatchCount->offsetMin = {0.4f * font, 0};
+    screen.Txt_WatchCount->fontSize = font;
+    screen.TG_WatchClip->anchorMin = {0, 0};
+    screen.TG_WatchClip->anchorMax = {1, 0.5f};
+    screen.TG_WatchClip->offsetMin = {0.4f * font, 0.2f * font};
+    screen.TG_WatchClip->offsetMax = {-0.4f * font, -0.2f * font};
+    screen.TG_WatchClip->fontSize = font;
 }
 
 }  // namespace
@@ -156,6 +179,7 @@ void RegisterScene(platform::Engine& engine) {
             &IconButton(top, "Btn_ScaneFace", "scan_on", [s] { s->OnBtnScaneFace(); });
         screen.Btn_NoScaneFace =
             &IconButton(top, "Btn_NoScaneFace", "scan_off", [s] { s->OnBtnScaneFace(); });
+        screen.Btn_Watch = &IconButton(top, "Btn_Watch", "watch", [s] { s->OnBtnWatch(); });
         IconButton(top, "Btn_ChangeCamera", "camera_switch",
                    [s] { s->OnChangeCameraButtonClick(); });
         IconButton(top, "Btn_Share", "share", [&share] { share.onButtonShare(); });
@@ -194,6 +218,14 @@ void RegisterScene(platform::Engine& engine) {
         screen.Txt_Toast->alignment = ui::TextAlign::MiddleCenter;
         screen.Txt_Toast->wordWrap = true;
         toast.SetActive(false);
+        auto& watch = status.Add<ui::Panel>("Panel_Watch", ui::Color{0, 0, 0, 0.6f});
+        screen.Panel_Watch = &watch;
+        screen.Txt_WatchCount = &watch.Add<ui::Text>("Txt_WatchCount");
+        screen.Txt_WatchCount->alignment = ui::TextAlign::MiddleLeft;
+        auto& clip = watch.Add<ui::Toggle>("TG_WatchClip");
+        clip.onValueChanged = [s](bool on) { s->OnWatchClip(on); };
+        screen.TG_WatchClip = &clip;
+        watch.SetActive(false);
 
         // The notice line just below the top bar, over the picture.
         auto& notice = canvas.Add<ui::Text>(kNotice);
