@@ -8,11 +8,6 @@ namespace {
 constexpr int kFree = -2;   // not yet matched to anything
 constexpr int kTaken = -1;  // overlapped a followed object, not chosen: dropped
 
-int NextTrackedObjectId() {
-    static int counter = 0;
-    return counter++;
-}
-
 int RoundToPixel(float value) {
     return static_cast<int>(std::lround(value));
 }
@@ -120,7 +115,7 @@ void RectangleTracker::UpdateTrackedObjects(const std::vector<cv::Rect>* detecti
         } else if (owner == kFree) {
             TrackedObject object;
             object.lastPositions.push_back(found[j]);
-            object.id = NextTrackedObjectId();
+            object.id = nextId_++;
             trackedObjects_.push_back(std::move(object));
         }
     }

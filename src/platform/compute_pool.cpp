@@ -1,5 +1,6 @@
 #include "platform/compute_pool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -57,15 +58,18 @@ class Pool {
         }
         wake_.notify_one();
     }
-    // Runs one queued job on the calling thread; false when none was queued.
-    bool RunOne() {
+    // Runs one queued job of `group` on the calling thread; false when none
+    // was queued.
+    bool RunOne(const TaskGroup* group) {
         Job job;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (jobs_.empty())
+            auto it = std::find_if(jobs_.begin(), jobs_.end(),
+                                   [group](const Job& queued) { return queued.group == group; });
+            if (it == jobs_.end())
                 return false;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            job = std::move(*it);
+            jobs_.erase(it);
         }
         Execute(job);
         return true;
@@ -161,10 +165,10 @@ void TaskGroup::Finished(std::exception_ptr error) {
 void TaskGroup::Wait() {
     Pool& pool = GetPool();
     while (pending_.load() > 0) {
-        if (pool.RunOne())
+        if (pool.RunOne(this))
             continue;
-        // Every queued task is taken: wait for ours to end, looking again now
-        // and then for tasks that running ones queued.
+        // Every queued task of this group is taken: wait for ours to end,
+        // looking again now and then for tasks that running ones queued.
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait_for(lock, std::chrono::milliseconds(1), [&] { return pending_.load() == 0; });
     }
