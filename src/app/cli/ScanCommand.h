@@ -24,8 +24,9 @@ struct ScanRequest {
     bool quiet = false;
     bool recursive = false;                // folders: their subfolders' files too
     std::optional<std::string> filesFrom;  // a list of inputs, "-" for standard input
-    bool nulSeparated = false;  // the list's names end with NUL, not a newline  // errors only: no
-                                // "INPUT -> OUTPUT" lines, no progress
+    bool nulSeparated = false;  // the list's names end with NUL, not a newline
+    int jobs = 0;               // inputs scanned at once; 0: the compute pool's threads
+    int segments = 1;           // the most parts a video is cut into and scanned side by side
 };
 
 // Runs a parsed request: 0 when every input was scanned, 1 when an input

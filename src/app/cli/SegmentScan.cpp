@@ -1,0 +1,122 @@
+#include "app/cli/SegmentScan.h"
+
+#include <mutex>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "app/cli/OrderedRecords.h"
+#include "app/cli/OutputCommit.h"
+#include "detection/CaptureProvenance.h"
+#include "detection/UB_FaceDetector.h"
+#include "platform/log.h"
+
+namespace cli {
+namespace {
+
+// init() sets process-wide values (the threshold in use, the overlay colour)
+// from the settings: one detector is set up at a time.
+std::mutex& DetectorSetupMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
+SegmentScan::SegmentScan(const ScanRun& run, const InputInfo& input, size_t piece,
+                         VideoSegment range)
+    : run_(run), input_(input), piece_(piece), range_(range) {}
+
+bool SegmentScan::Fail(const std::string& message) {
+    if (error_.empty())
+        error_ = message;
+    return false;
+}
+
+bool SegmentScan::Run(FrameSource& source, cv::Mat first, platform::WholeFile* out,
+                      const std::function<void()>& frameDone) {
+    const cv::Size size = input_.size;
+    const bool picture = input_.kind == MediaKind::Picture;
+    UB_FaceDetector detector;
+    detector.extendForehead = UB_Options::extendForehead;
+    detector.displayFaceRects = UB_Options::displayFaceRects;
+    detector.stillPicture = picture;
+    {
+        std::lock_guard<std::mutex> lock(DetectorSetupMutex());
+        detector.init(static_cast<float>(size.width), static_cast<float>(size.height),
+                      size.height, size.width);
+    }
+
+    cv::VideoWriter writer;
+    if (out && !picture) {
+        // OpenCV's own Motion-JPEG writer: no other backend is tried behind our back.
+        writer.open(out->TemporaryPath().string(), cv::CAP_OPENCV_MJPEG,
+                    cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), input_.fps, size, true);
+        if (!writer.isOpened())
+            return Fail("cannot write " + out->Target().string() +
+                        ": the video writer did not open");
+    }
+
+    cv::Mat frame = std::move(first);
+    if (frame.empty() && !source.Read(frame))
+        return Fail(input_.path + ": frame " + std::to_string(range_.first) +
+                    " could not be read");
+    const long end = range_.count > 0 ? range_.count : input_.limit;
+    cv::Mat rgba, bgr;
+    bool resizedWarned = false;
+    bool ok = true;
+    do {
+        const long index = range_.first + frames_;
+        if (frame.size() != size) {
+            // The writer and the tracker need one size per stream.
+            if (!resizedWarned) {
+                platform::LogWarning(
+                    input_.path + ": frame size changed mid-stream; later frames are scaled to " +
+                    std::to_string(size.width) + " x " + std::to_string(size.height));
+                resizedWarned = true;
+            }
+            cv::resize(frame, frame, size);
+        }
+        cv::cvtColor(frame, rgba, frame.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
+        try {
+            detector.Detect(rgba);
+        } catch (const std::exception& e) {
+            platform::LogWarning(input_.path + ": frame " + std::to_string(index) +
+                                 " could not be scanned: " + e.what());
+        }
+        if (run_.records) {
+            run_.records->Put(input_.index, piece_,
+                              FrameRecord(input_.displayName, index, size.width, size.height,
+                                          DetectorName(UB_Options::detectorType),
+                                          detector.trackedRects, detector.facePoints));
+            if (!run_.records->ok())
+                ok = Fail(run_.records->error());
+        }
+        if (out) {
+            cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+            if (picture) {
+                ok = WritePicture(*out, input_.path, bgr, detector.trackedRects, error_) && ok;
+            } else {
+                // The writer reports nothing: the file must still be able to grow.
+                writer.write(bgr);
+                NoteNewFaces(seen_, detector.trackedRects);
+                if (!out->CanGrow())
+                    ok = Fail("cannot write " + out->Target().string() + ": " + out->error());
+            }
+        }
+        ++frames_;
+        frameDone();
+        if (end > 0 && frames_ >= end)
+            break;
+        if (run_.interrupted)
+            break;
+    } while (ok && source.Read(frame));
+    writer.release();
+    ids_ = detector.rectangleTracker.idsGiven();
+    if (run_.interrupted && !source.isCamera())
+        return Fail(input_.path + ": interrupted; no output was written");
+    return ok;
+}
+
+}  // namespace cli
