@@ -50,7 +50,13 @@ bool InputScan::Fail(const std::string& message) {
 }
 
 bool InputScan::Run() {
-    return Finish(Open() && Scan() && Commit());
+    bool ok = false;
+    try {
+        ok = Open() && Scan() && Commit();
+    } catch (const std::exception& e) {
+        ok = Fail(info_.path + ": " + e.what());
+    }
+    return Finish(ok);
 }
 
 bool InputScan::NotScanned(const std::string& why) {
@@ -58,11 +64,11 @@ bool InputScan::NotScanned(const std::string& why) {
 }
 
 bool InputScan::Finish(bool ok) {
-    const size_t pieces = std::max<size_t>(segments_.size(), 1);
+    // Every segment but the last has ended its records in Scan().
     if (run_.records) {
         if (!ok)
-            run_.records->Put(info_.index, pieces - 1, ErrorRecord(info_.displayName, error_));
-        run_.records->End(info_.index, pieces - 1);
+            run_.records->Put(info_.index, pieces_ - 1, ErrorRecord(info_.displayName, error_));
+        run_.records->End(info_.index, pieces_ - 1);
     }
     return ok;
 }
@@ -102,8 +108,6 @@ bool InputScan::Open() {
         } else {
             expected_ = info_.limit > 0 ? std::min(list.frames, info_.limit) : list.frames;
             segments_ = PlanSegments(list.keyframes, expected_, run_.segments);
-            if (segments_.size() > 1 && run_.records)
-                run_.records->SetPieces(info_.index, segments_.size());
         }
     }
     const bool video = info_.kind == MediaKind::Video;
@@ -147,27 +151,16 @@ bool InputScan::Scan() {
     // Each segment on a source and a file of its own; the first one's source
     // is open already. A segment's records end with it, so the next one's
     // follow at once.
+    pieces_ = segments_.size();
+    if (run_.records)
+        run_.records->SetPieces(info_.index, pieces_);
     std::vector<std::string> errors(segments_.size());
     auto scanSegment = [&](size_t i) {
         std::string& error = errors[i];
-        FrameSource own;
-        FrameSource* source = &source_;
-        if (i > 0) {
-            source = &own;
-            if (own.Open(info_.path, error) && !own.SeekTo(segments_[i].first))
-                error = info_.path + ": cannot go to frame " + std::to_string(segments_[i].first);
-        }
-        platform::WholeFile* part = target_ ? parts_[i].get() : nullptr;
-        if (error.empty() &&
-            !scans_[i]->Run(*source, i == 0 ? first_ : cv::Mat(), part, frameDone))
-            error = scans_[i]->error().empty() ? info_.path + ": a segment failed"
-                                               : scans_[i]->error();
-        if (error.empty() && part) {
-            // Each segment's file is read back here, side by side with the others.
-            const std::string check =
-                platform::WrittenVideoCheck(scans_[i]->frames())(part->TemporaryPath());
-            if (!check.empty())
-                error = "cannot write " + target_->path.string() + ": " + check;
+        try {
+            ScanSegment(i, error);
+        } catch (const std::exception& e) {
+            error = info_.path + ": " + e.what();
         }
         if (run_.records && i + 1 < segments_.size())
             run_.records->End(info_.index, i, scans_[i]->ids());
@@ -185,6 +178,30 @@ bool InputScan::Scan() {
             return Fail(errors[i]);
     }
     return true;
+}
+
+// Scans segment `i` of a cut video into its own file; `error` says why it failed.
+void InputScan::ScanSegment(size_t i, std::string& error) {
+    auto frameDone = [this] { ReportProgress(++framesDone_); };
+    FrameSource own;
+    FrameSource* source = &source_;
+    if (i > 0) {
+        source = &own;
+        if (own.Open(info_.path, error) && !own.SeekTo(segments_[i].first))
+            error = info_.path + ": cannot go to frame " + std::to_string(segments_[i].first);
+    }
+    platform::WholeFile* part = target_ ? parts_[i].get() : nullptr;
+    if (error.empty() &&
+        !scans_[i]->Run(*source, i == 0 ? first_ : cv::Mat(), part, frameDone))
+        error = scans_[i]->error().empty() ? info_.path + ": a segment failed"
+                                           : scans_[i]->error();
+    if (error.empty() && part) {
+        // Each segment's file is read back here, side by side with the others.
+        const std::string check =
+            platform::WrittenVideoCheck(scans_[i]->frames())(part->TemporaryPath());
+        if (!check.empty())
+            error = "cannot write " + target_->path.string() + ": " + check;
+    }
 }
 
 bool InputScan::Commit() {

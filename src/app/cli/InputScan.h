@@ -76,6 +76,7 @@ class InputScan {
     // Ends the input's records (with its error record unless `ok`); returns `ok`.
     bool Finish(bool ok);
     bool BeginParts();
+    void ScanSegment(size_t i, std::string& error);
     void ReportProgress(long frames);
 
     const ScanRun& run_;
@@ -88,6 +89,7 @@ class InputScan {
     std::vector<VideoSegment> segments_;  // one spanning the input unless it is cut
     std::vector<std::unique_ptr<platform::WholeFile>> parts_;  // a cut video's segment files
     std::vector<std::unique_ptr<SegmentScan>> scans_;
+    size_t pieces_ = 1;  // the parts its records come in
     long expected_ = 0;  // frames the input should give (0: unknown)
     long scanned_ = 0;
     std::string error_;  // the first failure
