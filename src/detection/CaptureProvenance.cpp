@@ -24,15 +24,15 @@ const char* FaceColourName(int index) {
     return index >= 0 && index < 7 ? kColourNames[index] : "green";
 }
 
-tlx::FileBrowser::TLX_Provenance CaptureProvenance(const std::string& camera, bool marksDrawn,
+tlx::FileBrowser::TLX_Provenance CaptureProvenance(const DetectorSettings& settings,
+                                                   const std::string& camera, bool marksDrawn,
                                                    const std::vector<TrackedRect>& faces) {
     auto p = tlx::FileBrowser::ProvenanceNow();
     p.camera = camera;
-    p.detector = DetectorName(UB_Options::detectorType);
-    double value = 0, min = 0, max = 0;
-    if (UB_Options::getThresholdRange(UB_Options::detectorType, value, min, max))
-        p.sensitivity = value;
-    p.colour = FaceColourName(UB_Options::FaceTracerColor);
+    p.detector = DetectorName(settings.type);
+    if (p.detector != "none")
+        p.sensitivity = settings.threshold;
+    p.colour = FaceColourName(settings.colourIndex);
     p.marksDrawn = marksDrawn;
     NoteNewFaces(p, faces);
     return p;

@@ -1,10 +1,11 @@
 #pragma once
-// CaptureProvenance fills a saved file's provenance from the detector
-// settings in force (UB_Options) and the faces being tracked, for the camera
-// screen's photos and recordings and for the scanner's outputs alike.
+// CaptureProvenance fills a saved file's provenance from the run's detector
+// settings and the faces being tracked, for the camera screen's photos and
+// recordings and for the scanner's outputs alike.
 #include <string>
 #include <vector>
 
+#include "detection/DetectorSettings.h"
 #include "detection/TrackedRect.h"
 #include "settings/UB_Options.h"
 #include "tlx/FileBrowser/TLX_FileProvenance.h"
@@ -19,7 +20,8 @@ const char* FaceColourName(int index);
 void NoteNewFaces(tlx::FileBrowser::TLX_Provenance& provenance,
                   const std::vector<TrackedRect>& faces);
 
-// A provenance made now by `camera` (a device or a file), with the current
-// detector, its sensitivity and colour, and `faces`.
-tlx::FileBrowser::TLX_Provenance CaptureProvenance(const std::string& camera, bool marksDrawn,
+// A provenance made now by `camera` (a device or a file), with the detector,
+// sensitivity and colour of `settings`, and `faces`.
+tlx::FileBrowser::TLX_Provenance CaptureProvenance(const DetectorSettings& settings,
+                                                   const std::string& camera, bool marksDrawn,
                                                    const std::vector<TrackedRect>& faces);

@@ -61,7 +61,8 @@ std::vector<std::pair<int, int>> UB_FaceDetector::LandmarkSegments(size_t count,
 }
 
 void UB_FaceDetector::DrawFaceLandmark(cv::Mat& imgMat, const std::vector<cv::Point2f>& points,
-                                       const cv::Scalar& color, int thickness) {
+                                       const cv::Scalar& color, int thickness, bool onlyContour,
+                                       const cv::Scalar* foreheadColor) {
     const size_t count = points.size();
     if (count != 73 && count != 68 && count != 5) {
         for (const cv::Point2f& p : points) cv::circle(imgMat, p, 2, color, cv::FILLED);
@@ -73,10 +74,10 @@ void UB_FaceDetector::DrawFaceLandmark(cv::Mat& imgMat, const std::vector<cv::Po
     static const auto five = LandmarkSegments(5, false);
     const auto& segments = count == 5    ? five
                            : count == 68 ? plain68
-                                         : (UB_Options::isDrawOnlyCountor ? contour : full);
+                                         : (onlyContour ? contour : full);
+    const cv::Scalar& forehead = foreheadColor != nullptr ? *foreheadColor : color;
     for (const auto& [a, b] : segments) {
-        // The forehead arc is always drawn in the detector's own colour.
-        const cv::Scalar& segmentColor = a >= 68 ? curColor : color;
+        const cv::Scalar& segmentColor = a >= 68 ? forehead : color;
         cv::line(imgMat, cv::Point(points[a]), cv::Point(points[b]), segmentColor, thickness);
     }
 }

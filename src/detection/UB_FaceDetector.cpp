@@ -1,7 +1,9 @@
 #include "detection/UB_FaceDetector.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -88,30 +90,27 @@ void UB_FaceDetector::InitCat() {
     }
 }
 
-void UB_FaceDetector::init(float /*width*/, float /*height*/, int rows, int cols) {
+void UB_FaceDetector::init(int rows, int cols, const DetectorSettings& settings) {
     Destroy();
     initErrors_.clear();
     haarcascade_frontalface_alt_xml_filepath.clear();
     sp_face_68_dat_filepath.clear();
     object_detector_filepath.clear();
 
-    initType_ = UB_Options::detectorType;
-    switch (initType_) {
+    settings_ = settings;
+    switch (settings_.type) {
         case DetectorType::Base_haara:
             InitHaar();
-            UB_Options::adjust_threshold = UB_Options::adjust_threshold_Base_haara;
             break;
         case DetectorType::Base_Dlib:
             InitDlib();
-            UB_Options::adjust_threshold = UB_Options::adjust_threshold_Base_Dlib;
             break;
         case DetectorType::Cat:
             InitCat();
-            UB_Options::adjust_threshold = UB_Options::adjust_threshold_Cat;
             break;
         default:
             initErrors_.push_back(
-                "detector type " + std::to_string(static_cast<int>(initType_)) +
+                "detector type " + std::to_string(static_cast<int>(settings_.type)) +
                 " is not one of 0 (Haar), 1 (dlib), 2 (cat); no faces are searched until "
                 "another detector is chosen");
             platform::LogError(initErrors_.back());
@@ -122,13 +121,16 @@ void UB_FaceDetector::init(float /*width*/, float /*height*/, int rows, int cols
     cols_ = cols;
     grayMat = cv::Mat(rows, cols, CV_8UC1);
     rectangleTracker = RectangleTracker(TrackerParameters());
-    curColor = UB_Options::getFaceColor();
+}
+
+void UB_FaceDetector::init(float /*width*/, float /*height*/, int rows, int cols) {
+    init(rows, cols, DetectorSettingsFromOptions(false));
 }
 
 bool UB_FaceDetector::hasFaceFinder() const {
     if (!faceLandmarkDetector)
         return false;
-    if (initType_ == DetectorType::Base_haara)
+    if (settings_.type == DetectorType::Base_haara)
         return cascade != nullptr;
     return faceLandmarkDetector->finderKind() != FaceLandmarkDetector::FinderKind::None;
 }
@@ -157,15 +159,66 @@ bool UB_FaceDetector::SearchesSmallFaces(bool still) {
 
 namespace {
 
+// What a preload reads: the model files of one detector type.
+struct PreloadRequest {
+    DetectorType type;
+    std::string predictor;
+    std::string finder;
+};
+
 // The preload's worker and what it keeps alive: the predictor cache holds
-// models only while someone uses them.
+// models only while someone uses them. The worker takes the latest request
+// only, so asking again while it loads never waits for the load.
 struct Preloader {
     std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<PreloadRequest> wanted;
+    bool busy = false;
+    bool stop = false;
     std::thread worker;
     std::unique_ptr<FaceLandmarkDetector> kept;
+
     ~Preloader() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
         if (worker.joinable())
             worker.join();
+    }
+
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            changed.wait(lock, [this] { return stop || wanted.has_value(); });
+            if (stop)
+                return;
+            const PreloadRequest request = *wanted;
+            wanted.reset();
+            busy = true;
+            lock.unlock();
+            std::unique_ptr<FaceLandmarkDetector> detector = Load(request);
+            lock.lock();
+            // The models kept before go only now, so that a shared predictor
+            // of both types is not read twice.
+            std::swap(kept, detector);
+            busy = false;
+            lock.unlock();
+            detector.reset();
+            changed.notify_all();
+            lock.lock();
+        }
+    }
+
+    static std::unique_ptr<FaceLandmarkDetector> Load(const PreloadRequest& request) {
+        std::string error;
+        if (request.type == DetectorType::Base_Dlib)
+            return FaceLandmarkDetector::CreateWithFrontalFaceDetector(request.predictor, error);
+        if (request.type == DetectorType::Cat)
+            return FaceLandmarkDetector::CreateWithObjectDetector(request.finder, request.predictor,
+                                                                  error);
+        return FaceLandmarkDetector::CreatePredictorOnly(request.predictor, error);
     }
 };
 
@@ -177,10 +230,6 @@ Preloader& ThePreloader() {
 }  // namespace
 
 void UB_FaceDetector::PreloadModels(DetectorType type) {
-    Preloader& preloader = ThePreloader();
-    std::lock_guard<std::mutex> lock(preloader.mutex);
-    if (preloader.worker.joinable())
-        preloader.worker.join();
     // The names are looked up here: the lookups read settings of the main thread.
     const std::string predictor = platform::FindModelFile(
         type == DetectorType::Cat ? kCatPredictorFile : platform::HumanPredictorFile()).path;
@@ -188,32 +237,28 @@ void UB_FaceDetector::PreloadModels(DetectorType type) {
         type == DetectorType::Cat ? platform::FindModelFile(kCatDetectorFile).path : "";
     if (predictor.empty() || (type == DetectorType::Cat && finder.empty()))
         return;
-    preloader.worker = std::thread([&preloader, type, predictor, finder] {
-        std::string error;
-        std::unique_ptr<FaceLandmarkDetector> detector;
-        if (type == DetectorType::Base_Dlib)
-            detector = FaceLandmarkDetector::CreateWithFrontalFaceDetector(predictor, error);
-        else if (type == DetectorType::Cat)
-            detector = FaceLandmarkDetector::CreateWithObjectDetector(finder, predictor, error);
-        else
-            detector = FaceLandmarkDetector::CreatePredictorOnly(predictor, error);
-        preloader.kept = std::move(detector);
-    });
+    Preloader& preloader = ThePreloader();
+    {
+        std::lock_guard<std::mutex> lock(preloader.mutex);
+        preloader.wanted = PreloadRequest{type, predictor, finder};
+        if (!preloader.worker.joinable())
+            preloader.worker = std::thread([&preloader] { preloader.Work(); });
+    }
+    preloader.changed.notify_all();
 }
 
 void UB_FaceDetector::WaitForPreload() {
     Preloader& preloader = ThePreloader();
-    std::lock_guard<std::mutex> lock(preloader.mutex);
-    if (preloader.worker.joinable())
-        preloader.worker.join();
+    std::unique_lock<std::mutex> lock(preloader.mutex);
+    preloader.changed.wait(lock, [&] { return !preloader.wanted && !preloader.busy; });
 }
 
-int UB_FaceDetector::HaarMinFaceSize(int cols) {
-    return static_cast<int>(std::min(cols * 0.15, UB_Options::minFaceDetectSize));
+int UB_FaceDetector::HaarMinFaceSize(int cols, double cap) {
+    return static_cast<int>(std::min(cols * 0.15, cap));
 }
 
 void UB_FaceDetector::GiveDlibPicture(const cv::Mat& frame) {
-    switch (initType_) {
+    switch (settings_.type) {
         case DetectorType::Base_Dlib:
             // dlib's human detector finds more faces on colour (its features
             // take the strongest gradient of the three channels): the frame
@@ -259,18 +304,18 @@ cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
                  rgbaMat.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_RGB2GRAY);
     GiveDlibPicture(rgbaMat);
 
-    if (initType_ == DetectorType::Base_haara) {
+    if (settings_.type == DetectorType::Base_haara) {
         cv::equalizeHist(grayMat, equalized_);
-        int minSize = HaarMinFaceSize(rgbaMat.cols);
+        const int minSize = HaarMinFaceSize(rgbaMat.cols, settings_.haarMinFaceCap);
         cascade->detectMultiScale(equalized_, detectedRects, static_cast<double>(1.1f), 2, 2,
                                   cv::Size(minSize, minSize), cv::Size());
         for (cv::Rect& r : detectedRects) {
             r.y += static_cast<int>(r.height * 0.1);
         }
     } else {
-        const bool small = std::max(rgbaMat.rows, rgbaMat.cols) <= kSmallFaceMaxSide &&
-                           SearchesSmallFaces(stillPicture);
-        faceLandmarkDetector->Detect(UB_Options::adjust_threshold, detectedRects, small);
+        const bool small =
+            settings_.smallFaces && std::max(rgbaMat.rows, rgbaMat.cols) <= kSmallFaceMaxSide;
+        faceLandmarkDetector->Detect(settings_.threshold, detectedRects, small);
     }
 
     rectangleTracker.UpdateTrackedObjects(detectedRects);
@@ -283,19 +328,19 @@ cv::Mat UB_FaceDetector::Detect(cv::Mat rgbaMat) {
             cv::Rect2f(static_cast<float>(r.x), static_cast<float>(r.y),
                        static_cast<float>(r.width), static_cast<float>(r.height)),
             facePoints[i]);
-        if (extendForehead) {
+        if (settings_.extendForehead) {
             AddForeheadPoints(facePoints[i]);
         }
     }
 
-    if (displayFaceRects) {
+    if (settings_.drawRects) {
         for (const cv::Rect& r : detectedRects)
             cv::rectangle(rgbaMat, r, cv::Scalar(255, 0, 0, 255), 2);
         for (const TrackedRect& r : trackedRects)
             cv::rectangle(rgbaMat, r, cv::Scalar(255, 255, 0, 255), 2);
     }
     for (const auto& points : facePoints) {
-        DrawFaceLandmark(rgbaMat, points, curColor, 2);
+        DrawFaceLandmark(rgbaMat, points, settings_.colour, 2, settings_.contourOnly);
     }
     return rgbaMat;
 }

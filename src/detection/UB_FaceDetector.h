@@ -1,11 +1,15 @@
 #pragma once
 // UB_FaceDetector finds the faces in one picture and marks them in place.
-// A scanning screen owns one, sets it up with init() for its frame size, and
-// hands it every frame of one stream in order: the chosen detector (Haar
+// A scanning screen or the scanner gets one from MakeFaceDetector (FaceScan.h)
+// for its frame size and run settings, and hands it every frame of one stream
+// in order (ScanFrame): the chosen detector (Haar
 // cascade, dlib's frontal face detector, or a cat-face object detector) finds
 // the faces, a RectangleTracker steadies them from frame to frame, a 68-point
 // shape predictor places the landmarks, five forehead points close the outline
 // over the top, and the marks are drawn into the frame in the overlay colour.
+// Everything it uses while scanning is its own or read-only (its settings are
+// a copy, the models are shared), so several detectors may scan at once on
+// different threads.
 //
 // When a model file is missing or damaged, init() logs one error naming the
 // file and every place looked in, the detector has no face finder, and
@@ -17,6 +21,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include "detection/DetectorSettings.h"
 #include "detection/FaceLandmarkDetector.h"
 #include "detection/RectangleTracker.h"
 #include "settings/UB_Options.h"
@@ -30,15 +35,8 @@ class UB_FaceDetector {
     std::string object_detector_filepath;
     std::unique_ptr<FaceLandmarkDetector> faceLandmarkDetector;
     RectangleTracker rectangleTracker;
-    bool extendForehead = true;
-    bool displayFaceRects = false;
-    // Set by callers that scan still pictures (the photo viewer, the scanner's
-    // pictures): dlib's and the cat finder search such a picture once more
-    // enlarged 2x when its longer side is at most kSmallFaceMaxSide, to find
-    // small faces. Live frames keep the one search, for speed.
-    bool stillPicture = false;
+    // The longest side of a picture that the small-faces search enlarges.
     static constexpr int kSmallFaceMaxSide = 2000;
-    static inline cv::Scalar curColor = cv::Scalar(0, 255, 0, 255);
 
     // The last scan's results, kept for callers that report them (the command
     // line's JSON output): the tracked rectangles as GetObjects returns them
@@ -50,10 +48,15 @@ class UB_FaceDetector {
     UB_FaceDetector();
     ~UB_FaceDetector();
 
-    // Prepares for frames of rows x cols pixels with UB_Options.detectorType:
-    // loads its models, sets UB_Options.adjust_threshold, makes grayMat, a new
-    // tracker and curColor. width and height are accepted and not used.
+    // Prepares for frames of rows x cols pixels with `settings` (kept as a
+    // copy): loads the models of settings.type, makes grayMat and a new tracker.
+    void init(int rows, int cols, const DetectorSettings& settings);
+    // The same with the options' settings for live frames
+    // (DetectorSettingsFromOptions(false)), read now on the calling thread.
+    // width and height are accepted and not used.
     void init(float width, float height, int rows, int cols);
+    // The settings given to init().
+    const DetectorSettings& settings() const { return settings_; }
 
     // Scans one 8-bit RGBA (or RGB) frame of the size given to init, draws the
     // faces into it and returns the same Mat. Throws std::invalid_argument for
@@ -73,30 +76,34 @@ class UB_FaceDetector {
     // Appends the five forehead points to a 68-point list. Throws
     // std::invalid_argument("Invalid face landmark points") for any other length.
     void AddForeheadPoints(std::vector<cv::Point2f>& points);
-    // Draws a point list as line segments: the full face, or the outline only
-    // when UB_Options.isDrawOnlyCountor is set (73 points). Other lengths get
-    // the standard landmark drawing.
+    // Draws a point list as line segments in `color`: the full face, or the
+    // outline only with `onlyContour` (73 points), the forehead arc in
+    // `foreheadColor` when given. Other lengths get the standard landmark drawing.
     static void DrawFaceLandmark(cv::Mat& imgMat, const std::vector<cv::Point2f>& points,
-                                 const cv::Scalar& color, int thickness);
+                                 const cv::Scalar& color, int thickness, bool onlyContour = false,
+                                 const cv::Scalar* foreheadColor = nullptr);
 
     // Starts reading the models of `type` (its face finder's and the 68-point
     // predictor) on a worker thread and keeps them, so that the screen that
     // scans next sets its detector up without waiting for the files; returns at
-    // once. A later call replaces what an earlier one kept. Failures are left
-    // for init() to report.
+    // once, also while a load is under way. A later call replaces a request
+    // not started yet, and what an earlier one kept once its own models are
+    // read. Failures are left for init() to report.
     static void PreloadModels(DetectorType type);
-    // Waits for a preload under way (tests, and the end of the process).
+    // Waits until no preload is asked for or under way (tests, and the end of the process).
     static void WaitForPreload();
 
     // Whether the enlarged search runs: `--small-faces on|off` for the run,
-    // else the setting "small_faces" ("on" / "off"), else for still pictures only.
+    // else the setting "small_faces" ("on" / "off"), else for still pictures
+    // only. Reads the settings store: for set-up (DetectorSettingsFromOptions).
     static bool SearchesSmallFaces(bool stillPicture);
-    // "on", "off", or "" to go back to the setting.
+    // "on", "off", or "" to go back to the setting. Set at start-up, before
+    // any detector is set up.
     static void SetSmallFacesOption(const std::string& value);
 
     // The smallest face the Haar search looks for in a frame `cols` wide:
-    // 0.15 x cols, capped at UB_Options.minFaceDetectSize.
-    static int HaarMinFaceSize(int cols);
+    // 0.15 x cols, at most `cap`.
+    static int HaarMinFaceSize(int cols, double cap);
 
     // The segments DrawFaceLandmark draws for a list of `count` points, as
     // index pairs in drawing order (empty when it draws dots instead).
@@ -112,7 +119,7 @@ class UB_FaceDetector {
     // type.
     void GiveDlibPicture(const cv::Mat& frame);
 
-    DetectorType initType_ = DetectorType::Base_haara;
+    DetectorSettings settings_;
     int rows_ = 0;
     int cols_ = 0;
     std::vector<std::string> initErrors_;

@@ -149,7 +149,11 @@ std::string UB_Options::formatCameraSize(int32_t width, int32_t height) {
 }
 
 cv::Scalar UB_Options::getFaceColor() {
-    switch (FaceTracerColor) {
+    return faceColorOf(FaceTracerColor);
+}
+
+cv::Scalar UB_Options::faceColorOf(int32_t index) {
+    switch (index) {
         case 0:
             return cv::Scalar(255, 0, 0, 255);
         case 1:

@@ -99,6 +99,8 @@ class UB_Options {
     static std::string formatCameraSize(int32_t width, int32_t height);
     // The overlay colour as R, G, B, A; green for an index outside 0 to 6.
     static cv::Scalar getFaceColor();
+    // The colour of index 0 to 6 as getFaceColor gives it; green otherwise.
+    static cv::Scalar faceColorOf(int32_t index);
 
     static bool isCameraAccess();
     static void AskCameraAccess();

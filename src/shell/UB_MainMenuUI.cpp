@@ -234,6 +234,8 @@ void UB_MainMenuUI::onBtnOptionOKCancel(bool isOk) {
 
 void UB_MainMenuUI::onDDDecodeTypeChg() {
     setDetectorSensitivity();
+    // The choice is in the record at once: the next scanning screen uses it.
+    UB_FaceDetector::PreloadModels(UB_Options::detectorType);
 }
 
 const std::vector<std::string>& UB_MainMenuUI::BaseResolutionNames() {

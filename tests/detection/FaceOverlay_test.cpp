@@ -99,16 +99,15 @@ TEST_F(FaceOverlayTest, ContourOnlyLeavesTheInnerFeaturesOut) {
     UB_FaceDetector::DrawFaceLandmark(full, points, blue, 2);
     EXPECT_GT(LitPixels(full, kFirstEye), 0);
 
-    UB_Options::isDrawOnlyCountor = true;
     cv::Mat contour = cv::Mat::zeros(200, 200, CV_8UC4);
-    UB_FaceDetector::DrawFaceLandmark(contour, points, blue, 2);
+    UB_FaceDetector::DrawFaceLandmark(contour, points, blue, 2, true);
     EXPECT_EQ(LitPixels(contour, kFirstEye), 0);
     EXPECT_GT(LitPixels(contour, cv::Rect(0, 170, 200, 20)), 0);  // jaw
     EXPECT_GT(LitPixels(contour, cv::Rect(25, 20, 140, 20)), 0);  // forehead
 
     // A 68-point face is drawn in full even with contour-only on.
     cv::Mat plain = cv::Mat::zeros(200, 200, CV_8UC4);
-    UB_FaceDetector::DrawFaceLandmark(plain, FacePoints(), blue, 2);
+    UB_FaceDetector::DrawFaceLandmark(plain, FacePoints(), blue, 2, true);
     EXPECT_GT(LitPixels(plain, kFirstEye), 0);
     EXPECT_EQ(LitPixels(plain, cv::Rect(25, 20, 140, 20)), 0);
 }
@@ -117,13 +116,12 @@ TEST_F(FaceOverlayTest, ForeheadIsDrawnInTheDetectorColour) {
     UB_FaceDetector detector;
     auto points = FacePoints();
     detector.AddForeheadPoints(points);
-    UB_FaceDetector::curColor = cv::Scalar(255, 0, 0, 255);
+    const cv::Scalar red(255, 0, 0, 255);
     cv::Mat frame = cv::Mat::zeros(200, 200, CV_8UC4);
-    UB_FaceDetector::DrawFaceLandmark(frame, points, cv::Scalar(0, 0, 255, 255), 2);
+    UB_FaceDetector::DrawFaceLandmark(frame, points, cv::Scalar(0, 0, 255, 255), 2, false, &red);
     EXPECT_EQ(frame.at<cv::Vec4b>(180, 15), cv::Vec4b(0, 0, 255, 255));  // jaw in the colour given
     EXPECT_EQ(frame.at<cv::Vec4b>(30, 140),
-              cv::Vec4b(255, 0, 0, 255));  // forehead point 69 in curColor
-    UB_FaceDetector::curColor = cv::Scalar(0, 255, 0, 255);
+              cv::Vec4b(255, 0, 0, 255));  // forehead point 69 in its own colour
 }
 
 TEST_F(FaceOverlayTest, OtherListsAreDrawnAsDots) {

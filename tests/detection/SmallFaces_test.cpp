@@ -8,7 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/prefs.h"
 #include "support/TestSupport.h"
 
@@ -89,13 +89,10 @@ class SmallFacesTest : public testing_support::AppStateTest {
     std::pair<int, int> Scan(const Group& group, bool still) {
         UB_Options::detectorType = DetectorType::Base_Dlib;
         UB_Options::adjust_threshold_Base_Dlib = 0.0;
-        UB_FaceDetector detector;
-        detector.stillPicture = still;
-        detector.init(static_cast<float>(group.rgba.cols), static_cast<float>(group.rgba.rows),
-                      group.rgba.rows, group.rgba.cols);
+        auto detector =
+            MakeFaceDetector(group.rgba.rows, group.rgba.cols, DetectorSettingsFromOptions(still));
         cv::Mat frame = group.rgba.clone();
-        detector.Detect(frame);
-        return Score(detector.trackedRects, group.faces);
+        return Score(ScanFrame(*detector, frame).faces, group.faces);
     }
 };
 

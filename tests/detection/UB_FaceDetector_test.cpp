@@ -1,5 +1,7 @@
 #include "detection/UB_FaceDetector.h"
 
+#include "detection/FaceScan.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -23,12 +25,7 @@ class FaceDetectorTest : public testing_support::AppStateTest {
     // A detector of `type` set up for `frame`'s size, as a scanning screen does it.
     std::unique_ptr<UB_FaceDetector> Make(DetectorType type, const cv::Mat& frame) {
         UB_Options::detectorType = type;
-        auto detector = std::make_unique<UB_FaceDetector>();
-        detector->extendForehead = UB_Options::extendForehead;
-        detector->displayFaceRects = UB_Options::displayFaceRects;
-        detector->init(static_cast<float>(frame.cols), static_cast<float>(frame.rows), frame.rows,
-                       frame.cols);
-        return detector;
+        return MakeFaceDetector(frame.rows, frame.cols, DetectorSettingsFromOptions(false));
     }
 };
 
@@ -37,7 +34,8 @@ class FaceDetectorTest : public testing_support::AppStateTest {
 TEST(HaarMinFaceSize, FifteenPercentOfTheWidthCappedAt128) {
     const std::pair<int, int> table[] = {{320, 48}, {640, 96}, {1280, 128}, {1920, 128}, {100, 15}};
     for (const auto& [cols, size] : table)
-        EXPECT_EQ(UB_FaceDetector::HaarMinFaceSize(cols), size) << cols;
+        EXPECT_EQ(UB_FaceDetector::HaarMinFaceSize(cols, UB_Options::minFaceDetectSize), size)
+            << cols;
 }
 
 TEST_F(FaceDetectorTest, BothHumanDetectorsMarkTheOneFaceInPlace) {
@@ -118,7 +116,7 @@ TEST_F(FaceDetectorTest, LowerDlibThresholdFindsAtLeastTheSameFaces) {
         for (const cv::Mat& source : frames) {
             cv::Mat frame = source.clone();
             auto detector = Make(DetectorType::Base_Dlib, frame);
-            EXPECT_EQ(UB_Options::adjust_threshold, threshold);
+            EXPECT_EQ(detector->settings().threshold, threshold);
             detector->Detect(frame);
             total += detector->detectedRects.size();
         }
@@ -137,7 +135,7 @@ TEST_F(FaceDetectorTest, HaarIgnoresTheSensitivity) {
         UB_Options::adjust_threshold_Base_haara = thresholds[i];
         cv::Mat frame = LoadRgba("astronaut.png");
         auto detector = Make(DetectorType::Base_haara, frame);
-        EXPECT_EQ(UB_Options::adjust_threshold, thresholds[i]);
+        EXPECT_EQ(detector->settings().threshold, thresholds[i]);
         detector->Detect(frame);
         found[i] = detector->detectedRects;
     }
@@ -147,10 +145,10 @@ TEST_F(FaceDetectorTest, HaarIgnoresTheSensitivity) {
 
 TEST_F(FaceDetectorTest, InitTakesTheColourAndRectOutlinesAreDrawn) {
     UB_Options::FaceTracerColor = 0;
+    UB_Options::displayFaceRects = true;
     cv::Mat frame = LoadRgba("astronaut.png");
     auto detector = Make(DetectorType::Base_haara, frame);
-    EXPECT_EQ(UB_FaceDetector::curColor, cv::Scalar(255, 0, 0, 255));
-    detector->displayFaceRects = true;
+    EXPECT_EQ(detector->settings().colour, cv::Scalar(255, 0, 0, 255));
     detector->Detect(frame);
     ASSERT_EQ(detector->detectedRects.size(), 1u);
     // The tracked rectangle is outlined in yellow over the raw one in red.
@@ -190,7 +188,7 @@ TEST_F(FaceDetectorTest, MissingCatModelsAreReportedAndNothingIsDrawn) {
     LogCapture log;
     auto detector = Make(DetectorType::Cat, frame);
     EXPECT_FALSE(detector->hasFaceFinder());
-    EXPECT_EQ(UB_Options::adjust_threshold, -0.35);
+    EXPECT_EQ(detector->settings().threshold, -0.35);
     ASSERT_EQ(log.Count(platform::LogLevel::Error), 2);
     EXPECT_TRUE(log.Contains("frontal_cat_face.svm not found; looked in: " +
                              (empty / "frontal_cat_face.svm").string()));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "detection/FaceScan.h"
 #include "platform/automation.h"
 #include "platform/camera/camera_devices.h"
 #include "platform/camera/capture_device.h"
@@ -183,6 +184,24 @@ TEST_F(MainMenuTest, OkTakesEveryControlIntoTheRecordAndTheSettingsFile) {
     EXPECT_EQ(stored.GetInt("isShowNextPrevButtonInImageViewer", -1), 0);
     EXPECT_EQ(stored.GetInt("isDrawOnlyCountor", -1), 1);
     EXPECT_EQ(stored.GetInt("isUseExternalFileManager", -1), 1);
+}
+
+TEST_F(MainMenuTest, ChoosingAnotherDetectorStartsLoadingItsModels) {
+    testing_support::TempDir cache;
+    SetCacheDir(cache.path());
+    FaceLandmarkDetector::ClearPredictorCache();
+    OpenMenu();
+    // The dropdown's choice is in the record at once, before OK.
+    EXPECT_EQ(Run("click Btn_Options\nselect DD_DetectorType 2\n"), "");
+    UB_FaceDetector::WaitForPreload();
+    {
+        LogCapture log;
+        auto detector = MakeFaceDetector(240, 320, DetectorSettingsFromOptions(false));
+        EXPECT_EQ(detector->settings().type, DetectorType::Cat);
+        EXPECT_TRUE(detector->hasFaceFinder());
+        EXPECT_FALSE(log.Contains("copied for fast loading")) << "the cat model was read again";
+    }
+    SetCacheDir({});
 }
 
 // The camera choices with fake devices (the build machine has no camera).

@@ -80,6 +80,8 @@ bool InputScan::Open() {
     if (!source_.Read(first_))
         return Fail(info_.path + ": no frame could be read");
     info_.kind = source_.isPicture() ? MediaKind::Picture : MediaKind::Video;
+    info_.settings =
+        info_.kind == MediaKind::Picture ? &run_.pictureSettings : &run_.videoSettings;
     info_.size = first_.size();
     info_.fps = source_.FramesPerSecond();
 
@@ -234,7 +236,7 @@ bool InputScan::Commit() {
         return Fail(error);
     if (info_.kind == MediaKind::Video) {
         // The faces of every segment, their ids shifted as in the records.
-        auto provenance = CaptureProvenance(info_.path, true, {});
+        auto provenance = CaptureProvenance(*info_.settings, info_.path, true, {});
         int shift = 0;
         for (const auto& scan : scans_) {
             for (auto face : scan->faces()) {

@@ -24,6 +24,7 @@
 #include "app/cli/ScanCommand.h"
 #include "app/cli/ScanOutput.h"
 #include "app/cli/VideoSegments.h"
+#include "detection/DetectorSettings.h"
 #include "platform/whole_file.h"
 #include "tlx/FileBrowser/TLX_FileProvenance.h"
 
@@ -40,6 +41,8 @@ struct ScanRun {
     ScanTargets& targets;
     OrderedRecords* records = nullptr;  // null without --json
     const std::atomic<bool>& interrupted;
+    DetectorSettings pictureSettings;  // the detector's settings for pictures
+    DetectorSettings videoSettings;    // and for videos and cameras
     bool writeFiles = false;
     bool progress = false;  // the progress line of a video (one job at a time)
     int segments = 1;       // --segments: the most a video is cut into
@@ -54,6 +57,7 @@ struct InputInfo {
     cv::Size size;
     double fps = 30;
     long limit = 0;  // --frames, 0 for none
+    const DetectorSettings* settings = nullptr;  // the run's, for its kind
 };
 
 class InputScan {

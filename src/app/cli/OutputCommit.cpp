@@ -10,7 +10,8 @@
 
 namespace cli {
 
-bool WritePicture(platform::WholeFile& out, const std::string& input, const cv::Mat& bgr,
+bool WritePicture(platform::WholeFile& out, const DetectorSettings& settings,
+                  const std::string& input, const cv::Mat& bgr,
                   const std::vector<TrackedRect>& faces, std::string& error) {
     std::vector<uchar> png;
     bool encoded = false;
@@ -20,7 +21,7 @@ bool WritePicture(platform::WholeFile& out, const std::string& input, const cv::
         platform::LogError(e.what());
     }
     if (encoded) {
-        auto provenance = CaptureProvenance(input, true, faces);
+        auto provenance = CaptureProvenance(settings, input, true, faces);
         provenance.pixelHash = tlx::FileBrowser::PixelHash(bgr);
         std::string why;
         if (!tlx::FileBrowser::AddProvenanceToPng(png, provenance, why))

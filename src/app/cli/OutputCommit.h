@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include "app/cli/ScanOutput.h"
+#include "detection/DetectorSettings.h"
 #include "detection/TrackedRect.h"
 #include "platform/whole_file.h"
 #include "tlx/FileBrowser/TLX_FileProvenance.h"
@@ -18,9 +19,10 @@ namespace cli {
 class ScanTargets;
 
 // Encodes the marked picture `bgr` of `input` as PNG with its provenance
-// (the `faces` found, the pixels' hash) into `out`. False with `error` set
+// (the run's `settings`, the `faces` found, the pixels' hash) into `out`. False with `error` set
 // (when it was empty) when it cannot be encoded or written.
-bool WritePicture(platform::WholeFile& out, const std::string& input, const cv::Mat& bgr,
+bool WritePicture(platform::WholeFile& out, const DetectorSettings& settings,
+                  const std::string& input, const cv::Mat& bgr,
                   const std::vector<TrackedRect>& faces, std::string& error);
 
 // Commits `out` after `check`. When the name was taken meanwhile and

@@ -15,7 +15,7 @@
 #include "app/cli/ScanJobs.h"
 #include "app/cli/ScanOutput.h"
 #include "app/cli/ScanTargets.h"
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/whole_file.h"
@@ -38,30 +38,37 @@ extern "C" void OnInterrupt(int) {
     g_interrupted = true;
 }
 
-void ApplyOverrides(const ScanRequest& request) {
-    if (request.detector)
-        UB_Options::detectorType = *request.detector;
-    if (request.threshold)
-        UB_Options::setStoredThreshold(UB_Options::detectorType, *request.threshold);
-    if (request.color)
-        UB_Options::FaceTracerColor = *request.color;
-    if (request.contour)
-        UB_Options::isDrawOnlyCountor = true;
-    if (request.rects)
-        UB_Options::displayFaceRects = true;
-}
-
 }  // namespace
+
+DetectorSettings ScanDetectorSettings(const ScanRequest& request, bool stillPicture) {
+    DetectorSettings settings = DetectorSettingsFromOptions(stillPicture);
+    if (request.detector) {
+        settings.type = *request.detector;
+        double min = 0, max = 0;
+        UB_Options::getThresholdRange(settings.type, settings.threshold, min, max);
+    }
+    if (request.threshold)
+        settings.threshold = *request.threshold;
+    if (request.color) {
+        settings.colourIndex = *request.color;
+        settings.colour = UB_Options::faceColorOf(*request.color);
+    }
+    if (request.contour)
+        settings.contourOnly = true;
+    if (request.rects)
+        settings.drawRects = true;
+    return settings;
+}
 
 int RunScan(const ScanRequest& request) {
     UB_Options::init();
-    ApplyOverrides(request);
+    const DetectorSettings pictureSettings = ScanDetectorSettings(request, true);
+    const DetectorSettings videoSettings = ScanDetectorSettings(request, false);
 
     // One detector set up first tells whether the models are there, and keeps
     // the shared predictor loaded while the inputs are scanned.
-    UB_FaceDetector probe;
-    probe.init(1, 1, 1, 1);
-    if (!probe.hasFaceFinder()) {
+    std::unique_ptr<UB_FaceDetector> probe = MakeFaceDetector(1, 1, videoSettings);
+    if (!probe->hasFaceFinder()) {
         return 1;  // init() has logged which model is missing and where it was looked for
     }
 
@@ -93,7 +100,8 @@ int RunScan(const ScanRequest& request) {
     if (request.json)
         records.emplace(count, 4u << 20, WriteLine);
     const int jobs = JobCount(request.jobs, count);
-    ScanRun run{request, targets, records ? &*records : nullptr, g_interrupted};
+    ScanRun run{request, targets, records ? &*records : nullptr, g_interrupted,
+                pictureSettings, videoSettings};
     run.writeFiles = writeFiles;
     run.progress = jobs == 1;
     run.segments = request.segments;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "detection/DetectorSettings.h"
 #include "settings/UB_Options.h"
 
 namespace cli {
@@ -28,6 +29,11 @@ struct ScanRequest {
     int jobs = 0;               // inputs scanned at once; 0: the compute pool's threads
     int segments = 1;           // the most parts a video is cut into and scanned side by side
 };
+
+// The detector's settings for the request's pictures (`stillPicture`) or
+// videos: the options' settings with the request's flags laid over them. The
+// options themselves are left as they are.
+DetectorSettings ScanDetectorSettings(const ScanRequest& request, bool stillPicture);
 
 // Runs a parsed request: 0 when every input was scanned, 1 when an input
 // could not be read or written or a model is missing.

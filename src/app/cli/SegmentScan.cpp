@@ -1,6 +1,6 @@
 #include "app/cli/SegmentScan.h"
 
-#include <mutex>
+#include <memory>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -9,21 +9,10 @@
 #include "app/cli/OrderedRecords.h"
 #include "app/cli/OutputCommit.h"
 #include "detection/CaptureProvenance.h"
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/log.h"
 
 namespace cli {
-namespace {
-
-// init() sets process-wide values (the threshold in use, the overlay colour)
-// from the settings: one detector is set up at a time.
-std::mutex& DetectorSetupMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-}  // namespace
-
 SegmentScan::SegmentScan(const ScanRun& run, const InputInfo& input, size_t piece,
                          VideoSegment range)
     : run_(run), input_(input), piece_(piece), range_(range) {}
@@ -38,15 +27,8 @@ bool SegmentScan::Run(FrameSource& source, cv::Mat first, platform::WholeFile* o
                       const std::function<void()>& frameDone) {
     const cv::Size size = input_.size;
     const bool picture = input_.kind == MediaKind::Picture;
-    UB_FaceDetector detector;
-    detector.extendForehead = UB_Options::extendForehead;
-    detector.displayFaceRects = UB_Options::displayFaceRects;
-    detector.stillPicture = picture;
-    {
-        std::lock_guard<std::mutex> lock(DetectorSetupMutex());
-        detector.init(static_cast<float>(size.width), static_cast<float>(size.height),
-                      size.height, size.width);
-    }
+    const DetectorSettings& settings = *input_.settings;
+    std::unique_ptr<UB_FaceDetector> detector = MakeFaceDetector(size.height, size.width, settings);
 
     cv::VideoWriter writer;
     if (out && !picture) {
@@ -79,8 +61,9 @@ bool SegmentScan::Run(FrameSource& source, cv::Mat first, platform::WholeFile* o
             cv::resize(frame, frame, size);
         }
         cv::cvtColor(frame, rgba, frame.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
+        FrameScan scan;
         try {
-            detector.Detect(rgba);
+            scan = ScanFrame(*detector, rgba);
         } catch (const std::exception& e) {
             platform::LogWarning(input_.path + ": frame " + std::to_string(index) +
                                  " could not be scanned: " + e.what());
@@ -88,19 +71,19 @@ bool SegmentScan::Run(FrameSource& source, cv::Mat first, platform::WholeFile* o
         if (run_.records) {
             run_.records->Put(input_.index, piece_,
                               FrameRecord(input_.displayName, index, size.width, size.height,
-                                          DetectorName(UB_Options::detectorType),
-                                          detector.trackedRects, detector.facePoints));
+                                          DetectorName(settings.type), scan.faces,
+                                          scan.points));
             if (!run_.records->ok())
                 ok = Fail(run_.records->error());
         }
         if (out) {
             cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
             if (picture) {
-                ok = WritePicture(*out, input_.path, bgr, detector.trackedRects, error_) && ok;
+                ok = WritePicture(*out, settings, input_.path, bgr, scan.faces, error_) && ok;
             } else {
                 // The writer reports nothing: the file must still be able to grow.
                 writer.write(bgr);
-                NoteNewFaces(seen_, detector.trackedRects);
+                NoteNewFaces(seen_, scan.faces);
                 if (!out->CanGrow())
                     ok = Fail("cannot write " + out->Target().string() + ": " + out->error());
             }
@@ -113,7 +96,7 @@ bool SegmentScan::Run(FrameSource& source, cv::Mat first, platform::WholeFile* o
             break;
     } while (ok && source.Read(frame));
     writer.release();
-    ids_ = detector.rectangleTracker.idsGiven();
+    ids_ = detector->rectangleTracker.idsGiven();
     if (run_.interrupted && !source.isCamera())
         return Fail(input_.path + ": interrupted; no output was written");
     return ok;

@@ -11,7 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/CaptureProvenance.h"
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -32,6 +32,11 @@
 namespace {
 
 using platform::ui::Widget;
+
+// The settings the screen's detector scans with; the options' before it is set up.
+DetectorSettings SettingsOf(const UB_FaceDetector* detector) {
+    return detector ? detector->settings() : DetectorSettingsFromOptions(false);
+}
 
 void Show(Widget* widget, bool visible) {
     if (widget)
@@ -148,10 +153,7 @@ void UB_WebCam::OnCameraSourceInitialized() {
         quad->texture = texture.get();
     }
     FitToScreen();
-    UBFaceDetector = std::make_unique<UB_FaceDetector>();
-    UBFaceDetector->init(width, height, frame.rows, frame.cols);
-    UBFaceDetector->extendForehead = UB_Options::extendForehead;
-    UBFaceDetector->displayFaceRects = UB_Options::displayFaceRects;
+    UBFaceDetector = MakeFaceDetector(frame.rows, frame.cols, DetectorSettingsFromOptions(false));
 }
 
 void UB_WebCam::FitToScreen() {
@@ -207,7 +209,7 @@ void UB_WebCam::Update() {
             WriteVideoFrame(frame);
         if (displayFacePoints && UBFaceDetector) {
             try {
-                UBFaceDetector->Detect(frame);
+                ScanFrame(*UBFaceDetector, frame);
             } catch (const std::exception& e) {
                 // This frame goes unscanned; the next one is handled afresh.
                 platform::LogWarning(std::string("camera scan: ") + e.what());
@@ -376,7 +378,8 @@ void UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat) {
     try {
         saved = cv::imencode(".png", bgraPhoto_, png);
         if (saved) {
-            auto provenance = CaptureProvenance(cameraSource->sourcePath().string(),
+            auto provenance = CaptureProvenance(SettingsOf(UBFaceDetector.get()),
+                                                cameraSource->sourcePath().string(),
                                                 isSaveFaceTrace, CurrentFaces());
             provenance.pixelHash = tlx::FileBrowser::PixelHash(bgraPhoto_);
             std::string why;
@@ -439,8 +442,9 @@ void UB_WebCam::StartRecording(const std::string& path) {
         return;
     }
     isRecordVideo = true;
-    recordingFile_.SetProvenance(
-        CaptureProvenance(cameraSource->sourcePath().string(), isSaveFaceTrace, {}));
+    recordingFile_.SetProvenance(CaptureProvenance(SettingsOf(UBFaceDetector.get()),
+                                                   cameraSource->sourcePath().string(),
+                                                   isSaveFaceTrace, {}));
     recordingRate_.Start(fps);
 }
 

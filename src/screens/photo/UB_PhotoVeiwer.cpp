@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
@@ -161,7 +161,8 @@ void UB_PhotoVeiwer::StartScan() {
         if (beforeWork)
             beforeWork(true);
         try {
-            scan.picture = detector->Detect(picture.clone());
+            scan.picture = picture.clone();
+            ScanFrame(*detector, scan.picture);
         } catch (const std::exception& e) {
             scan.error = e.what();
         }
@@ -228,12 +229,8 @@ void UB_PhotoVeiwer::Adopt(Handed result) {
         quad->texture = next.get();
     }
     texture = std::move(next);
-    // Set up here: init reads and writes the options of the main thread.
-    UBFaceDetector = std::make_shared<UB_FaceDetector>();
-    UBFaceDetector->stillPicture = true;
-    UBFaceDetector->init(static_cast<float>(frameWidth), static_cast<float>(frameHeight), h, w);
-    UBFaceDetector->extendForehead = UB_Options::extendForehead;
-    UBFaceDetector->displayFaceRects = UB_Options::displayFaceRects;
+    // Set up here: the settings are read from the options of the main thread.
+    UBFaceDetector = MakeFaceDetector(h, w, DetectorSettingsFromOptions(true));
     if (showProperties)
         ShowPropertis();
 }

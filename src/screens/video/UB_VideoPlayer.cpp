@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
@@ -146,11 +146,7 @@ void UB_VideoPlayer::Run() {
         quad->position = {0, 0};
         quad->texture = texture.get();
     }
-    UBFaceDetector = std::make_unique<UB_FaceDetector>();
-    UBFaceDetector->init(static_cast<float>(frameWidth), static_cast<float>(frameHeight), rows,
-                         cols);
-    UBFaceDetector->extendForehead = UB_Options::extendForehead;
-    UBFaceDetector->displayFaceRects = UB_Options::displayFaceRects;
+    UBFaceDetector = MakeFaceDetector(rows, cols, DetectorSettingsFromOptions(false));
     isPlaying = true;
     curPlayer->Play();
     setUIProgresBar();

@@ -5,7 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -86,11 +86,7 @@ void UB_VideoPlayerCV::Run() {
         parts::FitHalfHeight(static_cast<float>(platform::Screen::width()),
                              static_cast<float>(platform::Screen::height()),
                              static_cast<float>(frameWidth), static_cast<float>(frameHeight));
-    UBFaceDetector = std::make_unique<UB_FaceDetector>();
-    UBFaceDetector->init(static_cast<float>(frameWidth), static_cast<float>(frameHeight), rows,
-                         cols);
-    UBFaceDetector->extendForehead = UB_Options::extendForehead;
-    UBFaceDetector->displayFaceRects = UB_Options::displayFaceRects;
+    UBFaceDetector = MakeFaceDetector(rows, cols, DetectorSettingsFromOptions(false));
     isPlaying = true;
     setUIProgresBar();
 }

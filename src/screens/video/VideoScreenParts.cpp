@@ -6,7 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/texture.h"
@@ -107,7 +107,7 @@ bool ScanFrame(UB_FaceDetector* detector, cv::Mat& rgbFrame) {
     if (!detector)
         return true;
     try {
-        detector->Detect(rgbFrame);
+        ::ScanFrame(*detector, rgbFrame);
         return true;
     } catch (const std::exception& e) {
         platform::LogWarning(std::string("video scan: ") + e.what());

@@ -431,10 +431,15 @@ TEST_F(WebCamTest, TheChosenCameraOpensAtTheStoredSizeAndAFileCameraAtItsOwn) {
 
 TEST_F(WebCamTest, SwitchingTwiceReturnsToTheBackCameraWithANewTracker) {
     Open();
-    UB_FaceDetector* before = Screen().UBFaceDetector.get();
+    ASSERT_TRUE(Screen().UBFaceDetector);
+    EXPECT_EQ(Screen().UBFaceDetector->settings().colourIndex, UB_Options::FaceTracerColor);
+    // A detector set up after the switch takes the options of then: the
+    // colour tells it from the one before (an address may be reused).
+    UB_Options::FaceTracerColor = 5;
     EXPECT_EQ(Run("click Btn_ChangeCamera\nwait 5\nclick Btn_ChangeCamera\nwait 5\n"), "");
     EXPECT_FALSE(UB_WebCam::IsFrontFacing);
-    EXPECT_NE(Screen().UBFaceDetector.get(), before);
+    ASSERT_TRUE(Screen().UBFaceDetector);
+    EXPECT_EQ(Screen().UBFaceDetector->settings().colourIndex, 5);
     ASSERT_TRUE(Screen().texture);
 }
 

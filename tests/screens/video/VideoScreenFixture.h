@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "detection/UB_FaceDetector.h"
+#include "detection/FaceScan.h"
 #include "platform/app_runner.h"
 #include "platform/automation.h"
 #include "platform/engine.h"
@@ -106,13 +106,9 @@ class VideoScreenTest : public testing_support::AppStateTest {
     std::string ActiveScene() const { return platform::Engine::Get().ActiveSceneName(); }
     // `rgb` as a detector that has seen no frame before marks it.
     static cv::Mat FreshScan(const cv::Mat& rgb) {
-        UB_FaceDetector detector;
-        detector.init(static_cast<float>(rgb.cols), static_cast<float>(rgb.rows), rgb.rows,
-                      rgb.cols);
-        detector.extendForehead = UB_Options::extendForehead;
-        detector.displayFaceRects = UB_Options::displayFaceRects;
+        auto detector = MakeFaceDetector(rgb.rows, rgb.cols, DetectorSettingsFromOptions(false));
         cv::Mat marked = rgb.clone();
-        detector.Detect(marked);
+        ScanFrame(*detector, marked);
         return marked;
     }
     // The picture on screen, 8-bit R, G, B, rows top-down.
