@@ -53,12 +53,14 @@ frames() {
 }
 scan() { "$binary" --config-dir "$work/config" scan --detector dlib "$@"; }
 
-echo "scan_jobs: $cores cores, $(nproc) online to this process"
+echo "scan_jobs: $cores cores, $(nproc) online to this process, load average" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
+capped=$(( cores < 8 ? cores : 8 ))
 photos=("$work"/photos/*.png)
 all=$(seconds scan --threads "$cores" --json "${photos[@]}")
 one=$(UMBRASCAN_THREADS=1 seconds scan --jobs 1 --json "${photos[@]}")
 echo "photos: all cores ${all} s, one thread ${one} s, speed-up $(ratio "$one" "$all")" \
-  "(goal $(echo "scale=2; 0.7 * ($cores < 8 ? $cores : 8)" | bc))"
+  "(goal $(echo "0.7 * $capped" | bc))"
 each=$(seconds sh -c "printf '%s\n' \"\$@\" | xargs -n1 '$binary' --config-dir '$work/config' \
   scan --detector dlib --threads $cores --json" sh "${photos[@]}")
 echo "photos: one process ${all} s, one per file ${each} s, $(ratio "$each" "$all") x (goal 10)"
@@ -75,4 +77,5 @@ segs=$(seconds scan --threads "$cores" --segments "$cores" -o "$work/out/segment
 single=$(UMBRASCAN_THREADS=1 seconds scan -o "$work/out/single.avi" "$video")
 echo "video ($minutes min, $(frames "$video") frames): --segments $cores ${segs} s," \
   "one thread ${single} s, speed-up $(ratio "$single" "$segs") (goal $(echo "0.7 * $cores" | bc))"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "video frames out: segments $(frames "$work/out/segments.avi"), one thread $(frames "$work/out/single.avi")"
