@@ -110,6 +110,8 @@ bool InputScan::Open() {
         } else {
             expected_ = info_.limit > 0 ? std::min(list.frames, info_.limit) : list.frames;
             segments_ = PlanSegments(list.keyframes, expected_, run_.segments);
+            if (segments_.empty())
+                segments_ = {VideoSegment{0, 0}};
         }
     }
     const bool video = info_.kind == MediaKind::Video;
