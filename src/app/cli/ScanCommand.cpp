@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include <opencv2/core.hpp>
+
 #include "app/cli/InputScan.h"
 #include "app/cli/JsonRecords.h"
 #include "app/cli/OrderedRecords.h"
@@ -100,6 +102,10 @@ int RunScan(const ScanRequest& request) {
     if (request.json)
         records.emplace(count, 4u << 20, WriteLine);
     const int jobs = JobCount(request.jobs, count);
+    // Jobs side by side: OpenCV's own loops (the Haar search, conversions)
+    // run on each job's thread, so the threads computing stay the pool's.
+    if (jobs > 1 || request.segments > 1)
+        cv::setNumThreads(1);
     ScanRun run{request, targets, records ? &*records : nullptr, g_interrupted,
                 pictureSettings, videoSettings};
     run.writeFiles = writeFiles;
