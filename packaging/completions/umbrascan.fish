@@ -46,6 +46,8 @@ complete -c umbrascan -n $scan -l rects -d 'also outline the rectangles'
 complete -c umbrascan -n $scan -l json -d 'JSON Lines on standard output'
 complete -c umbrascan -n $scan -l report -r -a '(__fish_complete_directories)' -d 'write an HTML report to this folder'
 complete -c umbrascan -n $scan -l frames -x -d 'scan at most N frames'
+complete -c umbrascan -n $scan -s j -l jobs -x -d 'inputs scanned at once'
+complete -c umbrascan -n $scan -l segments -x -d 'cut each video into up to N parts scanned at once'
 complete -c umbrascan -n $scan -l demo -d 'scan the bundled demo photo'
 complete -c umbrascan -n "__fish_seen_subcommand_from scan info" -F
 

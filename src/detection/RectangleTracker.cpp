@@ -1,6 +1,5 @@
 #include "detection/RectangleTracker.h"
 
-#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -8,13 +7,6 @@ namespace {
 
 constexpr int kFree = -2;   // not yet matched to anything
 constexpr int kTaken = -1;  // overlapped a followed object, not chosen: dropped
-
-// Ids are unique in the process; trackers of detectors on other threads draw
-// from the same counter.
-int NextTrackedObjectId() {
-    static std::atomic<int> counter{0};
-    return counter.fetch_add(1, std::memory_order_relaxed);
-}
 
 int RoundToPixel(float value) {
     return static_cast<int>(std::lround(value));
@@ -123,7 +115,7 @@ void RectangleTracker::UpdateTrackedObjects(const std::vector<cv::Rect>* detecti
         } else if (owner == kFree) {
             TrackedObject object;
             object.lastPositions.push_back(found[j]);
-            object.id = NextTrackedObjectId();
+            object.id = nextId_++;
             trackedObjects_.push_back(std::move(object));
         }
     }

@@ -4,7 +4,9 @@
 // predicted position; unmatched detections start new objects, objects that go
 // unmatched for too long are marked DELETED and dropped on the next update.
 // The rectangles it hands out can be smoothed over the last sizes, so the
-// drawn faces do not jitter.
+// drawn faces do not jitter. Each tracker numbers its objects from 0 in the
+// order they appear, so a stream's ids do not depend on what other trackers
+// of the process (other inputs, other threads) did.
 #include <deque>
 #include <vector>
 
@@ -34,8 +36,11 @@ class RectangleTracker {
     // else the newest position.
     void GetObjects(std::vector<TrackedRect>& result, bool smoothing) const;
 
-    // Forgets every followed object.
+    // Forgets every followed object; the ids go on from where they were.
     void Reset();
+
+    // How many ids this tracker has given out (ids run from 0 to idsGiven() - 1).
+    int idsGiven() const { return nextId_; }
 
     const std::vector<TrackedObject>& objects() const { return trackedObjects_; }
     const TrackerParameters& parameters() const { return params_; }
@@ -53,6 +58,7 @@ class RectangleTracker {
     std::vector<float> weightsPositionsSmoothing_{1.0f};
     std::vector<float> weightsSizesSmoothing_{0.5f, 0.3f, 0.2f};
     std::vector<TrackedObject> trackedObjects_;
+    int nextId_ = 0;
     // Per-update scratch lists, kept to avoid allocating on every frame.
     std::vector<cv::Rect> predictions_;
     std::vector<int> correspondence_;

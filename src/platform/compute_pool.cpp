@@ -76,18 +76,20 @@ class Pool {
         // Every worker may be asleep while some are kept off background jobs.
         wake_.notify_all();
     }
-    // Runs one queued job of the caller's kind on the calling thread (a
-    // background thread never runs a foreground job at its low priority);
-    // false when none was queued.
-    bool RunOne(bool background) {
+    // Runs one queued job of `group` on the calling thread, from the queue of
+    // the caller's kind (a background thread never runs a foreground job at
+    // its low priority); false when none was queued.
+    bool RunOne(const TaskGroup* group, bool background) {
         Job job;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             std::deque<Job>& queue = background ? background_ : jobs_;
-            if (queue.empty())
+            auto it = std::find_if(queue.begin(), queue.end(),
+                                   [group](const Job& queued) { return queued.group == group; });
+            if (it == queue.end())
                 return false;
-            job = std::move(queue.front());
-            queue.pop_front();
+            job = std::move(*it);
+            queue.erase(it);
         }
         Execute(job);
         return true;
@@ -226,10 +228,10 @@ void TaskGroup::Wait() {
     Pool& pool = GetPool();
     // A wait takes up only work of its own kind meanwhile.
     while (pending_.load() > 0) {
-        if (pool.RunOne(t_background))
+        if (pool.RunOne(this, t_background))
             continue;
-        // Every queued task is taken: wait for ours to end, looking again now
-        // and then for tasks that running ones queued.
+        // Every queued task of this group is taken: wait for ours to end,
+        // looking again now and then for tasks that running ones queued.
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait_for(lock, std::chrono::milliseconds(1), [&] { return pending_.load() == 0; });
     }

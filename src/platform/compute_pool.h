@@ -3,9 +3,11 @@
 // heavy per-frame work (the face finder's pyramid levels and filters), sized
 // to the cores, or to `--threads N` / $UMBRASCAN_THREADS. Capture, decoding
 // and the main thread are not compute workers; a thread that waits for its
-// tasks runs queued tasks meanwhile, so a pool of N threads computes on N
-// threads at most (N - 1 workers plus the one that waits), and tasks may
-// start tasks of their own without a deadlock.
+// tasks runs its group's queued tasks meanwhile, so a pool of N threads
+// computes on N threads at most (N - 1 workers plus the one that waits), and
+// tasks may start tasks of their own without a deadlock. A waiting thread
+// never takes another group's task: a long task (a whole file's scan) never
+// runs inside a short one's wait.
 //
 // A TaskGroup collects tasks and waits for all of them; the results a caller
 // assembles after Wait() do not depend on which thread ran which task.
@@ -59,7 +61,7 @@ class TaskGroup {
     // Queues `task` (it may call Run on this group again). With a pool of one
     // thread, the task runs in Wait().
     void Run(std::function<void()> task);
-    // Runs queued tasks until every task of this group has ended. An exception
+    // Runs this group's queued tasks until every task of it has ended. An exception
     // thrown by a task is rethrown here (the first one; the others still run).
     void Wait();
 

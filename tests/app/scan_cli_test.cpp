@@ -532,6 +532,11 @@ TEST_F(ScanCli, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
         {{kPhoto, "--size", "100x100"}, "--size is a window option"},
         {{kPhoto, "-v", "-q"}, "exclude each other"},
         {{kPhoto, "-0"}, "-0 reads the list of --files-from"},
+        {{kPhoto, "--jobs", "0"}, "--jobs needs a whole number from 1 to 1024, not '0'"},
+        {{kPhoto, "-j"}, "-j needs a value"},
+        {{kPhoto, "--jobs=two"}, "--jobs needs a whole number"},
+        {{kPhoto, "--segments", "1.5"}, "--segments needs a whole number"},
+        {{kPhoto, "--segments=2000"}, "--segments needs a whole number from 1 to 1024"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -676,6 +681,10 @@ TEST_F(ScanCli, OptionsTakeTheirValuesInEveryGnuForm) {
         {"--output=" + out.string(), kPhoto},
         {"-o", out.string(), "--", dashed},
         {"--detector=haar", "--color=red", "--frames=1", kPhoto, "-o", out.string()},
+        {"--jobs", "2", "--segments", "3", kPhoto, "-o", out.string()},
+        {"--jobs=1", "--segments=1", kPhoto, "-o", out.string()},
+        {"-j2", kPhoto, "-o", out.string()},
+        {"-j", "4", kPhoto, "-o", out.string()},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.front() + " " + args.back());

@@ -83,7 +83,8 @@ const char* const kScanUsage =
     "usage: umbrascan scan INPUT... [-r] [--files-from LIST [-0]] [-o OUT]\n"
     "                      [--detector haar|dlib|cat] [--threshold X]\n"
     "                      [--color 0-6|red|green|blue|cyan|yellow|magenta|pink] [--contour]\n"
-    "                      [--rects] [--json] [--report DIR] [--frames N] [--demo] [-v|-q]\n"
+    "                      [--rects] [--json] [--report DIR] [--frames N] [-j N]\n"
+    "                      [--segments N] [--demo] [-v|-q]\n"
     "\n"
     "Scans pictures, videos and cameras (camera:N) for faces and writes marked copies:\n"
     "pictures as PNG, videos as Motion-JPEG AVI. Without -o, x.jpg gives x.umbrascan.png\n"
@@ -105,6 +106,10 @@ const char* const kScanUsage =
     "                    report): faces over time per video, the frames where a face\n"
     "                    appeared, the photos with faces; alone, no marked copies are written\n"
     "  --frames N        scan at most N frames of each video or camera\n"
+    "  -j, --jobs N      scan N inputs at once (default: one per compute thread, --threads);\n"
+    "                    the records keep the order of the inputs\n"
+    "  --segments N      cut each video into up to N parts at keyframes and scan them at\n"
+    "                    once; the tracker starts afresh in each part\n"
     "  --demo            scan the bundled demo photo\n"
     "  -v, --verbose     every log line on standard error, not only warnings and errors\n"
     "  -q, --quiet       errors only on standard error: no warnings, progress or \"->\" lines\n"
@@ -228,7 +233,7 @@ bool ApplyCommonOptions(const CLI::App& top, const CLI::App* command, const Comm
 
 // The scan's own options, as given.
 struct ScanValues {
-    std::string output, detector, threshold, color, frames, filesFrom, report;
+    std::string output, detector, threshold, color, frames, filesFrom, report, jobs, segments;
     bool help = false;
 };
 
@@ -267,6 +272,8 @@ void AddScanOptions(CLI::App& scan, ScanValues& values, ScanRequest& request) {
     scan.add_option("--files-from", values.filesFrom);
     scan.add_option("--report", values.report);
     scan.add_flag("-0,--null", request.nulSeparated)->disable_flag_override();
+    scan.add_option("-j,--jobs", values.jobs);
+    scan.add_option("--segments", values.segments);
     scan.add_option("INPUT", request.inputs);
 }
 
@@ -310,6 +317,20 @@ bool FinishScanRequest(const CLI::App& scan, const ScanValues& values, ScanReque
             return false;
         }
         request.frames = static_cast<long>(*n);
+    }
+    const std::pair<const char*, std::pair<const std::string*, int*>> counts[] = {
+        {"--jobs", {&values.jobs, &request.jobs}},
+        {"--segments", {&values.segments, &request.segments}}};
+    for (const auto& [name, value] : counts) {
+        if (!OptionGiven(scan, name))
+            continue;
+        auto n = ParseNumber(*value.first);
+        if (!n || *n < 1 || *n > 1024 || *n != std::floor(*n)) {
+            error = std::string(name) + " needs a whole number from 1 to 1024, not '" +
+                    *value.first + "'";
+            return false;
+        }
+        *value.second = static_cast<int>(*n);
     }
     if (OptionGiven(scan, "--files-from")) {
         if (values.filesFrom.empty()) {

@@ -76,8 +76,12 @@ std::string Base64(const std::string& bytes) {
 }
 
 bool WriteRecord(const nlohmann::ordered_json& record, std::string& error) {
-    const std::string line =
-        record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    return WriteLine(
+        record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+        error);
+}
+
+bool WriteLine(std::string_view line, std::string& error) {
     for (size_t written = 0; written < line.size();) {
         const ssize_t n = ::write(STDOUT_FILENO, line.data() + written, line.size() - written);
         if (n < 0 && errno == EINTR)

@@ -11,6 +11,7 @@
 // "file_bytes" in base64 (RFC 4648), so that the record stays readable and
 // the exact name can still be recovered.
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -27,5 +28,7 @@ std::string Base64(const std::string& bytes);
 // Writes `record` and a newline to the standard output in one write() (as
 // many as a short write needs). False with `error` set when it cannot be written.
 bool WriteRecord(const nlohmann::ordered_json& record, std::string& error);
+// Writes one line (a record and its newline) as WriteRecord does.
+bool WriteLine(std::string_view line, std::string& error);
 
 }  // namespace cli

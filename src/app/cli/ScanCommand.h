@@ -25,9 +25,10 @@ struct ScanRequest {
     bool quiet = false;
     bool recursive = false;                // folders: their subfolders' files too
     std::optional<std::string> filesFrom;  // a list of inputs, "-" for standard input
-    bool nulSeparated = false;  // the list's names end with NUL, not a newline  // errors only: no
-                                // "INPUT -> OUTPUT" lines, no progress
+    bool nulSeparated = false;  // the list's names end with NUL, not a newline
     std::optional<std::string> report;  // the folder of an HTML report of the scan
+    int jobs = 0;               // inputs scanned at once; 0: the compute pool's threads
+    int segments = 1;           // the most parts a video is cut into and scanned side by side
 };
 
 // The detector's settings for the request's pictures (`stillPicture`) or
