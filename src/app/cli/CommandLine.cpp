@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/cli/ScanInputs.h"
 #include "app/cli/WindowOptions.h"
 #include "detection/UB_FaceDetector.h"
 #include "platform/compute_pool.h"
@@ -83,7 +84,8 @@ const char* const kScanUsage =
     "usage: umbrascan scan INPUT... [-r] [--files-from LIST [-0]] [-o OUT]\n"
     "                      [--detector haar|dlib|cat] [--threshold X]\n"
     "                      [--color 0-6|red|green|blue|cyan|yellow|magenta|pink] [--contour]\n"
-    "                      [--rects] [--json] [--frames N] [--demo] [-v|-q]\n"
+    "                      [--rects] [--json] [--frames N] [--demo] [--shard K/N]\n"
+    "                      [--no-clobber] [--summary] [-v|-q]\n"
     "\n"
     "Scans pictures, videos and cameras (camera:N) for faces and writes marked copies:\n"
     "pictures as PNG, videos as Motion-JPEG AVI. Without -o, x.jpg gives x.umbrascan.png\n"
@@ -93,7 +95,9 @@ const char* const kScanUsage =
     "  -r, --recursive   folders: the files of their subfolders too\n"
     "  --files-from LIST also scan the names in LIST, one a line (- for standard input)\n"
     "  -0, --null        the names in LIST end with a NUL byte, not a newline\n"
-    "  -o, --output OUT  output file (one input) or folder (several); replaced once complete\n"
+    "  -o, --output OUT  output file (one input) or folder (several); replaced once complete;\n"
+    "                    a folder input's files keep their subfolders below OUT\n"
+    "  --no-clobber      never replace an existing output under -o (that input fails)\n"
     "  --detector D      haar, dlib or cat (default: the stored option)\n"
     "  --threshold X     sensitivity of the detector for this run\n"
     "  --color C         overlay colour by index or name\n"
@@ -103,6 +107,10 @@ const char* const kScanUsage =
     "written\n"
     "  --frames N        scan at most N frames of each video or camera\n"
     "  --demo            scan the bundled demo photo\n"
+    "  --shard K/N       scan only the K-th of N slices of the inputs (by a hash of\n"
+    "                    each name), so that N machines share a library\n"
+    "  --summary         after each input: frames scanned and with faces, the times\n"
+    "                    faces were seen, the most faces at once, the output\n"
     "  -v, --verbose     every log line on standard error, not only warnings and errors\n"
     "  -q, --quiet       errors only on standard error: no warnings, progress or \"->\" lines\n"
     "  --data-dir D, --config-dir D, --assets D, --models D, --language L, --threads N,\n"
@@ -225,7 +233,7 @@ bool ApplyCommonOptions(const CLI::App& top, const CLI::App* command, const Comm
 
 // The scan's own options, as given.
 struct ScanValues {
-    std::string output, detector, threshold, color, frames, filesFrom;
+    std::string output, detector, threshold, color, frames, filesFrom, shard;
     bool help = false;
 };
 
@@ -263,6 +271,9 @@ void AddScanOptions(CLI::App& scan, ScanValues& values, ScanRequest& request) {
     scan.add_flag("-r,--recursive", request.recursive)->disable_flag_override();
     scan.add_option("--files-from", values.filesFrom);
     scan.add_flag("-0,--null", request.nulSeparated)->disable_flag_override();
+    scan.add_option("--shard", values.shard);
+    scan.add_flag("--no-clobber", request.noClobber)->disable_flag_override();
+    scan.add_flag("--summary", request.summary)->disable_flag_override();
     scan.add_option("INPUT", request.inputs);
 }
 
@@ -313,6 +324,14 @@ bool FinishScanRequest(const CLI::App& scan, const ScanValues& values, ScanReque
             return false;
         }
         request.filesFrom = values.filesFrom;
+    }
+    if (OptionGiven(scan, "--shard")) {
+        request.shard = ParseShard(values.shard);
+        if (!request.shard) {
+            error =
+                "--shard needs K/N with K from 1 to N (such as 2/8), not '" + values.shard + "'";
+            return false;
+        }
     }
     if (request.nulSeparated && !request.filesFrom) {
         error = "-0 reads the list of --files-from, and none was given";

@@ -20,6 +20,8 @@
 #include "app/cli/JsonRecords.h"
 #include "app/cli/ScanInputs.h"
 #include "app/cli/ScanOutput.h"
+#include "app/cli/ScanProgress.h"
+#include "app/cli/ScanSummary.h"
 #include "detection/CaptureProvenance.h"
 #include "detection/UB_FaceDetector.h"
 #include "platform/log.h"
@@ -158,60 +160,11 @@ bool OpenInput(const std::string& input, FrameSource& source, std::string& error
     return true;
 }
 
-// The progress line of a video scan on standard error.
-class Progress {
-  public:
-    Progress(std::string name, long total, bool enabled)
-        : name_(std::move(name)),
-          total_(total),
-          enabled_(enabled),
-          tty_(::isatty(STDERR_FILENO) == 1) {}
-
-    void Update(long done) {
-        if (!enabled_ || !tty_)
-            return;
-        auto now = std::chrono::steady_clock::now();
-        if (now - lastDraw_ < std::chrono::milliseconds(100))
-            return;
-        lastDraw_ = now;
-        Draw(done, '\r');
-    }
-    void Finish(long done) {
-        if (enabled_)
-            Draw(done, tty_ ? '\r' : '\0');
-        if (enabled_)
-            std::fputc('\n', stderr);
-    }
-
-  private:
-    void Draw(long done, char lead) {
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        double fps = seconds > 0 ? done / seconds : 0.0;
-        long total = total_ > 0 ? std::max(total_, done) : 0;
-        const int width = 30;
-        int filled = total > 0 ? static_cast<int>(width * done / total) : 0;
-        std::string bar(static_cast<size_t>(filled), '#');
-        bar.resize(width, total > 0 ? '.' : '?');
-        if (lead)
-            std::fputc(lead, stderr);
-        std::fprintf(stderr, "%s [%s] %ld/%s frames, %.1f fps", name_.c_str(), bar.c_str(), done,
-                     total > 0 ? std::to_string(total).c_str() : "?", fps);
-        std::fflush(stderr);
-    }
-
-    std::string name_;
-    long total_;
-    bool enabled_;
-    bool tty_;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point lastDraw_{};
-};
-
 struct ScanContext {
     const ScanRequest& request;
     OutputPlanner& planner;
     bool writeFiles;
+    ScanProgress& progress;
     std::set<fs::path> cleanedFolders;  // output folders cleared of stale temporaries
 };
 
@@ -260,6 +213,7 @@ bool CommitScanOutput(platform::WholeFile& out, OutputTarget& target, const std:
 // Scans one input; true when it was scanned (and its output written).
 bool ScanInput(const std::string& input, const std::string& displayName, ScanContext& context,
                std::optional<OutputTarget> fixedTarget) {
+    ProgressSlot progress(context.progress);
     std::string error;
     FrameSource source;
     if (!OpenInput(input, source, error)) {
@@ -277,8 +231,16 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     platform::WholeFile out;
     if (context.writeFiles) {
         target = fixedTarget ? fixedTarget : context.planner.Plan(input, kind, error);
-        if (!target) {
+        if (!target || (context.request.noClobber && !MayWriteTarget(*target, error))) {
             platform::LogError(error);
+            return false;
+        }
+        std::error_code folderError;
+        if (!target->path.parent_path().empty())
+            fs::create_directories(target->path.parent_path(), folderError);
+        if (folderError) {
+            platform::LogError("cannot create output folder " +
+                               target->path.parent_path().string() + ": " + folderError.message());
             return false;
         }
         fs::path folder =
@@ -319,8 +281,9 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
     long estimate = source.EstimatedFrames();
     if (limit > 0 && (estimate == 0 || estimate > limit))
         estimate = limit;
-    Progress progress(displayName, estimate,
-                      kind == MediaKind::Video && context.writeFiles && !context.request.quiet);
+    std::optional<ScanSummary> summary;
+    if (context.request.summary)
+        summary.emplace(displayName, kind == MediaKind::Video, source.FramesPerSecond());
 
     cv::Mat rgba, bgr;
     tlx::FileBrowser::TLX_Provenance videoProvenance = CaptureProvenance(input, true, {});
@@ -345,12 +308,16 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
             platform::LogWarning(input + ": frame " + std::to_string(index) +
                                  " could not be scanned: " + e.what());
         }
+        if (summary)
+            summary->AddFrame(index, static_cast<int>(detector.trackedRects.size()));
         if (context.request.json) {
             std::string writeError;
-            if (!WriteRecord(FrameRecord(displayName, index, size.width, size.height,
-                                         DetectorName(UB_Options::detectorType),
-                                         detector.trackedRects, detector.facePoints),
-                             writeError)) {
+            nlohmann::ordered_json record = FrameRecord(displayName, index, size.width, size.height,
+                                                        DetectorName(UB_Options::detectorType),
+                                                        detector.trackedRects, detector.facePoints);
+            if (target)
+                PutName(record, "output", target->path.string());
+            if (!WriteRecord(record, writeError)) {
                 platform::LogError(writeError);
                 ok = false;
             }
@@ -386,15 +353,13 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
             }
         }
         ++index;
-        progress.Update(index);
+        progress.Update(index, estimate);
         if (limit > 0 && index >= limit)
             break;
         if (g_interrupted)
             break;
     } while (ok && source.Read(frame));
     std::cout.flush();
-    if (kind == MediaKind::Video)
-        progress.Finish(index);
     writer.release();
 
     if (g_interrupted && !source.isCamera()) {
@@ -411,18 +376,21 @@ bool ScanInput(const std::string& input, const std::string& displayName, ScanCon
         platform::LogWarning(input + ": the video ended after " + std::to_string(index) + " of " +
                              std::to_string(expected) + " frames (damaged or truncated file?)");
     }
-    if (!target)
-        return ok;
-    if (!ok)
-        return false;  // the temporary file goes with `out`
-    if (!CommitScanOutput(out, *target, input, kind, index, context, !fixedTarget))
-        return false;
-    if (kind == MediaKind::Video)
-        WriteVideoProvenance(target->path.string(), videoProvenance);
-    if ((!context.request.json || context.request.output) && !context.request.quiet) {
-        std::fprintf(stderr, "%s -> %s\n", displayName.c_str(), target->path.c_str());
+    // Without `ok` the temporary file goes with `out`.
+    if (target && ok) {
+        ok = CommitScanOutput(out, *target, input, kind, index, context, !fixedTarget);
+        if (ok && kind == MediaKind::Video)
+            WriteVideoProvenance(target->path.string(), videoProvenance);
+        if (ok && (!context.request.json || context.request.output) && !context.request.quiet) {
+            context.progress.Clear();
+            std::fprintf(stderr, "%s -> %s\n", displayName.c_str(), target->path.c_str());
+        }
+        if (ok && summary)
+            summary->SetOutput(target->path.string());
     }
-    return true;
+    if (summary)
+        WriteSummary(*summary, context.request.json, context.progress);
+    return ok;
 }
 
 void ApplyOverrides(const ScanRequest& request) {
@@ -457,7 +425,7 @@ int RunScan(const ScanRequest& request) {
     // Ended from outside or by a closed pipe (`| head`): no temporary file stays.
     platform::RemoveTemporariesOnSignals({SIGTERM, SIGHUP, SIGPIPE});
 
-    std::vector<std::string> inputs;
+    std::vector<ListedInput> inputs;
     std::string error;
     if (!ListScanInputs(request, inputs, error)) {
         platform::LogError(error);
@@ -473,32 +441,41 @@ int RunScan(const ScanRequest& request) {
     }
     const bool writeFiles = !request.json || request.output || request.demo;
     OutputPlanner planner(request.output ? std::optional<fs::path>(*request.output) : std::nullopt,
-                          count);
-    ScanContext context{request, planner, writeFiles, {}};
+                          count, request.noClobber);
+    const fs::path demo = platform::AssetDir() / "demo" / "astronaut.png";
+    if (request.demo)
+        inputs.insert(inputs.begin(), ListedInput{demo.string(), ""});
+    // Under an -o folder every name is planned, and checked for clashes, first.
+    std::vector<std::optional<OutputTarget>> targets(inputs.size());
+    if (writeFiles && planner.outputIsFolder() &&
+        !PlanOutputFolder(*request.output, request.noClobber, inputs, targets, error)) {
+        platform::LogError(error);
+        return 2;
+    }
+    ScanProgress progress(inputs.size(), ScanProgress::Wanted(request.quiet), STDERR_FILENO);
+    ScanContext context{request, planner, writeFiles, progress, {}};
     int failures = 0;
 
-    if (request.demo) {
-        fs::path demo = platform::AssetDir() / "demo" / "astronaut.png";
-        std::optional<OutputTarget> target;
-        if (!request.output) {
-            std::error_code ec;
-            fs::path dir = platform::DataDir() / "demo";
-            fs::create_directories(dir, ec);
-            target = OutputTarget{dir / "astronaut.umbrascan.png", true};
-        }
-        if (!ScanInput(demo.string(), demo.filename().string(), context, target))
-            ++failures;
-    }
-    for (const std::string& input : inputs) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const std::string& input = inputs[i].path;
+        const bool isDemo = request.demo && i == 0;
         // Ctrl-C ends a camera scan normally; the inputs after it are not scanned.
         if (g_interrupted) {
             platform::LogError(input + ": not scanned (interrupted)");
             ++failures;
             continue;
         }
-        if (!ScanInput(input, input, context, std::nullopt))
+        std::optional<OutputTarget> target = targets[i];
+        if (isDemo && !request.output) {
+            std::error_code ec;
+            fs::path dir = platform::DataDir() / "demo";
+            fs::create_directories(dir, ec);
+            target = OutputTarget{dir / "astronaut.umbrascan.png", true};
+        }
+        if (!ScanInput(input, isDemo ? demo.filename().string() : input, context, target))
             ++failures;
     }
+    progress.Finish();
     std::signal(SIGINT, previous);
     if (g_interrupted) {
         // Ended by Ctrl-C, so that a shell loop over many scans stops too.

@@ -10,6 +10,12 @@
 
 namespace cli {
 
+// The `index`-th (from 1) of `count` slices of the inputs (--shard K/N).
+struct ScanShard {
+    int index = 1;
+    int count = 1;
+};
+
 struct ScanRequest {
     std::vector<std::string> inputs;
     std::optional<std::string> output;
@@ -26,6 +32,9 @@ struct ScanRequest {
     std::optional<std::string> filesFrom;  // a list of inputs, "-" for standard input
     bool nulSeparated = false;  // the list's names end with NUL, not a newline  // errors only: no
                                 // "INPUT -> OUTPUT" lines, no progress
+    std::optional<ScanShard> shard;  // only this slice of the inputs
+    bool noClobber = false;          // an existing output under -o is kept, the input fails
+    bool summary = false;            // each input ends with its summary
 };
 
 // Runs a parsed request: 0 when every input was scanned, 1 when an input
