@@ -46,6 +46,9 @@ complete -c umbrascan -n $scan -l rects -d 'also outline the rectangles'
 complete -c umbrascan -n $scan -l json -d 'JSON Lines on standard output'
 complete -c umbrascan -n $scan -l frames -x -d 'scan at most N frames'
 complete -c umbrascan -n $scan -l demo -d 'scan the bundled demo photo'
+complete -c umbrascan -n $scan -l shard -x -d 'scan only the K-th of N slices'
+complete -c umbrascan -n $scan -l no-clobber -d 'never replace an existing output'
+complete -c umbrascan -n $scan -l summary -d 'a summary after each input'
 complete -c umbrascan -n "__fish_seen_subcommand_from scan info" -F
 
 # info
