@@ -229,7 +229,8 @@ TEST_F(ScanOutputs, TwoInputsForOneOutputNameAreRefusedBeforeAnythingIsScanned) 
 }
 
 TEST_F(ScanOutputs, FolderInputsKeepTheirSubfoldersBelowTheOutputFolder) {
-    for (const char* name : {"lib/a.png", "lib/sub/b.png", "other/a.png", "other/deep/er/c.png"})
+    for (const char* name :
+         {"lib/a.png", "lib/sub/b.png", "other/a.png", "other/deep/er/c.png", "one/d.png"})
         Place(kNoFace, name);
     const std::string lib = (work_ / "lib").string(), other = (work_ / "other").string() + "/";
     const struct {
@@ -237,13 +238,17 @@ TEST_F(ScanOutputs, FolderInputsKeepTheirSubfoldersBelowTheOutputFolder) {
         std::set<std::string> tree;
     } cases[] = {
         {{lib}, {"a.umbrascan.png", "sub/b.umbrascan.png"}},
+        // A folder of one file, or a shard of one, still writes into the -o folder.
+        {{(work_ / "one").string()}, {"d.umbrascan.png"}},
+        {{"--shard=1/1", kNoFace}, {"coffee.umbrascan.png"}},
         {{lib, other, kNoFace},
          {"lib/a.umbrascan.png", "lib/sub/b.umbrascan.png", "other/a.umbrascan.png",
           "other/deep/er/c.umbrascan.png", "coffee.umbrascan.png"}},
     };
+    int run = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.inputs.size());
-        const fs::path out = work_ / ("out" + std::to_string(c.inputs.size()));
+        SCOPED_TRACE(c.inputs.front());
+        const fs::path out = work_ / ("out" + std::to_string(++run));
         std::vector<std::string> args{"-r", "--detector", "haar", "-q", "-o", out.string()};
         args.insert(args.end(), c.inputs.begin(), c.inputs.end());
         CommandResult r = Scan(args);

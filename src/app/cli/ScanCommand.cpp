@@ -431,7 +431,13 @@ int RunScan(const ScanRequest& request) {
         platform::LogError(error);
         return 1;
     }
-    const size_t count = inputs.size() + (request.demo ? 1 : 0);
+    // A folder or a shard may come down to one file: -o names a folder all the same.
+    const bool severalGiven = request.shard || std::any_of(inputs.begin(), inputs.end(),
+                                                           [](const ListedInput& input) {
+                                                               return !input.root.empty();
+                                                           });
+    const size_t count = std::max<size_t>(inputs.size() + (request.demo ? 1 : 0),
+                                          severalGiven ? 2 : 1);
     std::error_code outputError;
     if (request.output && count > 1 && fs::exists(*request.output, outputError) &&
         !fs::is_directory(*request.output, outputError)) {
