@@ -50,6 +50,11 @@ void ScanProgress::Clear() {
 }
 
 std::string ScanProgress::Line(Clock::time_point now) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return LineLocked(now);
+}
+
+std::string ScanProgress::LineLocked(Clock::time_point now) const {
     const double seconds = std::chrono::duration<double>(now - start_).count();
     double share = 0;  // of all the work, from 0 to 1
     for (const Slot& slot : slots_) {
@@ -80,7 +85,7 @@ void ScanProgress::DrawLocked(Clock::time_point now) {
         return;
     lastDraw_ = now;
     drawn_ = true;
-    WriteLocked("\r" + Line(now) + "\033[K");
+    WriteLocked("\r" + LineLocked(now) + "\033[K");
 }
 
 void ScanProgress::WriteLocked(const std::string& text) {

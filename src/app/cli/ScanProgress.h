@@ -47,6 +47,7 @@ class ScanProgress {
         long frames = 0;
         bool done = false;
     };
+    std::string LineLocked(Clock::time_point now) const;
     void DrawLocked(Clock::time_point now);
     void WriteLocked(const std::string& text);
 
