@@ -682,8 +682,6 @@ TEST_F(ScanCli, OptionsTakeTheirValuesInEveryGnuForm) {
         {"--output=" + out.string(), kPhoto},
         {"-o", out.string(), "--", dashed},
         {"--detector=haar", "--color=red", "--frames=1", kPhoto, "-o", out.string()},
-        {"--shard", "1/1", "--no-clobber", "--summary", kPhoto, "-o" + out.string()},
-        {"--shard=1/1", kPhoto, "--output=" + out.string()},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.front() + " " + args.back());

@@ -199,6 +199,29 @@ TEST_F(ScanOutputs, ShardsScanDisjointSlicesThatJoinIntoTheWholeRun) {
     EXPECT_EQ(joined, wanted);
 }
 
+TEST_F(ScanOutputs, TheNewOptionsTakeTheirValuesInEveryGnuForm) {
+    // With a shard, -o names a folder even for one input: a slice of one is chance.
+    const fs::path out = work_ / "out";
+    const struct {
+        std::vector<std::string> args;
+        bool summary;
+    } cases[] = {
+        {{"--shard", "1/1", "--no-clobber", "--summary", kNoFace, "-o" + out.string()}, true},
+        {{"--shard=1/1", "--summary", kNoFace, "--output=" + out.string()}, true},
+        {{"-o", out.string(), "--shard", "1/1", "--", kNoFace}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        fs::remove_all(out);
+        std::vector<std::string> args{"--detector", "haar"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CommandResult r = Scan(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(fs::exists(out / "coffee.umbrascan.png"));
+        EXPECT_EQ(Contains(r.out, "  frames scanned: 1\n"), c.summary) << r.out;
+    }
+}
+
 TEST_F(ScanOutputs, TwoInputsForOneOutputNameAreRefusedBeforeAnythingIsScanned) {
     const fs::path a = Place(kNoFace, "d1/a.png"), b = Place(kNoFace, "d2/a.png");
     const fs::path out = work_ / "out";
