@@ -12,7 +12,7 @@ _umbrascan() {
     done
     local common="--data-dir --config-dir --assets --models --language --threads --small-faces --predictor -v --verbose -q --quiet --help --version"
     local window="--headless --size --dpi --scene --script --frame-stats --camera --video --browser"
-    local scan="-o --output -r --recursive --files-from -0 --null --detector --threshold --color --contour --rects --json --report --frames -j --jobs --segments --demo"
+    local scan="-o --output -r --recursive --files-from -0 --null --detector --threshold --color --contour --rects --json --report --frames -j --jobs --segments --demo --shard --no-clobber --summary"
     case "$prev" in
         --detector) COMPREPLY=($(compgen -W "haar dlib cat" -- "$cur")); return ;;
         --color) COMPREPLY=($(compgen -W "red green blue cyan yellow magenta pink 0 1 2 3 4 5 6" -- "$cur")); return ;;
@@ -24,7 +24,7 @@ _umbrascan() {
         --scene) COMPREPLY=($(compgen -W "UB_MainMenu UB_WebCam UB_FileBrowser UB_ImageViewer UB_VideoPlayer" -- "$cur")); return ;;
         --data-dir|--config-dir|--assets|--models|--report) COMPREPLY=($(compgen -d -- "$cur")); return ;;
         -o|--output|--files-from|--script|--camera) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-        --size|--dpi|--threshold|--frames|--threads|-j|--jobs|--segments) return ;;
+        --size|--dpi|--threshold|--frames|--threads|-j|--jobs|--segments|--shard) return ;;
     esac
     case "$command" in
         scan)

@@ -49,6 +49,9 @@ complete -c umbrascan -n $scan -l frames -x -d 'scan at most N frames'
 complete -c umbrascan -n $scan -s j -l jobs -x -d 'inputs scanned at once'
 complete -c umbrascan -n $scan -l segments -x -d 'cut each video into up to N parts scanned at once'
 complete -c umbrascan -n $scan -l demo -d 'scan the bundled demo photo'
+complete -c umbrascan -n $scan -l shard -x -d 'scan only the K-th of N slices'
+complete -c umbrascan -n $scan -l no-clobber -d 'never replace an existing output'
+complete -c umbrascan -n $scan -l summary -d 'a summary after each input'
 complete -c umbrascan -n "__fish_seen_subcommand_from scan info" -F
 
 # info

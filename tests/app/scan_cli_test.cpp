@@ -286,7 +286,7 @@ TEST_F(ScanCli, VideoBecomesAMotionJpegAviAtTheSourceRateWithJsonPerFrame) {
     EXPECT_DOUBLE_EQ(video.fps, 30.0);
     EXPECT_EQ(video.fourcc, "MJPG");
     EXPECT_EQ(Listing(work_), (std::set<std::string>{"out.avi", "out.avi.xmp"}));
-    EXPECT_TRUE(Contains(r.err, "10/10 frames")) << "progress: " << r.err;
+    EXPECT_FALSE(Contains(r.err, "fps")) << "progress reaches a terminal only: " << r.err;
 
     // With -o the JSON records still have standard output to themselves.
     std::vector<json> records = JsonLines(r.out);
@@ -537,6 +537,12 @@ TEST_F(ScanCli, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
         {{kPhoto, "--jobs=two"}, "--jobs needs a whole number"},
         {{kPhoto, "--segments", "1.5"}, "--segments needs a whole number"},
         {{kPhoto, "--segments=2000"}, "--segments needs a whole number from 1 to 1024"},
+        {{kPhoto, "--shard", "0/3"}, "--shard needs K/N with K from 1 to N"},
+        {{kPhoto, "--shard=4/3"}, "not '4/3'"},
+        {{kPhoto, "--shard", "x/y"}, "not 'x/y'"},
+        {{kPhoto, "--shard"}, "--shard needs a value"},
+        {{kPhoto, "--summary=yes"}, "--summary takes no value"},
+        {{kPhoto, "--no-clobber=1"}, "--no-clobber takes no value"},
     };
     for (const Case& c : cases) {
         std::string shown;

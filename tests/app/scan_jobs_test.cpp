@@ -33,6 +33,12 @@ std::vector<json> Records(const std::string& out) {
     for (std::string line; std::getline(lines, line);) {
         json record = json::parse(line, nullptr, false);
         EXPECT_TRUE(record.is_object()) << line;
+        // Runs compared here write marked copies of their own: the records
+        // are the same but for the copy's name, which is left out.
+        if (record.is_object() && record.contains("output")) {
+            EXPECT_TRUE(record["output"].is_string()) << line;
+            record.erase("output");
+        }
         records.push_back(std::move(record));
     }
     EXPECT_TRUE(out.empty() || out.back() == '\n');

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/cli/ScanInputs.h"
 #include "app/cli/WindowOptions.h"
 #include "detection/UB_FaceDetector.h"
 #include "platform/compute_pool.h"
@@ -84,7 +85,8 @@ const char* const kScanUsage =
     "                      [--detector haar|dlib|cat] [--threshold X]\n"
     "                      [--color 0-6|red|green|blue|cyan|yellow|magenta|pink] [--contour]\n"
     "                      [--rects] [--json] [--report DIR] [--frames N] [-j N]\n"
-    "                      [--segments N] [--demo] [-v|-q]\n"
+    "                      [--segments N] [--demo] [--shard K/N] [--no-clobber]\n"
+    "                      [--summary] [-v|-q]\n"
     "\n"
     "Scans pictures, videos and cameras (camera:N) for faces and writes marked copies:\n"
     "pictures as PNG, videos as Motion-JPEG AVI. Without -o, x.jpg gives x.umbrascan.png\n"
@@ -94,7 +96,9 @@ const char* const kScanUsage =
     "  -r, --recursive   folders: the files of their subfolders too\n"
     "  --files-from LIST also scan the names in LIST, one a line (- for standard input)\n"
     "  -0, --null        the names in LIST end with a NUL byte, not a newline\n"
-    "  -o, --output OUT  output file (one input) or folder (several); replaced once complete\n"
+    "  -o, --output OUT  output file (one input) or folder (several); replaced once complete;\n"
+    "                    a folder input's files keep their subfolders below OUT\n"
+    "  --no-clobber      never replace an existing output under -o (that input fails)\n"
     "  --detector D      haar, dlib or cat (default: the stored option)\n"
     "  --threshold X     sensitivity of the detector for this run\n"
     "  --color C         overlay colour by index or name\n"
@@ -111,6 +115,10 @@ const char* const kScanUsage =
     "  --segments N      cut each video into up to N parts at keyframes and scan them at\n"
     "                    once; the tracker starts afresh in each part\n"
     "  --demo            scan the bundled demo photo\n"
+    "  --shard K/N       scan only the K-th of N slices of the inputs (by a hash of\n"
+    "                    each name), so that N machines share a library\n"
+    "  --summary         after each input: frames scanned and with faces, the times\n"
+    "                    faces were seen, the most faces at once, the output\n"
     "  -v, --verbose     every log line on standard error, not only warnings and errors\n"
     "  -q, --quiet       errors only on standard error: no warnings, progress or \"->\" lines\n"
     "  --data-dir D, --config-dir D, --assets D, --models D, --language L, --threads N,\n"
@@ -233,7 +241,8 @@ bool ApplyCommonOptions(const CLI::App& top, const CLI::App* command, const Comm
 
 // The scan's own options, as given.
 struct ScanValues {
-    std::string output, detector, threshold, color, frames, filesFrom, report, jobs, segments;
+    std::string output, detector, threshold, color, frames, filesFrom, report, jobs, segments,
+        shard;
     bool help = false;
 };
 
@@ -274,6 +283,9 @@ void AddScanOptions(CLI::App& scan, ScanValues& values, ScanRequest& request) {
     scan.add_flag("-0,--null", request.nulSeparated)->disable_flag_override();
     scan.add_option("-j,--jobs", values.jobs);
     scan.add_option("--segments", values.segments);
+    scan.add_option("--shard", values.shard);
+    scan.add_flag("--no-clobber", request.noClobber)->disable_flag_override();
+    scan.add_flag("--summary", request.summary)->disable_flag_override();
     scan.add_option("INPUT", request.inputs);
 }
 
@@ -345,6 +357,14 @@ bool FinishScanRequest(const CLI::App& scan, const ScanValues& values, ScanReque
             return false;
         }
         request.report = values.report;
+    }
+    if (OptionGiven(scan, "--shard")) {
+        request.shard = ParseShard(values.shard);
+        if (!request.shard) {
+            error =
+                "--shard needs K/N with K from 1 to N (such as 2/8), not '" + values.shard + "'";
+            return false;
+        }
     }
     if (request.nulSeparated && !request.filesFrom) {
         error = "-0 reads the list of --files-from, and none was given";

@@ -9,6 +9,8 @@
 #include "app/cli/ScanTargets.h"
 #include "app/cli/SegmentScan.h"
 #include "app/cli/ScanReport.h"
+#include "app/cli/ScanProgress.h"
+#include "app/cli/ScanSummary.h"
 #include "detection/CaptureProvenance.h"
 #include "platform/compute_pool.h"
 #include "platform/log.h"
@@ -38,6 +40,8 @@ InputScan::InputScan(const ScanRun& run, size_t index, std::string input, std::s
     info_.path = std::move(input);
     info_.displayName = std::move(displayName);
     info_.limit = run.request.frames.value_or(0);
+    if (run.progress)
+        progress_ = std::make_unique<ProgressSlot>(*run.progress);
 }
 
 InputScan::~InputScan() = default;
@@ -65,6 +69,17 @@ bool InputScan::NotScanned(const std::string& why) {
 }
 
 bool InputScan::Finish(bool ok) {
+    if (summary_ && !scans_.empty()) {
+        // The segments' face counts, in frame order.
+        long frame = 0;
+        for (const auto& scan : scans_) {
+            for (int faces : scan->faceCounts()) summary_->AddFrame(frame++, faces);
+        }
+        if (run_.records)
+            run_.records->Put(info_.index, pieces_ - 1, summary_->Record());
+        else if (run_.progress)
+            WriteSummary(*summary_, false, *run_.progress);
+    }
     // Every segment but the last has ended its records in Scan().
     if (run_.records) {
         if (!ok)
@@ -92,8 +107,15 @@ bool InputScan::Open() {
 
     if (run_.writeFiles) {
         target_ = fixedTarget_ ? fixedTarget_ : run_.targets.Plan(info_.path, info_.kind, error);
-        if (!target_)
+        if (!target_ || (run_.request.noClobber && !MayWriteTarget(*target_, error)))
             return Fail(error);
+        std::error_code folderError;
+        if (!target_->path.parent_path().empty())
+            fs::create_directories(target_->path.parent_path(), folderError);
+        if (folderError)
+            return Fail("cannot create output folder " + target_->path.parent_path().string() +
+                        ": " + folderError.message());
+        info_.output = target_->path.string();
         run_.targets.PrepareFolder(target_->path.parent_path().empty()
                                        ? fs::path(".")
                                        : target_->path.parent_path());
@@ -119,10 +141,9 @@ bool InputScan::Open() {
                 segments_ = {VideoSegment{0, 0}};
         }
     }
-    const bool video = info_.kind == MediaKind::Video;
-    progress_ = std::make_unique<FrameProgress>(info_.displayName, expected_,
-                                                video && run_.progress && run_.writeFiles &&
-                                                    !run_.request.quiet);
+    if (run_.request.summary)
+        summary_ = std::make_unique<ScanSummary>(info_.displayName,
+                                                 info_.kind == MediaKind::Video, info_.fps);
     return segments_.size() == 1 || BeginParts();
 }
 
@@ -141,8 +162,8 @@ bool InputScan::BeginParts() {
 
 void InputScan::ReportProgress(long frames) {
     std::unique_lock<std::mutex> lock(progressMutex_, std::try_to_lock);
-    if (lock.owns_lock())
-        progress_->Update(frames);
+    if (lock.owns_lock() && progress_)
+        progress_->Update(frames, expected_);
 }
 
 bool InputScan::Scan() {
@@ -152,7 +173,6 @@ bool InputScan::Scan() {
     if (segments_.size() == 1) {
         const bool ok = scans_[0]->Run(source_, first_, target_ ? &out_ : nullptr, frameDone);
         scanned_ = scans_[0]->frames();
-        progress_->Finish(scanned_);
         return ok || Fail(scans_[0]->error().empty() ? info_.path + ": the scan failed"
                                                       : scans_[0]->error());
     }
@@ -180,7 +200,6 @@ bool InputScan::Scan() {
         scanSegment(0);
         group.Wait();
     }
-    progress_->Finish(framesDone_);
     for (size_t i = 0; i < segments_.size(); ++i) {
         scanned_ += scans_[i]->frames();
         if (!errors[i].empty())
@@ -254,8 +273,13 @@ bool InputScan::Commit() {
         }
         WriteVideoProvenance(target_->path.string(), provenance);
     }
-    if ((!run_.request.json || run_.request.output) && !run_.request.quiet)
+    if ((!run_.request.json || run_.request.output) && !run_.request.quiet) {
+        if (run_.progress)
+            run_.progress->Clear();
         std::fprintf(stderr, "%s -> %s\n", info_.displayName.c_str(), target_->path.c_str());
+    }
+    if (summary_)
+        summary_->SetOutput(target_->path.string());
     return true;
 }
 

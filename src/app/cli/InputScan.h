@@ -19,7 +19,6 @@
 
 #include <opencv2/core.hpp>
 
-#include "app/cli/FrameProgress.h"
 #include "app/cli/FrameSource.h"
 #include "app/cli/ScanCommand.h"
 #include "app/cli/ScanOutput.h"
@@ -32,6 +31,9 @@ namespace cli {
 
 class OrderedRecords;
 class ReportInput;
+class ScanProgress;
+class ProgressSlot;
+class ScanSummary;
 class ScanReport;
 class ScanTargets;
 class SegmentScan;
@@ -46,9 +48,9 @@ struct ScanRun {
     DetectorSettings pictureSettings;  // the detector's settings for pictures
     DetectorSettings videoSettings;    // and for videos and cameras
     bool writeFiles = false;
-    bool progress = false;  // the progress line of a video (one job at a time)
     int segments = 1;       // --segments: the most a video is cut into
     ScanReport* report = nullptr;  // null without --report
+    ScanProgress* progress = nullptr;  // the run's progress line
 };
 
 // What the segments of one input know of it.
@@ -62,6 +64,7 @@ struct InputInfo {
     long limit = 0;  // --frames, 0 for none
     const DetectorSettings* settings = nullptr;  // the run's, for its kind
     ReportInput* report = nullptr;  // its part of the report, fed in frame order
+    std::string output;  // the marked copy's name while one is written, else empty
 };
 
 class InputScan {
@@ -103,7 +106,8 @@ class InputScan {
     std::string error_;  // the first failure
     std::mutex progressMutex_;
     std::atomic<long> framesDone_{0};
-    std::unique_ptr<FrameProgress> progress_;
+    std::unique_ptr<ProgressSlot> progress_;
+    std::unique_ptr<ScanSummary> summary_;  // with --summary
 };
 
 }  // namespace cli

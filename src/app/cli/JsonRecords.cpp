@@ -96,10 +96,14 @@ bool WriteLine(std::string_view line, std::string& error) {
 }
 
 void PutFileName(nlohmann::ordered_json& record, const std::string& name) {
+    PutName(record, "file", name);
+}
+
+void PutName(nlohmann::ordered_json& record, const std::string& key, const std::string& name) {
     const std::string valid = ValidUtf8(name);
-    record["file"] = valid;
+    record[key] = valid;
     if (valid != name)
-        record["file_bytes"] = Base64(name);
+        record[key + "_bytes"] = Base64(name);
 }
 
 }  // namespace cli

@@ -19,6 +19,8 @@ namespace cli {
 
 // Sets record["file"] (and record["file_bytes"] when `name` is not UTF-8).
 void PutFileName(nlohmann::ordered_json& record, const std::string& name);
+// The same for any name: record[key], and record[key + "_bytes"] when needed.
+void PutName(nlohmann::ordered_json& record, const std::string& key, const std::string& name);
 
 // `text` with every byte that is not part of a valid UTF-8 sequence replaced by U+FFFD.
 std::string ValidUtf8(const std::string& text);

@@ -1,5 +1,6 @@
 #include "app/cli/ScanCommand.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "app/cli/ScanOutput.h"
 #include "app/cli/ScanTargets.h"
 #include "app/cli/ScanReport.h"
+#include "app/cli/ScanProgress.h"
 #include "detection/FaceScan.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -80,13 +82,18 @@ int RunScan(const ScanRequest& request) {
     // Ended from outside or by a closed pipe (`| head`): no temporary file stays.
     platform::RemoveTemporariesOnSignals({SIGTERM, SIGHUP, SIGPIPE});
 
-    std::vector<std::string> inputs;
+    std::vector<ListedInput> inputs;
     std::string error;
     if (!ListScanInputs(request, inputs, error)) {
         platform::LogError(error);
         return 1;
     }
-    const size_t count = inputs.size() + (request.demo ? 1 : 0);
+    // A folder or a shard may come down to one file: -o names a folder all the same.
+    const bool severalGiven =
+        request.shard || std::any_of(inputs.begin(), inputs.end(),
+                                     [](const ListedInput& input) { return !input.root.empty(); });
+    const size_t count =
+        std::max<size_t>(inputs.size() + (request.demo ? 1 : 0), severalGiven ? 2 : 1);
     std::error_code outputError;
     if (request.output && count > 1 && fs::exists(*request.output, outputError) &&
         !fs::is_directory(*request.output, outputError)) {
@@ -97,13 +104,23 @@ int RunScan(const ScanRequest& request) {
     // --json and --report alone write no marked copies.
     const bool writeFiles = (!request.json && !request.report) || request.output || request.demo;
     OutputPlanner planner(request.output ? std::optional<fs::path>(*request.output) : std::nullopt,
-                          count);
+                          count, request.noClobber);
+    const fs::path demo = platform::AssetDir() / "demo" / "astronaut.png";
+    if (request.demo)
+        inputs.insert(inputs.begin(), ListedInput{demo.string(), ""});
+    // Under an -o folder every name is planned, and checked for clashes, first.
+    std::vector<std::optional<OutputTarget>> planned(inputs.size());
+    if (writeFiles && planner.outputIsFolder() &&
+        !PlanOutputFolder(*request.output, request.noClobber, inputs, planned, error)) {
+        platform::LogError(error);
+        return 2;
+    }
     ScanTargets targets(planner);
     // Records kept for their turn: up to 4 MiB in memory, the rest in temporary files.
     std::optional<OrderedRecords> records;
     if (request.json)
-        records.emplace(count, 4u << 20, WriteLine);
-    const int jobs = JobCount(request.jobs, count);
+        records.emplace(inputs.size(), 4u << 20, WriteLine);
+    const int jobs = JobCount(request.jobs, inputs.size());
     // Jobs side by side: OpenCV's own loops (the Haar search, conversions)
     // run on each job's thread, so the threads computing stay the pool's.
     if (jobs > 1 || request.segments > 1)
@@ -111,9 +128,12 @@ int RunScan(const ScanRequest& request) {
     ScanRun run{request, targets, records ? &*records : nullptr, g_interrupted,
                 pictureSettings, videoSettings};
     run.writeFiles = writeFiles;
-    run.progress = jobs == 1;
+    ScanProgress progress(inputs.size(), ScanProgress::Wanted(request.quiet), STDERR_FILENO);
+    run.progress = &progress;
     run.segments = request.segments;
-    std::unique_ptr<ScanReport> report = StartReport(request, inputs);
+    std::vector<std::string> inputPaths;
+    for (const ListedInput& input : inputs) inputPaths.push_back(input.path);
+    std::unique_ptr<ScanReport> report = StartReport(request, inputPaths);
     if (request.report && !report)
         return 2;
     run.report = report.get();
@@ -124,26 +144,24 @@ int RunScan(const ScanRequest& request) {
     }
 
     // The demo photo first, then the inputs in their order.
-    std::optional<OutputTarget> demoTarget;
     if (request.demo && !request.output) {
         std::error_code ec;
         fs::path dir = platform::DataDir() / "demo";
         fs::create_directories(dir, ec);
-        demoTarget = OutputTarget{dir / "astronaut.umbrascan.png", true};
+        planned[0] = OutputTarget{dir / "astronaut.umbrascan.png", true};
     }
-    const fs::path demo = platform::AssetDir() / "demo" / "astronaut.png";
     std::atomic<int> failures{0};
-    RunJobs(count, jobs, [&](size_t i) {
+    RunJobs(inputs.size(), jobs, [&](size_t i) {
         const bool isDemo = request.demo && i == 0;
-        const std::string& input = isDemo ? demo.string() : inputs[i - (request.demo ? 1 : 0)];
-        InputScan scan(run, i, input, isDemo ? demo.filename().string() : input,
-                       isDemo ? demoTarget : std::nullopt);
+        const std::string& input = inputs[i].path;
+        InputScan scan(run, i, input, isDemo ? demo.filename().string() : input, planned[i]);
         // Ctrl-C ends a camera scan normally; the inputs after it are not scanned.
         const bool scanned = g_interrupted ? scan.NotScanned("not scanned (interrupted)")
                                            : scan.Run();
         if (!scanned)
             ++failures;
     });
+    progress.Finish();
     if (records && !records->ok()) {
         platform::LogError(records->error());
         ++failures;

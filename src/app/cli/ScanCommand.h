@@ -11,6 +11,12 @@
 
 namespace cli {
 
+// The `index`-th (from 1) of `count` slices of the inputs (--shard K/N).
+struct ScanShard {
+    int index = 1;
+    int count = 1;
+};
+
 struct ScanRequest {
     std::vector<std::string> inputs;
     std::optional<std::string> output;
@@ -29,6 +35,9 @@ struct ScanRequest {
     std::optional<std::string> report;  // the folder of an HTML report of the scan
     int jobs = 0;               // inputs scanned at once; 0: the compute pool's threads
     int segments = 1;           // the most parts a video is cut into and scanned side by side
+    std::optional<ScanShard> shard;  // only this slice of the inputs
+    bool noClobber = false;          // an existing output under -o is kept, the input fails
+    bool summary = false;            // each input ends with its summary
 };
 
 // The detector's settings for the request's pictures (`stillPicture`) or

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,7 @@ bool IsScannable(const fs::path& file) {
     return false;
 }
 
-bool ListFolder(const fs::path& folder, bool recursive, std::vector<std::string>& inputs,
+bool ListFolder(const std::string& folder, bool recursive, std::vector<ListedInput>& inputs,
                 std::string& error) {
     std::vector<std::string> found;
     std::error_code ec;
@@ -58,14 +59,14 @@ bool ListFolder(const fs::path& folder, bool recursive, std::vector<std::string>
             found.push_back(entry.path().string());
     }
     if (ec) {
-        error = folder.string() + ": cannot be listed: " + ec.message();
+        error = folder + ": cannot be listed: " + ec.message();
         return false;
     }
     std::sort(found.begin(), found.end());
     // A folder with nothing to scan stays an input, which the scan reports.
     if (found.empty())
-        found.push_back(folder.string());
-    inputs.insert(inputs.end(), found.begin(), found.end());
+        inputs.push_back({folder, ""});
+    for (std::string& file : found) inputs.push_back({std::move(file), folder});
     return true;
 }
 
@@ -86,7 +87,42 @@ std::vector<std::string> SplitNameList(const std::string& text, bool nul) {
     return names;
 }
 
+int ShardOf(const std::string& name, int count) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return count < 1 ? 1 : static_cast<int>(hash % static_cast<std::uint64_t>(count)) + 1;
+}
+
+std::optional<ScanShard> ParseShard(const std::string& text) {
+    const size_t slash = text.find('/');
+    const auto number = [](const std::string& digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 6 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        return std::stoi(digits);
+    };
+    if (slash == std::string::npos)
+        return std::nullopt;
+    const std::optional<int> index = number(text.substr(0, slash));
+    const std::optional<int> count = number(text.substr(slash + 1));
+    if (!index || !count || *index < 1 || *index > *count)
+        return std::nullopt;
+    return ScanShard{*index, *count};
+}
+
 bool ListScanInputs(const ScanRequest& request, std::vector<std::string>& inputs,
+                    std::string& error) {
+    std::vector<ListedInput> found;
+    if (!ListScanInputs(request, found, error))
+        return false;
+    for (ListedInput& input : found) inputs.push_back(std::move(input.path));
+    return true;
+}
+
+bool ListScanInputs(const ScanRequest& request, std::vector<ListedInput>& inputs,
                     std::string& error) {
     std::vector<std::string> given = request.inputs;
     if (request.filesFrom) {
@@ -111,8 +147,16 @@ bool ListScanInputs(const ScanRequest& request, std::vector<std::string>& inputs
             if (!ListFolder(input, request.recursive, inputs, error))
                 return false;
         } else {
-            inputs.push_back(input);
+            inputs.push_back({input, ""});
         }
+    }
+    if (request.shard) {
+        const ScanShard shard = *request.shard;
+        inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
+                                    [&](const ListedInput& input) {
+                                        return ShardOf(input.path, shard.count) != shard.index;
+                                    }),
+                     inputs.end());
     }
     return true;
 }

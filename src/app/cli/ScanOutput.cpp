@@ -2,6 +2,9 @@
 #include "app/cli/JsonRecords.h"
 
 #include <cmath>
+#include <map>
+
+#include <opencv2/imgcodecs.hpp>
 
 namespace cli {
 namespace fs = std::filesystem;
@@ -10,8 +13,8 @@ const char* OutputExtension(MediaKind kind) {
     return kind == MediaKind::Picture ? ".png" : ".avi";
 }
 
-OutputPlanner::OutputPlanner(std::optional<fs::path> output, size_t inputCount)
-    : output_(std::move(output)) {
+OutputPlanner::OutputPlanner(std::optional<fs::path> output, size_t inputCount, bool noClobber)
+    : output_(std::move(output)), noClobber_(noClobber) {
     std::error_code ec;
     outputIsFolder_ = output_ && (inputCount > 1 || fs::is_directory(*output_, ec));
 }
@@ -55,7 +58,7 @@ std::optional<OutputTarget> OutputPlanner::Plan(const std::string& input, MediaK
             error = "cannot create output folder " + output_->string() + ": " + ec.message();
             return std::nullopt;
         }
-        return OutputTarget{NextFreeName(*output_, stem, ext, true), true};
+        return OutputTarget{NextFreeName(*output_, stem, ext, true), !noClobber_};
     }
     std::string given = output_->extension().string();
     for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -76,7 +79,74 @@ std::optional<OutputTarget> OutputPlanner::Plan(const std::string& input, MediaK
         }
     }
     planned_.insert(*output_);
-    return OutputTarget{*output_, true};
+    return OutputTarget{*output_, !noClobber_};
+}
+
+fs::path OutputSubfolder(const ListedInput& input, size_t rootCount) {
+    if (input.root.empty())
+        return {};
+    fs::path below = fs::path(input.path).lexically_relative(input.root).parent_path();
+    if (rootCount > 1) {
+        // The folder's own name, also for "." or "lib/".
+        std::error_code ec;
+        fs::path root = fs::absolute(input.root, ec).lexically_normal();
+        if (!root.has_filename())
+            root = root.parent_path();
+        below = below.empty() ? root.filename() : root.filename() / below;
+    }
+    below = below.lexically_normal();
+    return below == "." ? fs::path() : below;
+}
+
+MediaKind GuessKind(const std::string& input) {
+    if (input.rfind("camera:", 0) == 0)
+        return MediaKind::Video;
+    try {
+        return cv::haveImageReader(input) ? MediaKind::Picture : MediaKind::Video;
+    } catch (const cv::Exception&) {
+        return MediaKind::Video;
+    }
+}
+
+bool PlanOutputFolder(const fs::path& folder, bool noClobber,
+                      const std::vector<ListedInput>& inputs,
+                      std::vector<std::optional<OutputTarget>>& targets, std::string& error) {
+    std::set<std::string> roots;
+    for (const ListedInput& input : inputs) {
+        if (!input.root.empty())
+            roots.insert(input.root);
+    }
+    std::map<fs::path, const ListedInput*> owners;
+    targets.assign(inputs.size(), std::nullopt);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const ListedInput& input = inputs[i];
+        std::error_code ec;
+        const bool camera = input.path.rfind("camera:", 0) == 0;
+        if (!camera && !fs::is_regular_file(input.path, ec))
+            continue;
+        const std::string stem =
+            camera ? "camera" + input.path.substr(7) : fs::path(input.path).stem().string();
+        const fs::path path = (folder / OutputSubfolder(input, roots.size()) /
+                               (stem + ".umbrascan" + OutputExtension(GuessKind(input.path))))
+                                  .lexically_normal();
+        auto [owner, added] = owners.emplace(path, &input);
+        if (!added) {
+            error = owner->second->path + " and " + input.path + " would both be written as " +
+                    path.string() + "; nothing was scanned";
+            return false;
+        }
+        targets[i] = OutputTarget{path, !noClobber};
+    }
+    return true;
+}
+
+bool MayWriteTarget(const OutputTarget& target, std::string& error) {
+    std::error_code ec;
+    if (!target.replace && fs::exists(fs::symlink_status(target.path, ec))) {
+        error = target.path.string() + " exists and --no-clobber keeps it";
+        return false;
+    }
+    return true;
 }
 
 nlohmann::ordered_json FrameRecord(const std::string& file, long frame, int width, int height,

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cli/ScanInputs.h"
 #include "detection/TrackedRect.h"
 
 namespace cli {
@@ -30,12 +31,16 @@ struct OutputTarget {
 // `inputCount` tells whether it names a file (one input) or a folder.
 class OutputPlanner {
   public:
-    OutputPlanner(std::optional<std::filesystem::path> output, size_t inputCount);
+    // With `noClobber`, an output under -o never replaces an existing file.
+    OutputPlanner(std::optional<std::filesystem::path> output, size_t inputCount,
+                  bool noClobber = false);
 
     // The target for `input` (a file path, or "camera:N" with `cameraIndex`).
     // Without -o: next to the input as NAME.umbrascan.EXT, numbered when taken.
     // Returns nullopt with `error` set when -o names a file of the wrong kind.
     std::optional<OutputTarget> Plan(const std::string& input, MediaKind kind, std::string& error);
+
+    bool outputIsFolder() const { return outputIsFolder_; }
 
   private:
     std::filesystem::path NextFreeName(const std::filesystem::path& dir, const std::string& stem,
@@ -43,8 +48,30 @@ class OutputPlanner {
 
     std::optional<std::filesystem::path> output_;
     bool outputIsFolder_ = false;
+    bool noClobber_ = false;
     std::set<std::filesystem::path> planned_;  // names given out in this run
 };
+
+// The subfolder below an -o folder that `input`'s output goes to: its path
+// relative to the folder it was found in, led by that folder's own name when
+// the run has several (`rootCount`); empty for a name given itself.
+std::filesystem::path OutputSubfolder(const ListedInput& input, size_t rootCount);
+
+// What an input will be scanned as, from its name and first bytes: a camera
+// or a file no picture reader takes is a video.
+MediaKind GuessKind(const std::string& input);
+
+// The targets in the -o folder `folder` of every input that is a file or a
+// camera (nullopt for the others, which fail when scanned), planned before
+// anything is scanned: FOLDER/SUBFOLDER/NAME.umbrascan.EXT, replacing what is
+// there unless `noClobber`. False with `error` naming both inputs when two of
+// them would be written to one name. Makes no folder.
+bool PlanOutputFolder(const std::filesystem::path& folder, bool noClobber,
+                      const std::vector<ListedInput>& inputs,
+                      std::vector<std::optional<OutputTarget>>& targets, std::string& error);
+
+// False with `error` set when `target` may not replace what is there already.
+bool MayWriteTarget(const OutputTarget& target, std::string& error);
 
 // One JSON Lines record for one scanned frame.
 nlohmann::ordered_json FrameRecord(const std::string& file, long frame, int width, int height,

@@ -9,6 +9,7 @@
 #include "app/cli/OrderedRecords.h"
 #include "app/cli/OutputCommit.h"
 #include "app/cli/ScanReport.h"
+#include "app/cli/JsonRecords.h"
 #include "detection/CaptureProvenance.h"
 #include "detection/FaceScan.h"
 #include "platform/log.h"
@@ -73,11 +74,14 @@ bool SegmentScan::Run(FrameSource& source, cv::Mat first, platform::WholeFile* o
         // each video in one piece.
         if (input_.report)
             input_.report->AddFrame(index, scan.faces, rgba);
+        faceCounts_.push_back(static_cast<int>(scan.faces.size()));
         if (run_.records) {
-            run_.records->Put(input_.index, piece_,
-                              FrameRecord(input_.displayName, index, size.width, size.height,
-                                          DetectorName(settings.type), scan.faces,
-                                          scan.points));
+            nlohmann::ordered_json record =
+                FrameRecord(input_.displayName, index, size.width, size.height,
+                            DetectorName(settings.type), scan.faces, scan.points);
+            if (!input_.output.empty())
+                PutName(record, "output", input_.output);
+            run_.records->Put(input_.index, piece_, record);
             if (!run_.records->ok())
                 ok = Fail(run_.records->error());
         }

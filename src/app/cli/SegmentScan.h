@@ -35,6 +35,8 @@ class SegmentScan {
     // The faces its video showed, each once as first seen, for the provenance.
     const std::vector<tlx::FileBrowser::TLX_ProvenanceFace>& faces() const { return seen_.faces; }
     const std::string& error() const { return error_; }
+    // The number of faces drawn in each of its frames, in order.
+    const std::vector<int>& faceCounts() const { return faceCounts_; }
 
   private:
     bool Fail(const std::string& message);
@@ -47,6 +49,7 @@ class SegmentScan {
     int ids_ = 0;
     tlx::FileBrowser::TLX_Provenance seen_;  // its faces only
     std::string error_;
+    std::vector<int> faceCounts_;
 };
 
 }  // namespace cli
