@@ -66,6 +66,7 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Tip_Rate", &T::Tip_Rate},
         {"Info_SavePhoto", &T::Info_SavePhoto},
         {"Error_SaveVideo", &T::Error_SaveVideo},
+        {"Info_Scanning", &T::Info_Scanning},
     };
     return fields;
 }
@@ -177,4 +178,5 @@ UB_LocaleDft::UB_LocaleDft() {
     Tip_Rate = "Rate the app";
     Info_SavePhoto = "Photo saved: {0}";
     Error_SaveVideo = "The recording was stopped and not saved: {0}";
+    Info_Scanning = "Scanning…";
 }

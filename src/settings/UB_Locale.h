@@ -84,6 +84,8 @@ class UB_Locale {
     // The camera screen's box for a recording that could not be written
     // whole; {0} is the reason.
     std::string Error_SaveVideo;
+    // The photo viewer's label while a picture is being read or scanned.
+    std::string Info_Scanning;
 
     static const tlx::LocaleFieldList<UB_Locale>& Fields();
 };
