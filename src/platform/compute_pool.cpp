@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
 #include <sched.h>
+#endif
 
 namespace platform {
 
@@ -32,14 +34,7 @@ int CoresOrEnvironment() {
         if (end && *end == '\0' && n >= 1 && n <= 1024)
             return static_cast<int>(n);
     }
-    // The cores this process may run on (taskset, cgroups' cpusets), not all
-    // the machine's: more workers than that only take turns.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-        return CPU_COUNT(&allowed);
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
+    return UsableCores();
 }
 
 struct Job {
@@ -174,6 +169,19 @@ Pool& GetPool() {
 }
 
 }  // namespace
+
+int UsableCores() {
+#ifdef __linux__
+    // The cores this thread may run on (taskset, a cgroup's cpuset): fewer
+    // than the machine has when the process is pinned.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) >= 1)
+        return CPU_COUNT(&allowed);
+#endif
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
 
 int ComputeThreads() {
     const int requested = RequestedThreads();

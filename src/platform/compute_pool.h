@@ -1,7 +1,7 @@
 #pragma once
 // The process's one pool of compute workers: threads that run the pieces of
 // heavy per-frame work (the face finder's pyramid levels and filters), sized
-// to the cores, or to `--threads N` / $UMBRASCAN_THREADS. Capture, decoding
+// to the cores the process may run on, or to `--threads N` / $UMBRASCAN_THREADS. Capture, decoding
 // and the main thread are not compute workers; a thread that waits for its
 // tasks runs its group's queued tasks meanwhile, so a pool of N threads
 // computes on N threads at most (N - 1 workers plus the one that waits), and
@@ -26,10 +26,13 @@
 
 namespace platform {
 
+// The cores the calling thread may run on (its CPU affinity), else the
+// machine's cores when the system does not say: at least 1.
+int UsableCores();
 // Threads that compute at once, the waiting caller included: at least 1.
 int ComputeThreads();
 // Sets the size before the pool is first used (later calls resize it);
-// 0 goes back to $UMBRASCAN_THREADS, else the number of cores.
+// 0 goes back to $UMBRASCAN_THREADS, else UsableCores().
 void SetComputeThreads(int threads);
 
 // While one lives on a thread, the tasks that thread queues are background

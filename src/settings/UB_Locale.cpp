@@ -74,6 +74,7 @@ const tlx::LocaleFieldList<UB_Locale>& UB_Locale::Fields() {
         {"Label_WatchClip", &T::Label_WatchClip},
         {"Info_WatchCount", &T::Info_WatchCount},
         {"Error_WatchLog", &T::Error_WatchLog},
+        {"Info_Scanning", &T::Info_Scanning},
     };
     return fields;
 }
@@ -197,4 +198,5 @@ UB_LocaleDft::UB_LocaleDft() {
     Label_WatchClip = "Clips";
     Info_WatchCount = "Sightings: {0}";
     Error_WatchLog = "The sighting could not be written to the watch log: {0}";
+    Info_Scanning = "Scanning…";
 }

@@ -96,6 +96,8 @@ class UB_Locale {
     std::string Label_WatchClip;
     std::string Info_WatchCount;
     std::string Error_WatchLog;
+    // The photo viewer's label while a picture is being read or scanned.
+    std::string Info_Scanning;
 
     static const tlx::LocaleFieldList<UB_Locale>& Fields();
 };

@@ -57,7 +57,7 @@ const char* const kTopUsage =
     "  --assets DIR      asset folder (default: installed or source-tree assets)\n"
     "  --models DIR      read model files from DIR only\n"
     "  --threads N       compute threads for face finding (default: $UMBRASCAN_THREADS,\n"
-    "                    else one per core)\n"
+    "                    else one per core the process may run on)\n"
     "  --small-faces on|off  search dlib's and the cat finder's pictures once more\n"
     "                    enlarged 2x for faces down to 40 px (default: still pictures\n"
     "                    up to 2000 px only; the setting \"small_faces\" overrides)\n"

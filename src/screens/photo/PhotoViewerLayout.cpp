@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -52,7 +53,12 @@ void GridPanel::Layout(const ui::ScreenRect& parentRect) {
     for (const auto& child : children()) child->Layout(rect_);
 }
 
-namespace {}  // namespace
+ScanningLabel::ScanningLabel(std::string name, const UB_PhotoVeiwer& viewer)
+    : Text(std::move(name)), viewer_(viewer) {}
+
+std::string ScanningLabel::valueText() const {
+    return viewer_.pending() ? "busy" : "done";
+}
 
 void RegisterScene(platform::Engine& engine) {
     engine.RegisterScene(kScene, [](platform::Scene& scene) {
@@ -94,6 +100,21 @@ void RegisterScene(platform::Engine& engine) {
             &IconButton(bottom, "Btn_GetPrev", "prev", [v] { v->OnBtnPrevImage(); });
         viewer.Btn_GetNext =
             &IconButton(bottom, "Btn_GetNext", "next", [v] { v->OnBtnNextImage(); });
+
+        // Over the menu, and kept when the menu is hidden.
+        auto& status = scene.AddCanvas("Canvas_Status");
+        auto& pill = status.Add<ui::Panel>("Panel_Scanning", ui::Color{0.1f, 0.1f, 0.12f, 0.8f});
+        pill.anchorMin = {0.3f, 0.82f};
+        pill.anchorMax = {0.7f, 0.88f};
+        pill.cornerRadius = 8;
+        viewer.Panel_Scanning = &pill;
+        auto& label = pill.Add<ScanningLabel>("Label_Scanning", viewer);
+        label.alignment = ui::TextAlign::MiddleCenter;
+        label.fontSize = 24;
+        label.minFontSize = 12;
+        label.colour = {1, 1, 1, 1};
+        viewer.Label_Scanning = &label;
+        pill.SetActive(false);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
+#include "platform/ui/text.h"
 #include "platform/ui/widget.h"
 #include "platform/worker_thread.h"
 #include "screens/photo/PhotoViewerLayout.h"
@@ -32,14 +33,14 @@ void Show(platform::ui::Widget* widget, bool visible) {
         widget->SetActive(visible);
 }
 
-// The open-error text: the table's, or the built-in English one when a
-// loaded table lacks it, so that a failed opening is always reported.
-const std::string& OpenErrorText() {
+// A text of the table, or the built-in English one when a loaded table lacks
+// it, so that a failed opening is always reported and the status never blank.
+const std::string& TableText(std::string UB_Locale::*field) {
     static const UB_LocaleDft builtIn;
     const auto& table = UB_Options::curLocale;
     if (!table)
-        return builtIn.Error_OpenVideo;
-    return tlx::TextOrBuiltIn(table->Error_OpenVideo, builtIn.Error_OpenVideo);
+        return builtIn.*field;
+    return tlx::TextOrBuiltIn((*table).*field, builtIn.*field);
 }
 
 }  // namespace
@@ -85,9 +86,32 @@ void UB_PhotoVeiwer::Start() {
         ShowOpenError(handedFile);
     }
     setUIScaneFace();
+    if (Label_Scanning)
+        Label_Scanning->text = TableText(&UB_Locale::Info_Scanning);
+}
+
+bool UB_PhotoVeiwer::pending() const {
+    return busy() || (isNeadUpdateTexture && curVeiwer && curVeiwer->isOpen());
 }
 
 void UB_PhotoVeiwer::Update() {
+    Advance();
+    ShowStatus();
+}
+
+void UB_PhotoVeiwer::ShowStatus() {
+    if (!pending()) {
+        pendingSince_ = -1;
+        Show(Panel_Scanning, false);
+        return;
+    }
+    const double now = platform::Time::time();
+    if (pendingSince_ < 0)
+        pendingSince_ = now;
+    Show(Panel_Scanning, now - pendingSince_ >= kScanningShownAfter);
+}
+
+void UB_PhotoVeiwer::Advance() {
     if (ErrHelper && (ErrHelper->Status == tlx::MsgBox::TLX_MsgStatus::ReplyOK ||
                       ErrHelper->Status == tlx::MsgBox::TLX_MsgStatus::ReplyCancel))
         ErrHelper->clear();
@@ -237,7 +261,7 @@ void UB_PhotoVeiwer::Adopt(Handed result) {
 
 void UB_PhotoVeiwer::ShowOpenError(const std::string& fileName) {
     if (ErrHelper)
-        ErrHelper->Error(TLX_MsgButtonType::OK, OpenErrorText(), {fileName});
+        ErrHelper->Error(TLX_MsgButtonType::OK, TableText(&UB_Locale::Error_OpenVideo), {fileName});
 }
 
 void UB_PhotoVeiwer::calkScaleButton() {

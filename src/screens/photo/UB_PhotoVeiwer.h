@@ -10,7 +10,8 @@
 //
 // The file is read and scanned on a worker thread, so that the window keeps
 // drawing: the picture is shown as soon as it is read and again with its
-// marks when the scan is done. Every opening has a generation number; what
+// marks when the scan is done; a picture that takes longer than a moment
+// shows "Label_Scanning" meanwhile. Every opening has a generation number; what
 // the worker hands back for an older opening (the user paged on) is dropped.
 // The detector is set up on the main thread and, while a scan runs, belongs
 // to the worker; UBFaceDetector holds it only once the scan is back.
@@ -41,6 +42,7 @@ namespace platform::ui {
 class Canvas;
 class Panel;
 class Button;
+class Text;
 }  // namespace platform::ui
 
 namespace tlx::MsgBox {
@@ -65,6 +67,11 @@ class UB_PhotoVeiwer : public platform::Component {
     PhotoViewerLayout::GridPanel* Panel_MenuBot = nullptr;
     platform::ui::Button* Btn_GetNext = nullptr;
     platform::ui::Button* Btn_GetPrev = nullptr;
+    // Shown while pending() has held for longer than kScanningShownAfter.
+    platform::ui::Panel* Panel_Scanning = nullptr;
+    platform::ui::Text* Label_Scanning = nullptr;
+    // Seconds a picture may take before the user is told it is being worked on.
+    static constexpr double kScanningShownAfter = 0.3;
     // Whether a newly opened picture is scanned for faces.
     bool displayFacePoints = true;
     // The open picture's size in pixels; 0 until one has been opened.
@@ -101,6 +108,9 @@ class UB_PhotoVeiwer : public platform::Component {
 
     // True while an opening waits or the worker reads or scans for it.
     bool busy() const { return !isOpen || reading_ || scanning_; }
+    // True from the moment a picture is asked for until it is shown, with its
+    // marks when scanning is on (or until its reading or scan has failed).
+    bool pending() const;
     // True once the current opening's scan has been handed back.
     bool scanned() const { return isOpen && scanned_; }
 
@@ -154,6 +164,8 @@ class UB_PhotoVeiwer : public platform::Component {
     bool scanned_ = false;
     // The texture already holds the working picture (filled on the worker).
     bool pictureInTexture_ = false;
+    // When pending() last began to hold; negative while it does not.
+    double pendingSince_ = -1;
     // The properties were asked for while the file was being read.
     bool propertiesPending_ = false;
     // The worker's results, taken by the main thread each frame.
@@ -161,6 +173,10 @@ class UB_PhotoVeiwer : public platform::Component {
     std::vector<Handed> handed_;
 
     void ShowOpenError(const std::string& fileName);
+    // One frame's work of Update, before the status is shown.
+    void Advance();
+    // Shows or hides the scanning label for this frame's state.
+    void ShowStatus();
     void Page(bool next);
     // Takes the worker's results; drops those of older openings.
     void TakeHanded();

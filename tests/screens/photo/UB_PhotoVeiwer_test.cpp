@@ -30,6 +30,7 @@
 namespace fs = std::filesystem;
 using namespace platform;
 using photo_test::PhotoViewerTest;
+using photo_test::WorkerGate;
 using tlx::FileBrowser::TLX_FileBrowseOption;
 using tlx::MsgBox::TLX_MsgStatus;
 
@@ -46,39 +47,6 @@ cv::Mat PlainRgb(const std::string& picture) {
     cv::cvtColor(mat, mat, cv::COLOR_BGR2RGB);
     return mat;
 }
-
-// Holds the viewer's worker before each of its jobs (readings and scans, in
-// order, counted from 1) until the test lets that job go.
-class WorkerGate {
-  public:
-    static std::shared_ptr<WorkerGate> Install() {
-        auto gate = std::make_shared<WorkerGate>();
-        UB_PhotoVeiwer::beforeWork = [gate](bool) { gate->Enter(); };
-        return gate;
-    }
-    ~WorkerGate() = default;
-    void Allow(int jobs) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        allowed_ = jobs;
-        changed_.notify_all();
-    }
-    int Entered() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return entered_;
-    }
-
-  private:
-    void Enter() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        const int job = ++entered_;
-        // A limit, so that a failed test never keeps the worker.
-        changed_.wait_for(lock, std::chrono::seconds(30), [&] { return allowed_ >= job; });
-    }
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int entered_ = 0;
-    int allowed_ = 0;
-};
 
 }  // namespace
 

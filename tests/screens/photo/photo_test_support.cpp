@@ -105,6 +105,30 @@ FrameInput BackKey(bool down) {
     return [=](InputState& s) { s.keys[static_cast<int>(Key::Escape)] = down; };
 }
 
+std::shared_ptr<WorkerGate> WorkerGate::Install() {
+    auto gate = std::make_shared<WorkerGate>();
+    UB_PhotoVeiwer::beforeWork = [gate](bool) { gate->Enter(); };
+    return gate;
+}
+
+void WorkerGate::Allow(int jobs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    allowed_ = jobs;
+    changed_.notify_all();
+}
+
+int WorkerGate::Entered() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entered_;
+}
+
+void WorkerGate::Enter() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const int job = ++entered_;
+    // A limit, so that a failed test never keeps the worker.
+    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return allowed_ >= job; });
+}
+
 void PhotoViewerTest::SetUp() {
     AppStateTest::SetUp();
     UB_ImageViewerControl::zoomMax = 2500;

@@ -3,10 +3,12 @@
 // "UB_ImageViewer" and a stand-in browser, folders of real pictures, the
 // hand-over record filled as the browser fills it, scripts, and input played
 // frame by frame (touches, mouse buttons, wheel, keys) through an input hook.
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +52,23 @@ FrameInput MouseButton(int button, bool down, float x = 270, float y = 480);
 FrameInput Wheel(float notches);
 // The Escape (back) key held or not.
 FrameInput BackKey(bool down);
+
+// Holds the viewer's worker before each of its jobs (readings and scans, in
+// order, counted from 1) until the test lets that job go.
+class WorkerGate {
+  public:
+    // Hooks a new gate into UB_PhotoVeiwer::beforeWork (unhooked in TearDown).
+    static std::shared_ptr<WorkerGate> Install();
+    void Allow(int jobs);
+    int Entered();
+
+  private:
+    void Enter();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int entered_ = 0;
+    int allowed_ = 0;
+};
 
 class PhotoViewerTest : public testing_support::AppStateTest {
   protected:
