@@ -17,7 +17,7 @@
 #include "bench_frames.h"
 #include "build_info.h"
 #include "detection/UB_FaceDetector.h"
-#include "platform/texture.h"
+#include "platform/gui/texture.h"
 #include "settings/UB_Options.h"
 
 namespace {

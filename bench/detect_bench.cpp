@@ -17,7 +17,7 @@
 #include "detection/FaceLandmarkDetector.h"
 #include "detection/UB_FaceDetector.h"
 #include "plain_pipeline.h"
-#include "platform/models.h"
+#include "platform/services/models.h"
 #include "settings/UB_Options.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include "detection/FlatShapePredictor.h"
 #include "detection/ParallelFhogDetector.h"
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
 
 namespace {
 

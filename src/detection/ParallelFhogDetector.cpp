@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/compute_pool.h"
+#include "platform/services/compute_pool.h"
 
 namespace {
 

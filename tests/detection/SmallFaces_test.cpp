@@ -9,7 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/UB_FaceDetector.h"
-#include "platform/prefs.h"
+#include "platform/services/prefs.h"
 #include "support/TestSupport.h"
 
 using testing_support::TestData;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "e2e/DemoScene.h"
-#include "platform/automation.h"
-#include "platform/engine.h"
+#include "platform/engine/automation.h"
+#include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/ui/recycling_list.h"
 #include "platform/ui/scroll_view.h"

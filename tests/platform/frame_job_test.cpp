@@ -1,9 +1,9 @@
 // Jobs that a scene resumes once per frame after the components' Update.
-#include "platform/frame_job.h"
+#include "platform/engine/frame_job.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
 
 using namespace platform;

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/imgui_pass.h"
-#include "platform/texture.h"
+#include "platform/gui/imgui_pass.h"
+#include "platform/gui/texture.h"
 
 using namespace platform;
 

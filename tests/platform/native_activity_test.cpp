@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/native/java_bridge.h"
-#include "platform/paths.h"
+#include "platform/services/paths.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 

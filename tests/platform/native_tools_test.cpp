@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/native/child_process.h"
 #include "platform/native/file_picker.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "support/TestSupport.h"
 
 using namespace platform;

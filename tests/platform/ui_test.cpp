@@ -13,9 +13,9 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "platform/input.h"
-#include "platform/paths.h"
-#include "platform/scene.h"
+#include "platform/engine/input.h"
+#include "platform/services/paths.h"
+#include "platform/engine/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/icons.h"

@@ -7,9 +7,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/texture.h"
+#include "platform/gui/texture.h"
 #include "support/TestSupport.h"
 #include "support/VideoTestSupport.h"
 

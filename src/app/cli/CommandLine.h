@@ -10,7 +10,7 @@
 
 #include "app/cli/InfoCommand.h"
 #include "app/cli/ScanCommand.h"
-#include "platform/app_runner.h"
+#include "platform/engine/app_runner.h"
 
 namespace cli {
 

@@ -22,11 +22,11 @@
 #include "app/cli/ScanOutput.h"
 #include "detection/CaptureProvenance.h"
 #include "detection/UB_FaceDetector.h"
-#include "platform/log.h"
-#include "platform/paths.h"
-#include "platform/picture_file.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
+#include "platform/pictures/picture_file.h"
 #include "platform/video/written_video.h"
-#include "platform/whole_file.h"
+#include "platform/services/whole_file.h"
 
 namespace cli {
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/camera/capture_device.h"
-#include "platform/picture_file.h"
+#include "platform/pictures/picture_file.h"
 
 namespace platform {
 

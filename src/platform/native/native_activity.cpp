@@ -17,8 +17,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
 
 namespace platform::native {
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 // texture's bottom-up rows have it). An empty part means the whole texture.
 #include <memory>
 
-#include "platform/texture.h"
+#include "platform/gui/texture.h"
 
 namespace platform::ui {
 

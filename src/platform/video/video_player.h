@@ -22,8 +22,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/texture.h"
+#include "platform/engine/component.h"
+#include "platform/gui/texture.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 // on/off, properties, hide menu) and the lower bar "Panel_MenuBot" (previous,
 // next). Every control is named after its field or, for those without one,
 // "Btn_Back", "Btn_HideMenu" and "Btn_Properties".
-#include "platform/input.h"
+#include "platform/engine/input.h"
 #include "platform/ui/panel.h"
 
 namespace platform {

@@ -8,12 +8,12 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "platform/engine/engine.h"
+#include "platform/services/log.h"
+#include "platform/engine/scene.h"
 #include "platform/video/video_player.h"
 #include "screens/video/VideoScreenParts.h"
-#include "tlx/FileBrowser/TLX_File.h"
+#include "tlx/FileBrowser/model/TLX_File.h"
 
 namespace tlx::Video {
 namespace {

@@ -7,9 +7,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/UB_FaceDetector.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/texture.h"
+#include "platform/engine/engine.h"
+#include "platform/services/log.h"
+#include "platform/gui/texture.h"
 #include "platform/ui/widget.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
