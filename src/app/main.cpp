@@ -10,7 +10,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/scenes.h"
 #include "detection/UB_FaceDetector.h"
-#include "platform/engine/app_runner.h"
+#include "platform/runner/app_runner.h"
 #include "platform/services/compute_pool.h"
 #include "platform/engine/library_logs.h"
 #include "platform/services/log.h"

@@ -6,7 +6,7 @@
 
 #include "app/cli/WindowOptions.h"
 #include "e2e/MsgBoxScene.h"
-#include "platform/engine/app_runner.h"
+#include "platform/runner/app_runner.h"
 #include "platform/services/language.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 
 #include "app/cli/WindowOptions.h"
 #include "e2e/PhotoHandOverScene.h"
-#include "platform/engine/app_runner.h"
+#include "platform/runner/app_runner.h"
 #include "platform/services/paths.h"
 
 int main(int argc, char** argv) {

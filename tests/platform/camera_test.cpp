@@ -13,7 +13,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "platform/engine/app_runner.h"
+#include "platform/runner/app_runner.h"
 #include "platform/camera/camera_devices.h"
 #include "platform/camera/capture_device.h"
 #include "platform/engine/engine.h"

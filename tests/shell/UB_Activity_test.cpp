@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/app_runner.h"
+#include "platform/runner/app_runner.h"
 #include "platform/camera/camera_devices.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/engine/app_runner.h"
+#include "platform/runner/app_runner.h"
 #include "platform/engine/engine.h"
 #include "platform/services/prefs.h"
 #include "platform/ui/button.h"

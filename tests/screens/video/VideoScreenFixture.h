@@ -11,7 +11,7 @@
 #include <opencv2/core.hpp>
 
 #include "detection/UB_FaceDetector.h"
-#include "platform/engine/app_runner.h"
+#include "platform/runner/app_runner.h"
 #include "platform/engine/automation.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"

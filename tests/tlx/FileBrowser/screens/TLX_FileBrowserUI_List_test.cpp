@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/app_runner.h"
+#include "platform/runner/app_runner.h"
 #include "app/browser_choice.h"
 #include "platform/native/file_picker.h"
 #include "platform/services/paths.h"

@@ -1,4 +1,4 @@
-#include "platform/engine/app_runner.h"
+#include "platform/runner/app_runner.h"
 
 #include <signal.h>
 
