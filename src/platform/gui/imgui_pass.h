@@ -18,6 +18,11 @@
 //
 // The engine calls BeginFrame after ImGui::NewFrame() and EndFrame before
 // ImGui::Render(). Everything works without a renderer too (the headless twin).
+//
+// Requires: Dear ImGui 1.86 exactly, with its internal header imgui_internal.h
+// (ImGuiWindow, ImRect, ItemAdd, ButtonBehavior, SetScrollX/Y, ClearActiveID,
+// GImGui and the window's scroll fields), whose names change between
+// releases; imgui_pass_parts.h refuses to compile against another version.
 #include <functional>
 #include <string>
 #include <vector>
