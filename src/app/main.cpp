@@ -15,6 +15,7 @@
 #include "platform/engine/library_logs.h"
 #include "platform/services/log.h"
 #include "platform/native/native_activity.h"
+#include "platform/native/pending_file.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/native/java_bridge.h"
 #include "platform/native/native_activity.h"
+#include "platform/native/pending_file.h"
 #include "screens/camera/WebCamLayout.h"
 #include "screens/photo/PhotoViewerLayout.h"
 #include "screens/photo/UB_PhotoVeiwer.h"

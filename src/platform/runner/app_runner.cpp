@@ -16,6 +16,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/services/log.h"
 #include "platform/native/native_activity.h"
+#include "platform/native/pending_file.h"
 #include "platform/services/paths.h"
 #include "platform/services/prefs.h"
 #include "platform/sdl/sdl_backend.h"
