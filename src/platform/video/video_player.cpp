@@ -16,15 +16,13 @@
 
 #include "platform/engine/engine.h"
 #include "platform/services/log.h"
+#include "platform/video/frame_rate.h"
 
 namespace platform {
 namespace {
 
 std::atomic<bool> g_supported{true};
 
-// Frame rates outside this range are what containers without timing report
-// (a raw Motion-JPEG stream claims 1 200 000); they count as unknown.
-constexpr double kMaxPlausibleRate = 1000;
 constexpr float kUnknownRatePace = 25;
 // How long the headless main thread waits for one answer of the decoder
 // before it gives up on waiting (a safety net; a frame takes milliseconds).
@@ -34,11 +32,6 @@ uint64_t CountFromCapture(double value) {
     return std::isfinite(value) && value >= 1 && value < 1e15 ? static_cast<uint64_t>(value) : 0;
 }
 
-float RateFromCapture(double value) {
-    return std::isfinite(value) && value > 0 && value <= kMaxPlausibleRate
-               ? static_cast<float>(value)
-               : 0.0f;
-}
 
 }  // namespace
 
@@ -117,7 +110,7 @@ bool VideoPlayer::Decoder::Open(cv::VideoCapture& capture, std::vector<uint8_t>&
         return false;
     }
     count = CountFromCapture(capture.get(cv::CAP_PROP_FRAME_COUNT));
-    rate = RateFromCapture(capture.get(cv::CAP_PROP_FPS));
+    rate = static_cast<float>(BelievableFrameRate(capture.get(cv::CAP_PROP_FPS), 0));
     width = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_WIDTH));
     height = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
     if (!DecodeNext(capture, first)) {

@@ -14,14 +14,12 @@
 #include "platform/video/video_player.h"
 #include "screens/video/VideoScreenParts.h"
 #include "tlx/FileBrowser/model/TLX_File.h"
+#include "platform/video/frame_rate.h"
 
 namespace tlx::Video {
 namespace {
 
 constexpr float kFallbackRate = 25;
-// Rates above this are what files without timing report (a raw Motion-JPEG
-// stream claims 1 200 000 frames a second); they get the fallback rate too.
-constexpr float kMaxPlausibleRate = 1000;
 constexpr float kMinEngineSpeed = 0.1f;
 constexpr float kMaxEngineSpeed = 10;
 
@@ -113,9 +111,7 @@ bool TLX_VideoPlayer::isOpen() const {
 }
 
 void TLX_VideoPlayer::Play() {
-    float rate = frameRate();
-    if (!(rate > 1) || rate > kMaxPlausibleRate)
-        rate = kFallbackRate;
+    const float rate = static_cast<float>(platform::BelievableFrameRate(frameRate(), kFallbackRate));
     isPlay = true;
     fps = MidFps = rate;
     if (!isUseCV && curPlayer)

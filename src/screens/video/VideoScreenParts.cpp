@@ -16,13 +16,12 @@
 #include "tlx/MsgBox/TLX_MsgBox.h"
 #include "tlx/locale/CompositeFormat.h"
 #include "tlx/locale/TLX_Locale.h"
+#include "platform/video/frame_rate.h"
 
 namespace VideoScreenParts {
 namespace {
 
 constexpr float kFallbackRate = 25;
-// What files without timing report (a raw Motion-JPEG stream claims 1 200 000).
-constexpr double kMaxPlausibleRate = 1000;
 
 int32_t To32(double value) {
     if (std::isnan(value))
@@ -83,9 +82,7 @@ float FitHalfHeight(float screenWidth, float screenHeight, float videoWidth, flo
 }
 
 float PlausibleRate(double rate) {
-    if (!(rate > 1) || rate > kMaxPlausibleRate)
-        return kFallbackRate;
-    return static_cast<float>(rate);
+    return static_cast<float>(platform::BelievableFrameRate(rate, kFallbackRate));
 }
 
 bool RetrieveRgb(cv::VideoCapture& capture, cv::Mat& rgbFrame) {
