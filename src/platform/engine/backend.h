@@ -85,6 +85,7 @@ class Backend {
                                   ImDrawData* drawData) = 0;
 
     // Backend textures for Texture2D. The handle is what ImGui draws with.
+    // UpdateTexture gets the rows top-down, `pitch` bytes apart.
     virtual void* CreateTexture(int width, int height, bool rgba) = 0;
     virtual void UpdateTexture(void* handle, const uint8_t* pixels, int pitch) = 0;
     virtual void DestroyTexture(void* handle) = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/engine/engine.h"
 
@@ -14,7 +15,53 @@ Texture2D::Texture2D(int width, int height, TextureFormat format)
         throw std::invalid_argument("texture size " + std::to_string(width) + " x " +
                                     std::to_string(height));
     }
-    pixels_.assign(static_cast<size_t>(width) * height * channels(), 0);
+    size_ = static_cast<size_t>(width) * height * channels();
+    rows_.assign(size_, 0);
+}
+
+namespace {
+
+// Copies `from` into `to` with the order of its rows turned round.
+void FlipRows(const std::vector<uint8_t>& from, std::vector<uint8_t>& to, int rows,
+              size_t rowBytes) {
+    to.resize(from.size());
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(to.data() + rowBytes * (rows - 1 - y), from.data() + rowBytes * y, rowBytes);
+}
+
+}  // namespace
+
+void Texture2D::SyncRows() const {
+    if (!bottomUpOwned_)
+        return;
+    FlipRows(bottomUp_, rows_, height_, static_cast<size_t>(width_) * channels());
+    bottomUpOwned_ = false;
+    bottomUpCurrent_ = true;
+}
+
+const std::vector<uint8_t>& Texture2D::pixels() const {
+    if (!bottomUpCurrent_) {
+        FlipRows(rows_, bottomUp_, height_, static_cast<size_t>(width_) * channels());
+        bottomUpCurrent_ = true;
+    }
+    return bottomUp_;
+}
+
+std::vector<uint8_t>& Texture2D::pixels() {
+    std::as_const(*this).pixels();
+    bottomUpOwned_ = true;
+    return bottomUp_;
+}
+
+const std::vector<uint8_t>& Texture2D::rows() const {
+    SyncRows();
+    return rows_;
+}
+
+std::vector<uint8_t>& Texture2D::rows() {
+    SyncRows();
+    bottomUpCurrent_ = false;
+    return rows_;
 }
 
 Texture2D::~Texture2D() {
@@ -23,11 +70,14 @@ Texture2D::~Texture2D() {
 }
 
 void Texture2D::LoadRawTextureData(const uint8_t* data, size_t size) {
-    if (size != pixels_.size()) {
+    if (size != size_) {
         throw std::invalid_argument("texture data of " + std::to_string(size) +
-                                    " bytes for a texture of " + std::to_string(pixels_.size()));
+                                    " bytes for a texture of " + std::to_string(size_));
     }
-    std::memcpy(pixels_.data(), data, size);
+    std::vector<uint8_t>& to = rows();
+    const size_t rowBytes = static_cast<size_t>(width_) * channels();
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(to.data() + rowBytes * (height_ - 1 - y), data + rowBytes * y, rowBytes);
     dirty_ = true;
 }
 
@@ -39,7 +89,7 @@ void Texture2D::Apply() {
     if (!handle_)
         handle_ = backend.CreateTexture(width_, height_, format_ == TextureFormat::RGBA32);
     if (handle_) {
-        backend.UpdateTexture(handle_, pixels_.data(), width_ * channels());
+        backend.UpdateTexture(handle_, std::as_const(*this).rows().data(), width_ * channels());
         Engine::Get().NoteTextureChange();
     }
     dirty_ = false;
@@ -65,20 +115,14 @@ void MatToPixels(const cv::Mat& mat, Texture2D& texture) {
             std::to_string(texture.width()) + " x " + std::to_string(texture.height()) +
             " texture with " + std::to_string(texture.channels()));
     }
-    const size_t rowBytes = static_cast<size_t>(mat.cols) * mat.channels();
-    uint8_t* out = texture.pixels().data();
-    for (int y = 0; y < mat.rows; ++y) {
-        std::memcpy(out + rowBytes * (mat.rows - 1 - y), mat.ptr(y), rowBytes);
-    }
+    cv::Mat rows(mat.rows, mat.cols, mat.type(), texture.rows().data());
+    mat.copyTo(rows);
 }
 
 void TextureToMat(const Texture2D& texture, cv::Mat& mat) {
     mat.create(texture.height(), texture.width(), CV_8UC(texture.channels()));
-    const size_t rowBytes = static_cast<size_t>(mat.cols) * mat.channels();
-    const uint8_t* in = texture.pixels().data();
-    for (int y = 0; y < mat.rows; ++y) {
-        std::memcpy(mat.ptr(y), in + rowBytes * (mat.rows - 1 - y), rowBytes);
-    }
+    const cv::Mat rows(mat.rows, mat.cols, mat.type(), const_cast<uint8_t*>(texture.rows().data()));
+    rows.copyTo(mat);
 }
 
 }  // namespace platform

@@ -564,7 +564,7 @@ void SdlBackend::UpdateTexture(void* handle, const uint8_t* pixels, int pitch) {
         return;
     const int rows = it->second.first;
     const size_t rowBytes = static_cast<size_t>(it->second.second);
-    // Texture2D keeps its rows bottom-up; SDL wants them top-down.
+    // The rows come top-down, as SDL wants them.
     void* locked = nullptr;
     int lockedPitch = 0;
     auto* texture = static_cast<SDL_Texture*>(handle);
@@ -573,7 +573,7 @@ void SdlBackend::UpdateTexture(void* handle, const uint8_t* pixels, int pitch) {
     auto* out = static_cast<uint8_t*>(locked);
     for (int y = 0; y < rows; ++y) {
         std::memcpy(out + static_cast<size_t>(lockedPitch) * y,
-                    pixels + static_cast<size_t>(pitch) * (rows - 1 - y), rowBytes);
+                    pixels + static_cast<size_t>(pitch) * y, rowBytes);
     }
     SDL_UnlockTexture(texture);
 }

@@ -73,18 +73,17 @@ bool DecodeThread::DecodeNext(cv::VideoCapture& capture, std::vector<uint8_t>& o
         }
         if (decoded_.cols != width || decoded_.rows != height)
             cv::resize(decoded_, decoded_, cv::Size(width, height));
-        cv::flip(decoded_, flipped_, 0);
         out.resize(static_cast<size_t>(width) * height * 4);
         cv::Mat rgba(height, width, CV_8UC4, out.data());
-        switch (flipped_.channels()) {
+        switch (decoded_.channels()) {
             case 1:
-                cv::cvtColor(flipped_, rgba, cv::COLOR_GRAY2RGBA);
+                cv::cvtColor(decoded_, rgba, cv::COLOR_GRAY2RGBA);
                 break;
             case 3:
-                cv::cvtColor(flipped_, rgba, cv::COLOR_BGR2RGBA);
+                cv::cvtColor(decoded_, rgba, cv::COLOR_BGR2RGBA);
                 break;
             case 4:
-                cv::cvtColor(flipped_, rgba, cv::COLOR_BGRA2RGBA);
+                cv::cvtColor(decoded_, rgba, cv::COLOR_BGRA2RGBA);
                 break;
             default:
                 return false;

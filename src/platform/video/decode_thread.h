@@ -2,8 +2,8 @@
 // A DecodeThread is the video player's decoder: it opens one video file
 // through OpenCV's FFmpeg backend on a thread of its own and decodes frames
 // into a slot it shares with the main thread. The slot holds at most one
-// answer: a frame (RGBA, rows bottom-up as Texture2D::pixels() has them) or
-// the end of the video. The three pixel buffers (decoder's, slot's, texture's)
+// answer: a frame (RGBA, rows top-down as Texture2D::rows() has them) or the
+// end of the video. The three pixel buffers (decoder's, slot's, texture's)
 // are swapped round, never reallocated. The main thread reads and writes the public
 // fields under `mutex` and wakes the thread through `toDecoder`; the thread
 // answers through `toMain`.
@@ -63,7 +63,6 @@ class DecodeThread {
     bool DecodeNext(cv::VideoCapture& capture, std::vector<uint8_t>& out);
 
     cv::Mat decoded_;
-    cv::Mat flipped_;
 };
 
 }  // namespace platform

@@ -202,7 +202,7 @@ void VideoPlayer::FinishPreparing() {
         frameCount_ = d.count;
         frameRate_ = d.rate;
         texture_ = std::make_unique<Texture2D>(d.width, d.height, TextureFormat::RGBA32);
-        std::swap(texture_->pixels(), d.slotPixels);
+        std::swap(texture_->rows(), d.slotPixels);
         d.slotFull = false;
     }
     d.toDecoder.notify_all();
@@ -253,7 +253,7 @@ void VideoPlayer::TakeFrames(bool await) {
     const bool fromSeek = d.slotFromSeek;
     const int64_t index = d.slotIndex;
     if (!end)
-        std::swap(texture_->pixels(), d.slotPixels);
+        std::swap(texture_->rows(), d.slotPixels);
     lock.unlock();
     d.toDecoder.notify_all();
 
