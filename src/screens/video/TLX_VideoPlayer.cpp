@@ -185,7 +185,7 @@ void TLX_VideoPlayer::OnNewFrame(platform::VideoPlayer* source) {
         videoFrame = std::make_unique<platform::Texture2D>(picture->width(), picture->height(),
                                                            picture->format());
     }
-    videoFrame->LoadRawTextureData(picture->pixels().data(), picture->pixels().size());
+    videoFrame->rows() = picture->rows();
     videoFrame->Apply();
 }
 
