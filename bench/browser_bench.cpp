@@ -25,11 +25,11 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "build_info.h"
-#include "platform/picture_request.h"
-#include "platform/texture.h"
-#include "platform/user_locale.h"
-#include "tlx/FileBrowser/TLX_Files.h"
-#include "tlx/FileBrowser/TLX_FilesType.h"
+#include "platform/pictures/picture_request.h"
+#include "platform/gui/texture.h"
+#include "platform/services/user_locale.h"
+#include "tlx/FileBrowser/model/TLX_Files.h"
+#include "tlx/FileBrowser/model/TLX_FilesType.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -23,7 +23,7 @@
 #include "build_info.h"
 #include "detection/UB_FaceDetector.h"
 #include "platform/camera/capture_device.h"
-#include "platform/texture.h"
+#include "platform/gui/texture.h"
 #include "settings/UB_Options.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "detection/DetectorSettings.h"
 #include "detection/UB_FaceDetector.h"
 #include "plain_pipeline.h"
-#include "platform/compute_pool.h"
-#include "platform/models.h"
+#include "platform/services/compute_pool.h"
+#include "platform/services/models.h"
 #include "settings/UB_Options.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "bench_frames.h"
 #include "detection/FaceLandmarkDetector.h"
-#include "platform/models.h"
+#include "platform/services/models.h"
 #include "settings/UB_Options.h"
 
 namespace {

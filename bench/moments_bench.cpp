@@ -32,8 +32,8 @@
 #include <opencv2/videoio.hpp>
 
 #include "detection/FaceScan.h"
-#include "platform/compute_pool.h"
-#include "platform/paths.h"
+#include "platform/services/compute_pool.h"
+#include "platform/services/paths.h"
 #include "screens/video/FaceMoments.h"
 #include "screens/video/VideoScreenParts.h"
 #include "settings/UB_Options.h"

@@ -21,16 +21,16 @@
 #include "bench_frames.h"
 #include "build_info.h"
 #include "detection/UB_FaceDetector.h"
-#include "platform/compute_pool.h"
-#include "platform/engine.h"
+#include "platform/services/compute_pool.h"
+#include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/paths.h"
-#include "platform/prefs.h"
+#include "platform/services/paths.h"
+#include "platform/services/prefs.h"
 #include "screens/photo/PhotoViewerLayout.h"
 #include "screens/photo/TLX_ImageReader.h"
 #include "screens/photo/UB_PhotoVeiwer.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 
 namespace {
 

@@ -35,9 +35,9 @@
 #include "build_info.h"
 #include "detection/DetectorSettings.h"
 #include "detection/UB_FaceDetector.h"
-#include "platform/compute_pool.h"
-#include "platform/paths.h"
-#include "platform/prefs.h"
+#include "platform/services/compute_pool.h"
+#include "platform/services/paths.h"
+#include "platform/services/prefs.h"
 #include "settings/UB_Options.h"
 
 namespace {

@@ -23,7 +23,7 @@
 
 #include "bench_frames.h"
 #include "build_info.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/video/video_player.h"
 #include "screens/video/TLX_VideoPlayer.h"

@@ -11,5 +11,7 @@ inline constexpr const char* kStartScene = "UB_MainMenu";
 
 // Registers every screen the app has (each screen adds itself here as it is built).
 void RegisterScenes(platform::Engine& engine);
+// Registers the file browser's scene alone, with the screen the run chose.
+void RegisterFileBrowserScene(platform::Engine& engine);
 
 }  // namespace app

@@ -8,7 +8,7 @@
 #include "detection/DetectorSettings.h"
 #include "detection/TrackedRect.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/TLX_FileProvenance.h"
+#include "tlx/FileBrowser/model/TLX_FileProvenance.h"
 
 // The detector's name in files and on the command line: "haar", "dlib", "cat".
 const char* DetectorName(DetectorType type);

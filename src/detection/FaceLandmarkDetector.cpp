@@ -17,9 +17,9 @@
 #include "detection/FlatShapePredictor.h"
 #include "detection/FrontalFaceModel.h"
 #include "detection/ParallelFhogDetector.h"
-#include "platform/compute_pool.h"
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/services/compute_pool.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
 
 namespace {
 

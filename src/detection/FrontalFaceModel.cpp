@@ -7,9 +7,9 @@
 
 #include <dlib/revision.h>
 
-#include "platform/log.h"
-#include "platform/paths.h"
-#include "platform/sha256.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
+#include "platform/services/sha256.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "platform/compute_pool.h"
+#include "platform/services/compute_pool.h"
 
 namespace {
 

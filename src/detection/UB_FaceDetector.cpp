@@ -9,9 +9,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "platform/log.h"
-#include "platform/models.h"
-#include "platform/prefs.h"
+#include "platform/services/log.h"
+#include "platform/services/models.h"
+#include "platform/services/prefs.h"
 
 namespace {
 

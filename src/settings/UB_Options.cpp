@@ -1,8 +1,8 @@
 #include "settings/UB_Options.h"
 
-#include "platform/log.h"
-#include "platform/permissions.h"
-#include "platform/prefs.h"
+#include "platform/services/log.h"
+#include "platform/services/permissions.h"
+#include "platform/services/prefs.h"
 #include "tlx/locale/TLX_Locale.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/PathText.h"
-#include "tlx/FileBrowser/TLX_Files.h"
-#include "tlx/FileBrowser/TLX_PathCategoris.h"
+#include "tlx/FileBrowser/model/PathText.h"
+#include "tlx/FileBrowser/model/TLX_Files.h"
+#include "tlx/FileBrowser/model/TLX_PathCategoris.h"
 #include "tlx/locale/CompositeFormat.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/services/log.h"
 #include "platform/native/share.h"
-#include "platform/paths.h"
-#include "platform/scene.h"
+#include "platform/services/paths.h"
+#include "platform/engine/scene.h"
 #include "settings/UB_Options.h"
 #include "shell/UB_Activity.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 #include "tlx/locale/CompositeFormat.h"
 

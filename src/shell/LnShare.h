@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/component.h"
+#include "platform/engine/component.h"
 #include "tlx/locale/CompositeFormat.h"
 
 class LnShare : public platform::Component {

@@ -1,7 +1,7 @@
 #include "shell/MediaBrowserLaunch.h"
 
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 
 void OpenMediaBrowser(MediaBrowserKind kind) {
     using tlx::FileBrowser::TLX_FileBrowseOption;

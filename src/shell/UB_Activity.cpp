@@ -1,74 +1,38 @@
+// UB_Activity's hand-over: a file that another app sent opens in
+// the photo viewer or the video screen with the listing of its folder, and
+// the viewer's back returns to the screen that was active when it arrived.
+// It opens the file as the device picker's answer does
+// (TLX_FileBrowseOption::OpenInViewer), so it is built with the browser.
+#include <string>
+
+#include "platform/services/log.h"
+#include "settings/UB_Options.h"
 #include "shell/UB_Activity.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 
-#include <algorithm>
-#include <optional>
-
-#include "platform/log.h"
-#include "platform/native/java_bridge.h"
-
-namespace {
-
-std::string CallActivity(const char* method) {
-    std::optional<std::string> answer =
-        platform::native::CallStaticString(UB_Activity::ActivityClassName, method);
-    if (!answer) {
-        platform::LogError("Not create class:" + UB_Activity::ActivityClassName);
-        return {};
-    }
-    return *answer;
+void UB_Activity::isReciveActivity() {
+    platform::LogInfo("isReciveActivity");
+    const std::string path = getMediaUri();
+    if (path.empty())
+        return;
+    // Forgotten before anything else, so that it is handed over once.
+    clearMediaUri();
+    tlx::FileBrowser::TLX_FileBrowseOption::OpenInViewer(path);
 }
 
-}  // namespace
-
-std::string UB_Activity::getAndroidDirDCIM() {
-    return CallActivity("getDirDCIM");
-}
-std::string UB_Activity::getAndroidDirDocuments() {
-    return CallActivity("getDirDocuments");
-}
-std::string UB_Activity::getAndroidDirDownloads() {
-    return CallActivity("getDirDownloads");
-}
-std::string UB_Activity::getAndroidDirMusic() {
-    return CallActivity("getDirMusic");
-}
-std::string UB_Activity::getAndroidDirMovies() {
-    return CallActivity("getDirMovies");
-}
-std::string UB_Activity::getAndroidDirPictures() {
-    return CallActivity("getDirPictures");
+void UB_Activity::Start() {
+    UB_Options::init();
+    isReciveActivity();
 }
 
-std::string UB_Activity::getMediaUri() {
-    return getMediaUriAndroid();
+void UB_Activity::OnApplicationFocus(bool hasFocus) {
+    platform::LogInfo(std::string("OnApplicationFocus=") + (hasFocus ? "True" : "False"));
+    if (hasFocus)
+        isReciveActivity();
 }
 
-void UB_Activity::clearMediaUri() {
-    clearMediaUriAndroid();
-}
-
-std::string UB_Activity::getMediaUriAndroid() {
-    return CallActivity("getMediaUri");
-}
-
-void UB_Activity::clearMediaUriAndroid() {
-    if (!platform::native::CallStaticVoid(ActivityClassName, "clearMediaUri"))
-        platform::LogError("Not create class: " + ActivityClassName);
-}
-
-int UB_Activity::getAndroidSDKInt() {
-    return platform::native::GetStaticInt("android.os.Build$VERSION", "SDK_INT");
-}
-
-bool UB_Activity::isUseFileProvider() {
-    return getAndroidSDKInt() > 23;
-}
-
-bool UB_Activity::isFileImage(const std::string& fileName) {
-    const size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string ext = fileName.substr(dot);
-    while (!ext.empty() && ext.back() == ' ') ext.pop_back();
-    return std::find(fImgExt.begin(), fImgExt.end(), ext) != fImgExt.end();
+void UB_Activity::OnApplicationPause(bool paused) {
+    platform::LogInfo(std::string("OnApplicationPause=") + (paused ? "True" : "False"));
+    if (!paused)
+        isReciveActivity();
 }

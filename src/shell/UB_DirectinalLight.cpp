@@ -5,9 +5,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/texture.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene.h"
+#include "platform/gui/texture.h"
 
 using namespace platform;
 

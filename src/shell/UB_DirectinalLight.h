@@ -16,7 +16,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/component.h"
+#include "platform/engine/component.h"
 
 namespace platform {
 class Texture2D;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene.h"
+#include "platform/engine/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/icons.h"

@@ -1,6 +1,6 @@
 #include "shell/UB_MainMenuScene.h"
 
-#include "platform/scene.h"
+#include "platform/engine/scene.h"
 #include "platform/ui/widget.h"
 #include "shell/LnShare.h"
 #include "shell/UB_Activity.h"

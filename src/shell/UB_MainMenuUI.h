@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/camera/capture_device.h"
-#include "platform/component.h"
+#include "platform/engine/component.h"
 
 namespace platform::ui {
 class Button;

@@ -1,7 +1,7 @@
 #include "shell/UB_ScreenRot.h"
 
-#include "platform/engine.h"
-#include "platform/view2d.h"
+#include "platform/engine/engine.h"
+#include "platform/gui/view2d.h"
 #include "shell/UB_MainMenuUI.h"
 
 using namespace platform;

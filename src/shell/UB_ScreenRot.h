@@ -4,7 +4,7 @@
 // back, it enables the layout of the new shape, disables the other, sets the
 // 2-D view's height to suit the shape, and shows the current panel on the
 // layout now shown.
-#include "platform/component.h"
+#include "platform/engine/component.h"
 
 namespace platform {
 struct OrthoCamera2D;

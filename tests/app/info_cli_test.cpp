@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/TestSupport.h"
-#include "tlx/FileBrowser/ExifFixture.h"
+#include "tlx/FileBrowser/model/ExifFixture.h"
 
 using testing_support::RunUmbrascan;
 using testing_support::TempDir;

@@ -17,7 +17,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "platform/models.h"
+#include "platform/services/models.h"
 #include "support/TestSupport.h"
 
 using testing_support::CommandResult;

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/whole_file.h"
+#include "platform/services/whole_file.h"
 #include "support/TestSupport.h"
 #include "support/TmpfsMount.h"
 

@@ -12,8 +12,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceLandmarkDetector.h"
-#include "platform/models.h"
-#include "platform/paths.h"
+#include "platform/services/models.h"
+#include "platform/services/paths.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;

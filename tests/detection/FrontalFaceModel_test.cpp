@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/sha256.h"
+#include "platform/services/sha256.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;

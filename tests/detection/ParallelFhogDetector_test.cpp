@@ -10,8 +10,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "platform/compute_pool.h"
-#include "platform/models.h"
+#include "platform/services/compute_pool.h"
+#include "platform/services/models.h"
 #include "support/TestSupport.h"
 
 using testing_support::TestData;

@@ -9,7 +9,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceScan.h"
-#include "platform/prefs.h"
+#include "platform/services/prefs.h"
+#include "detection/UB_FaceDetector.h"
 #include "support/TestSupport.h"
 
 using testing_support::TestData;

@@ -9,8 +9,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "platform/models.h"
-#include "platform/paths.h"
+#include "platform/services/models.h"
+#include "platform/services/paths.h"
 #include "support/TestSupport.h"
 
 using testing_support::LoadRgba;

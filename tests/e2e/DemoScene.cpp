@@ -4,9 +4,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "platform/engine.h"
-#include "platform/imgui_pass.h"
-#include "platform/texture.h"
+#include "platform/engine/engine.h"
+#include "platform/gui/imgui_pass.h"
+#include "platform/gui/texture.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/icons.h"

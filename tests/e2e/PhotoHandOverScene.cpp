@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
 #include "screens/photo/PhotoViewerLayout.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
-#include "tlx/FileBrowser/TLX_Files.h"
-#include "tlx/FileBrowser/TLX_FilesType.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_Files.h"
+#include "tlx/FileBrowser/model/TLX_FilesType.h"
 
 namespace demo {
 

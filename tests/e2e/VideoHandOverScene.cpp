@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
 #include "screens/video/VideoPlayerLayout.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
-#include "tlx/FileBrowser/TLX_Files.h"
-#include "tlx/FileBrowser/TLX_FilesType.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_Files.h"
+#include "tlx/FileBrowser/model/TLX_FilesType.h"
 
 namespace demo {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/cli/WindowOptions.h"
 #include "e2e/DemoScene.h"
-#include "platform/app_runner.h"
+#include "platform/runner/app_runner.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

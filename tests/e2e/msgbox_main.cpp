@@ -6,8 +6,8 @@
 
 #include "app/cli/WindowOptions.h"
 #include "e2e/MsgBoxScene.h"
-#include "platform/app_runner.h"
-#include "platform/language.h"
+#include "platform/runner/app_runner.h"
+#include "platform/services/language.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

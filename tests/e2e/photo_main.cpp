@@ -8,8 +8,8 @@
 
 #include "app/cli/WindowOptions.h"
 #include "e2e/PhotoHandOverScene.h"
-#include "platform/app_runner.h"
-#include "platform/paths.h"
+#include "platform/runner/app_runner.h"
+#include "platform/services/paths.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

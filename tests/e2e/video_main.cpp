@@ -8,8 +8,8 @@
 
 #include "app/cli/WindowOptions.h"
 #include "e2e/VideoHandOverScene.h"
-#include "platform/app_runner.h"
-#include "platform/engine.h"
+#include "platform/runner/app_runner.h"
+#include "platform/engine/engine.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "tlx/FileBrowser/TLX_FileExif.h"
+#include "tlx/FileBrowser/model/TLX_FileExif.h"
 
 namespace {
 

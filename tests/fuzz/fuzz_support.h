@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/log.h"
+#include "platform/services/log.h"
 
 namespace fuzz {
 

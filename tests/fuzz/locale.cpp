@@ -9,7 +9,7 @@
 
 #include "fuzz_support.h"
 #include "settings/UB_Locale.h"
-#include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseLocale.h"
 #include "tlx/locale/CompositeFormat.h"
 #include "tlx/locale/TLX_Locale.h"
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz_support.h"
-#include "platform/prefs.h"
+#include "platform/services/prefs.h"
 
 namespace {
 

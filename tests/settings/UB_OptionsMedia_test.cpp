@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/paths.h"
+#include "platform/services/paths.h"
 #include "settings/UB_Options.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
-#include "tlx/FileBrowser/TLX_Files.h"
-#include "tlx/FileBrowser/TLX_FilesType.h"
-#include "tlx/FileBrowser/TLX_PathCategoris.h"
-#include "tlx/FileBrowser/IOError.h"
+#include "tlx/FileBrowser/model/TLX_Files.h"
+#include "tlx/FileBrowser/model/TLX_FilesType.h"
+#include "tlx/FileBrowser/model/TLX_PathCategoris.h"
+#include "tlx/FileBrowser/model/IOError.h"
 
 using testing_support::AppStateTest;
 using testing_support::LogCapture;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/paths.h"
-#include "platform/prefs.h"
+#include "platform/services/paths.h"
+#include "platform/services/prefs.h"
 #include "support/TestSupport.h"
 
 using testing_support::AppStateTest;

@@ -7,18 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/automation.h"
+#include "platform/engine/automation.h"
 #include "platform/camera/camera_devices.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/native/java_bridge.h"
 #include "platform/native/share.h"
-#include "platform/paths.h"
+#include "platform/services/paths.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
 #include "shell/UB_MainMenuScene.h"
 #include "support/TestSupport.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace fs = std::filesystem;

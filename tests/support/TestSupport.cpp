@@ -19,14 +19,14 @@
 
 #include "detection/FaceLandmarkDetector.h"
 #include "detection/UB_FaceDetector.h"
-#include "platform/automation.h"
-#include "platform/engine.h"
-#include "platform/language.h"
-#include "platform/models.h"
-#include "platform/paths.h"
-#include "platform/prefs.h"
+#include "platform/engine/automation.h"
+#include "platform/engine/engine.h"
+#include "platform/services/language.h"
+#include "platform/services/models.h"
+#include "platform/services/paths.h"
+#include "platform/services/prefs.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 
 extern char** environ;
 

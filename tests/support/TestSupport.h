@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "platform/automation.h"
-#include "platform/log.h"
+#include "platform/engine/automation.h"
+#include "platform/services/log.h"
 
 namespace platform {
 class ScriptRunner;

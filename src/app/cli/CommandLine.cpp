@@ -9,10 +9,10 @@
 #include "app/cli/ScanInputs.h"
 #include "app/cli/WindowOptions.h"
 #include "detection/UB_FaceDetector.h"
-#include "platform/compute_pool.h"
-#include "platform/language.h"
-#include "platform/models.h"
-#include "platform/paths.h"
+#include "platform/services/compute_pool.h"
+#include "platform/services/language.h"
+#include "platform/services/models.h"
+#include "platform/services/paths.h"
 
 namespace cli {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/cli/InfoCommand.h"
 #include "app/cli/ScanCommand.h"
-#include "platform/app_runner.h"
+#include "platform/runner/app_runner.h"
 
 namespace cli {
 

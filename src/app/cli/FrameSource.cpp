@@ -7,8 +7,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "platform/log.h"
-#include "platform/picture_file.h"
+#include "platform/services/log.h"
+#include "platform/pictures/picture_file.h"
 
 namespace cli {
 namespace fs = std::filesystem;

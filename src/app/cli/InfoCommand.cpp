@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cli/JsonRecords.h"
-#include "platform/log.h"
-#include "tlx/FileBrowser/TLX_File.h"
-#include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
-#include "tlx/FileBrowser/TLX_FileProvenance.h"
+#include "platform/services/log.h"
+#include "tlx/FileBrowser/model/TLX_File.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseLocale.h"
+#include "tlx/FileBrowser/model/TLX_FileProvenance.h"
 #include "tlx/locale/CompositeFormat.h"
 #include "tlx/locale/TLX_LocaleHelper.h"
 

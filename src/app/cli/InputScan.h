@@ -24,8 +24,8 @@
 #include "app/cli/ScanOutput.h"
 #include "app/cli/VideoSegments.h"
 #include "detection/DetectorSettings.h"
-#include "platform/whole_file.h"
-#include "tlx/FileBrowser/TLX_FileProvenance.h"
+#include "platform/services/whole_file.h"
+#include "tlx/FileBrowser/model/TLX_FileProvenance.h"
 
 namespace cli {
 

@@ -6,7 +6,7 @@
 
 #include "app/cli/ScanTargets.h"
 #include "detection/CaptureProvenance.h"
-#include "platform/log.h"
+#include "platform/services/log.h"
 
 namespace cli {
 

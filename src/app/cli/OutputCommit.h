@@ -11,8 +11,8 @@
 #include "app/cli/ScanOutput.h"
 #include "detection/DetectorSettings.h"
 #include "detection/TrackedRect.h"
-#include "platform/whole_file.h"
-#include "tlx/FileBrowser/TLX_FileProvenance.h"
+#include "platform/services/whole_file.h"
+#include "tlx/FileBrowser/model/TLX_FileProvenance.h"
 
 namespace cli {
 

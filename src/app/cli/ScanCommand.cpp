@@ -21,9 +21,13 @@
 #include "app/cli/ScanReport.h"
 #include "app/cli/ScanProgress.h"
 #include "detection/FaceScan.h"
-#include "platform/log.h"
-#include "platform/paths.h"
-#include "platform/whole_file.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
+#include "platform/services/whole_file.h"
+#include "detection/CaptureProvenance.h"
+#include "detection/UB_FaceDetector.h"
+#include "platform/pictures/picture_file.h"
+#include "platform/video/written_video.h"
 
 namespace cli {
 namespace fs = std::filesystem;

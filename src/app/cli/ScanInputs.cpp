@@ -11,7 +11,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "tlx/FileBrowser/FileBrowserCommon.h"
+#include "tlx/FileBrowser/screens/FileBrowserCommon.h"
 
 namespace cli {
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/compute_pool.h"
+#include "platform/services/compute_pool.h"
 
 namespace cli {
 

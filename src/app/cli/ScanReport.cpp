@@ -14,8 +14,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/log.h"
-#include "platform/whole_file.h"
+#include "platform/services/log.h"
+#include "platform/services/whole_file.h"
 
 namespace cli {
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 
 #include "app/cli/JsonRecords.h"
 #include "app/cli/ScanProgress.h"
-#include "platform/log.h"
+#include "platform/services/log.h"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
 #include "app/cli/ScanTargets.h"
 
-#include "platform/whole_file.h"
+#include "platform/services/whole_file.h"
 
 namespace cli {
 

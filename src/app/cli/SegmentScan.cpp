@@ -12,7 +12,7 @@
 #include "app/cli/JsonRecords.h"
 #include "detection/CaptureProvenance.h"
 #include "detection/FaceScan.h"
-#include "platform/log.h"
+#include "platform/services/log.h"
 
 namespace cli {
 SegmentScan::SegmentScan(const ScanRun& run, const InputInfo& input, size_t piece,

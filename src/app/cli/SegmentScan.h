@@ -11,7 +11,7 @@
 #include <opencv2/core.hpp>
 
 #include "app/cli/InputScan.h"
-#include "tlx/FileBrowser/TLX_FileProvenance.h"
+#include "tlx/FileBrowser/model/TLX_FileProvenance.h"
 
 namespace cli {
 

@@ -5,7 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/browser_choice.h"
+#include "app/browser_choice.h"
 
 namespace cli {
 namespace {
@@ -125,11 +125,12 @@ bool ApplyWindowOptions(const CLI::App& parser, const WindowOptionValues& values
         options.video = values.video;
     }
     if (OptionGiven(parser, "--browser")) {
-        if (!platform::IsBrowserVariant(values.browser)) {
+        if (!app::IsBrowserVariant(values.browser)) {
             error = "--browser needs imgui or list, not '" + values.browser + "'";
             return false;
         }
-        options.browser = values.browser;
+        // The screen the file browser shows in this run, never stored.
+        app::SetBrowserOption(values.browser);
     }
     return true;
 }

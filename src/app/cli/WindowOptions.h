@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app_runner.h"
+#include "platform/runner/app_runner.h"
 
 namespace CLI {
 class App;

@@ -12,7 +12,7 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/log.h"
+#include "platform/services/log.h"
 
 namespace platform {
 namespace fs = std::filesystem;

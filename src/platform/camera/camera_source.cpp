@@ -7,9 +7,9 @@
 
 #include "platform/camera/capture_thread.h"
 #include "platform/camera/file_frames.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/engine/engine.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
 
 namespace platform {
 namespace fs = std::filesystem;

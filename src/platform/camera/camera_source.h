@@ -44,7 +44,7 @@
 #include <opencv2/core.hpp>
 
 #include "platform/camera/camera_devices.h"
-#include "platform/component.h"
+#include "platform/engine/component.h"
 
 namespace platform {
 

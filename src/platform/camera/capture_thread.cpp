@@ -1,4 +1,5 @@
 #include "platform/camera/capture_thread.h"
+#include "platform/video/frame_rate.h"
 
 #include <cmath>
 #include <utility>
@@ -64,7 +65,7 @@ void CaptureThread::Run(CaptureRequest request, CaptureDeviceOpener opener) {
         return;
     }
     const double fps = device->FrameRate();
-    frameRate_ = std::isfinite(fps) && fps > 0 ? fps : 0;
+    frameRate_ = BelievableFrameRate(fps, 0);
     {
         std::lock_guard lock(mutex_);
         device_ = device.get();

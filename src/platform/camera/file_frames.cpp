@@ -3,7 +3,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/camera/capture_device.h"
-#include "platform/picture_file.h"
+#include "platform/pictures/picture_file.h"
+#include "platform/video/frame_rate.h"
 
 namespace platform {
 
@@ -27,9 +28,7 @@ bool FileFrames::Open(const std::filesystem::path& file, double pictureFps, std:
     }
     current_ = 0;
     size_ = raw_.size();
-    const double fps = video_.get(cv::CAP_PROP_FPS);
-    if (fps > 0 && fps <= 1000)
-        fps_ = fps;
+    fps_ = BelievableFrameRate(video_.get(cv::CAP_PROP_FPS), fps_);
     return true;
 }
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/engine/backend.h"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/services/log.h"
 #include "platform/native/child_process.h"
 
 namespace platform::native {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/native/native_activity.h"
+#include "platform/native/pending_file.h"
 
 namespace platform::native {
 namespace fs = std::filesystem;

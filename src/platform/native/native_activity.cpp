@@ -17,8 +17,9 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/native/pending_file.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
 
 namespace platform::native {
 namespace fs = std::filesystem;
@@ -33,11 +34,6 @@ constexpr auto kAnswerPatience = std::chrono::seconds(2);
 // At most this many warning lines per window of time; the rest are counted.
 constexpr int kWarningsPerWindow = 10;
 constexpr auto kWarningWindow = std::chrono::seconds(10);
-
-std::string& Pending() {
-    static std::string path;
-    return path;
-}
 
 std::string SystemError(int error) {
     return std::error_code(error, std::system_category()).message();
@@ -186,59 +182,6 @@ void Answer(int fd, HandOverStatus status) {
 }
 
 }  // namespace
-
-void SetPendingMediaPath(const std::string& path) {
-    Pending() = path;
-}
-
-const std::string& PendingMediaPath() {
-    return Pending();
-}
-
-void ClearPendingMediaPath() {
-    Pending().clear();
-}
-
-std::optional<std::string> AcceptMediaFile(const std::string& path, std::string& error) {
-    if (path.empty()) {
-        error = "no file named";
-        return std::nullopt;
-    }
-    const std::string quoted = "'" + path + "'";
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(path, ec);
-    const fs::file_status status = ec ? fs::file_status() : fs::status(absolute, ec);
-    if (ec || !fs::exists(status)) {
-        error = quoted + ": no such file";
-        return std::nullopt;
-    }
-    if (fs::is_directory(status)) {
-        error = quoted + " is a folder, not a file";
-        return std::nullopt;
-    }
-    if (!fs::is_regular_file(status)) {
-        error = quoted + " is not a regular file (a device, a pipe or a socket)";
-        return std::nullopt;
-    }
-    const fs::path real = fs::canonical(absolute, ec);
-    if (ec) {
-        error = quoted + ": " + ec.message();
-        return std::nullopt;
-    }
-    // Opening tells what the permission bits alone do not (ACLs, root); the
-    // file is checked again through the open descriptor.
-    FileDescriptor fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) {
-        error = quoted + " cannot be read: " + SystemError(errno);
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = quoted + " is not a regular file (a device, a pipe or a socket)";
-        return std::nullopt;
-    }
-    return real.string();
-}
 
 fs::path ActivitySocketPath() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

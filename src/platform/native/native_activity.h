@@ -1,9 +1,7 @@
 #pragma once
-// The desktop's stand-in for the app's native main activity (the Java class
-// "com.tlxsoft.umbrascan.UmbraMainActivity" on a phone): it keeps the path of
-// a media file that another program handed to the app until the app clears
-// it, so the file is handed over once. The bridge (java_bridge.h) answers the
-// class's getMediaUri and clearMediaUri from it.
+// The single-instance socket of the desktop's stand-in for the app's native
+// main activity: a second `umbrascan FILE` hands FILE to the window already
+// running, which makes it the pending file (pending_file.h).
 //
 // Implemented:
 //  [X] `umbrascan PATH`: PATH is the pending file when the window opens.
@@ -43,23 +41,8 @@
 
 namespace platform::native {
 
-// The Java class whose static methods the activity answers.
-inline constexpr const char* kActivityClassName = "com.tlxsoft.umbrascan.UmbraMainActivity";
 // The longest path a hand-over message may carry, in bytes.
 inline constexpr size_t kMaxHandOverBytes = 4096;
-
-// The activity's pending file: what getMediaUri answers ("" when none) until
-// clearMediaUri.
-void SetPendingMediaPath(const std::string& path);
-const std::string& PendingMediaPath();
-void ClearPendingMediaPath();
-
-// Checks a path handed to the app. Ensures: the absolute path of an existing
-// regular file that this user can read, with every link resolved; a relative
-// path is taken from the current folder. Nullopt with `error` set (a sentence
-// naming the path) for a folder, a device or other special file, a missing
-// or unreadable path.
-std::optional<std::string> AcceptMediaFile(const std::string& path, std::string& error);
 
 // $XDG_RUNTIME_DIR/umbrascan/activity.sock when XDG_RUNTIME_DIR names an
 // absolute folder and its "umbrascan" folder is missing or private to this

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/services/log.h"
 #include "platform/native/child_process.h"
 
 extern char** environ;

@@ -18,12 +18,12 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
 #include "platform/sdl/draw_data_renderer.h"
-#include "platform/whole_file.h"
+#include "platform/services/whole_file.h"
 #include "platform/sdl/x11_display.h"
-#include "platform/window_geometry.h"
+#include "platform/services/window_geometry.h"
 
 namespace platform {
 namespace {
@@ -572,7 +572,7 @@ void SdlBackend::UpdateTexture(void* handle, const uint8_t* pixels, int pitch) {
         return;
     const int rows = it->second.first;
     const size_t rowBytes = static_cast<size_t>(it->second.second);
-    // Texture2D keeps its rows bottom-up; SDL wants them top-down.
+    // The rows come top-down, as SDL wants them.
     void* locked = nullptr;
     int lockedPitch = 0;
     auto* texture = static_cast<SDL_Texture*>(handle);
@@ -581,7 +581,7 @@ void SdlBackend::UpdateTexture(void* handle, const uint8_t* pixels, int pitch) {
     auto* out = static_cast<uint8_t*>(locked);
     for (int y = 0; y < rows; ++y) {
         std::memcpy(out + static_cast<size_t>(lockedPitch) * y,
-                    pixels + static_cast<size_t>(pitch) * (rows - 1 - y), rowBytes);
+                    pixels + static_cast<size_t>(pitch) * y, rowBytes);
     }
     SDL_UnlockTexture(texture);
 }

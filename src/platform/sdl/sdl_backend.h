@@ -20,7 +20,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/backend.h"
+#include "platform/engine/backend.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/log.h"
+#include "platform/services/log.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/texture.h"
+#include "platform/gui/texture.h"
 
 namespace platform::ui {
 

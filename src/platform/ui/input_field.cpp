@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "platform/input.h"
+#include "platform/engine/input.h"
 #include "platform/ui/ui_system.h"
 
 namespace platform::ui {

@@ -4,7 +4,7 @@
 // texture's bottom-up rows have it). An empty part means the whole texture.
 #include <memory>
 
-#include "platform/texture.h"
+#include "platform/gui/texture.h"
 
 namespace platform::ui {
 
@@ -24,8 +24,8 @@ struct Sprite {
     float pixelWidth() const;
     float pixelHeight() const;
     // Texture coordinates of the part's top-left and bottom-right corners as
-    // seen on screen. The window backend uploads the bottom-up rows flipped, so
-    // on the GPU v = 0 is the picture's top row, as ImGui expects.
+    // seen on screen. The window backend receives the rows top-down, so on
+    // the GPU v = 0 is the picture's top row, as ImGui expects.
     void ScreenUVs(float& u0, float& v0, float& u1, float& v1) const;
 };
 

@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "platform/fonts.h"
+#include "platform/gui/fonts.h"
 
 namespace platform::ui {
 namespace {

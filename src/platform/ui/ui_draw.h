@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_anchor.h"
+#include "platform/gui/text_anchor.h"
 #include "platform/ui/widget.h"
 
 struct ImDrawList;

@@ -8,7 +8,7 @@
 // holds the pointer (a press captures it until the release), which one has the
 // keyboard focus, and which one owns the open popup. Everything runs on the
 // main thread; a destroyed widget is forgotten at once.
-#include "platform/input.h"
+#include "platform/engine/input.h"
 
 struct ImDrawList;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/whole_file.h"
+#include "platform/services/whole_file.h"
 
 namespace platform {
 

@@ -16,16 +16,19 @@
 // Whole-process switch: SetSupported(false) makes every player behave like an
 // engine without a video player (nothing ever becomes prepared).
 //
-// Main thread only, like every component; the decoder thread is private.
+// Main thread only, like every component; the decoder thread (DecodeThread)
+// is private.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/texture.h"
+#include "platform/engine/component.h"
+#include "platform/gui/texture.h"
 
 namespace platform {
+
+class DecodeThread;
 
 class VideoPlayer : public Component {
   public:
@@ -106,8 +109,6 @@ class VideoPlayer : public Component {
     void OnDestroy() override;
 
   private:
-    struct Decoder;
-
     void Close();
     void Fail(const std::string& message);
     bool AwaitsDecoder() const;
@@ -118,7 +119,7 @@ class VideoPlayer : public Component {
     void FinishPreparing();
     void TakeFrames(bool await);
 
-    std::unique_ptr<Decoder> decoder_;
+    std::unique_ptr<DecodeThread> decoder_;
     std::unique_ptr<Texture2D> texture_;
     std::string error_;
     bool preparing_ = false;

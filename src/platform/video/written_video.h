@@ -2,7 +2,7 @@
 // The last check of a video written by path (cv::VideoWriter reports no
 // failed write): before it gets its final name, the file is read back and
 // must hold every frame that was handed to the writer.
-#include "platform/whole_file.h"
+#include "platform/services/whole_file.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include "platform/camera/camera_devices.h"
 #include "platform/camera/camera_source.h"
-#include "platform/scene.h"
+#include "platform/engine/scene.h"
 #include "platform/ui/text.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/component.h"
+#include "platform/engine/component.h"
 
 namespace platform::ui {
 class Text;

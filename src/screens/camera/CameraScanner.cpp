@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "detection/UB_FaceDetector.h"
-#include "platform/compute_pool.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/worker_thread.h"
+#include "platform/services/compute_pool.h"
+#include "platform/engine/engine.h"
+#include "platform/services/log.h"
+#include "platform/services/worker_thread.h"
 
 namespace {
 

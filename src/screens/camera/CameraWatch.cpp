@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "detection/CaptureProvenance.h"
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
 #include "screens/camera/WatchLog.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/TLX_PathCategoris.h"
+#include "tlx/FileBrowser/model/TLX_PathCategoris.h"
 #include "tlx/locale/CompositeFormat.h"
 #include "tlx/locale/TLX_Locale.h"
 

@@ -1,7 +1,7 @@
 #include "screens/camera/KR_Control.h"
 
-#include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
 #include "platform/ui/widget.h"
 
 void KR_Control::HideControls() {

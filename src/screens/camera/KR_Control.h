@@ -3,7 +3,7 @@
 // of the secondary mouse button (or the primary one, on the desktop) or a
 // touch anywhere shows it again, once more than half a second has passed
 // since it was hidden.
-#include "platform/component.h"
+#include "platform/engine/component.h"
 
 namespace platform::ui {
 class Widget;

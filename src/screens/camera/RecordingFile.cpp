@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "detection/CaptureProvenance.h"
-#include "platform/log.h"
+#include "platform/services/log.h"
 #include "platform/video/avi_rate.h"
 #include "platform/video/written_video.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "detection/TrackedRect.h"
-#include "platform/whole_file.h"
-#include "tlx/FileBrowser/TLX_FileProvenance.h"
+#include "platform/services/whole_file.h"
+#include "tlx/FileBrowser/model/TLX_FileProvenance.h"
 
 class RecordingFile {
   public:

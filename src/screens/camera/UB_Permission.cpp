@@ -1,6 +1,6 @@
 #include "screens/camera/UB_Permission.h"
 
-#include "platform/scene.h"
+#include "platform/engine/scene.h"
 #include "screens/camera/UB_WebCam.h"
 #include "settings/UB_Options.h"
 

@@ -39,9 +39,9 @@
 #include <opencv2/videoio.hpp>
 
 #include "platform/camera/camera_source.h"
-#include "platform/component.h"
-#include "platform/fps_monitor.h"
-#include "platform/texture.h"
+#include "platform/engine/component.h"
+#include "platform/engine/fps_monitor.h"
+#include "platform/gui/texture.h"
 #include "screens/camera/CameraRateStats.h"
 #include "screens/camera/FrameRecorder.h"
 #include "screens/camera/RecordingFile.h"

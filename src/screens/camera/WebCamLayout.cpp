@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/camera/camera_source.h"
-#include "platform/engine.h"
-#include "platform/fps_monitor.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/fps_monitor.h"
 #include "platform/ui/button.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/panel.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/icons.h"
 #include "screens/ScreenControls.h"

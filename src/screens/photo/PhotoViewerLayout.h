@@ -8,7 +8,7 @@
 // or, for those without one, "Btn_Back", "Btn_HideMenu" and "Btn_Properties".
 #include <string>
 
-#include "platform/input.h"
+#include "platform/engine/input.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
 

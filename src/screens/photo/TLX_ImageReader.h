@@ -9,7 +9,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/component.h"
+#include "platform/engine/component.h"
 
 namespace tlx::MsgBox {
 class TLX_MsgBox;

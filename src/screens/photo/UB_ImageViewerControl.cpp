@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/view2d.h"
+#include "platform/engine/engine.h"
+#include "platform/gui/view2d.h"
 #include "screens/photo/PhotoViewerLayout.h"
 #include "screens/photo/UB_PhotoVeiwer.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"

@@ -13,8 +13,8 @@
 // The back key acts once per press. Keys, while no message box is open:
 // Left and Right page, "+" and "-" zoom about the screen's centre, "0" fits
 // the picture again.
-#include "platform/component.h"
-#include "platform/input.h"
+#include "platform/engine/component.h"
+#include "platform/engine/input.h"
 
 namespace platform {
 struct Quad;

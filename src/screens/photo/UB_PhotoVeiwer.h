@@ -29,9 +29,9 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/component.h"
-#include "platform/input.h"
-#include "platform/texture.h"
+#include "platform/engine/component.h"
+#include "platform/engine/input.h"
+#include "platform/gui/texture.h"
 
 class UB_FaceDetector;
 

@@ -11,13 +11,13 @@
 #include <opencv2/videoio.hpp>
 
 #include "detection/FaceScan.h"
-#include "platform/compute_pool.h"
-#include "platform/log.h"
-#include "platform/paths.h"
-#include "platform/sha256.h"
+#include "platform/services/compute_pool.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
+#include "platform/services/sha256.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/widget.h"
-#include "platform/whole_file.h"
+#include "platform/services/whole_file.h"
 #include "screens/video/VideoScreenParts.h"
 
 namespace fs = std::filesystem;

@@ -8,20 +8,18 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "platform/engine/engine.h"
+#include "platform/services/log.h"
+#include "platform/engine/scene.h"
 #include "platform/video/video_player.h"
 #include "screens/video/VideoScreenParts.h"
-#include "tlx/FileBrowser/TLX_File.h"
+#include "tlx/FileBrowser/model/TLX_File.h"
+#include "platform/video/frame_rate.h"
 
 namespace tlx::Video {
 namespace {
 
 constexpr float kFallbackRate = 25;
-// Rates above this are what files without timing report (a raw Motion-JPEG
-// stream claims 1 200 000 frames a second); they get the fallback rate too.
-constexpr float kMaxPlausibleRate = 1000;
 constexpr float kMinEngineSpeed = 0.1f;
 constexpr float kMaxEngineSpeed = 10;
 
@@ -113,9 +111,7 @@ bool TLX_VideoPlayer::isOpen() const {
 }
 
 void TLX_VideoPlayer::Play() {
-    float rate = frameRate();
-    if (!(rate > 1) || rate > kMaxPlausibleRate)
-        rate = kFallbackRate;
+    const float rate = static_cast<float>(platform::BelievableFrameRate(frameRate(), kFallbackRate));
     isPlay = true;
     fps = MidFps = rate;
     if (!isUseCV && curPlayer)
@@ -189,7 +185,7 @@ void TLX_VideoPlayer::OnNewFrame(platform::VideoPlayer* source) {
         videoFrame = std::make_unique<platform::Texture2D>(picture->width(), picture->height(),
                                                            picture->format());
     }
-    videoFrame->LoadRawTextureData(picture->pixels().data(), picture->pixels().size());
+    videoFrame->rows() = picture->rows();
     videoFrame->Apply();
 }
 

@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "detection/FaceScan.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/services/log.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/widget.h"
@@ -17,7 +18,7 @@
 #include "screens/video/VideoPlayerLayout.h"
 #include "screens/video/VideoScreenParts.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace parts = VideoScreenParts;

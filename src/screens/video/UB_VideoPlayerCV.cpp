@@ -6,9 +6,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceScan.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "platform/services/log.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/slider.h"
@@ -17,7 +18,7 @@
 #include "screens/video/VideoPlayerLayout.h"
 #include "screens/video/VideoScreenParts.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace parts = VideoScreenParts;

@@ -24,8 +24,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "platform/component.h"
-#include "platform/texture.h"
+#include "platform/engine/component.h"
+#include "platform/gui/texture.h"
 #include "screens/video/VideoScreenParts.h"
 
 class UB_FaceDetector;

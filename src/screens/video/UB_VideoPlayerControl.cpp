@@ -1,7 +1,7 @@
 #include "screens/video/UB_VideoPlayerControl.h"
 
-#include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
 #include "screens/video/UB_VideoPlayer.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 

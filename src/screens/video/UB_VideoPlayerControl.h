@@ -7,7 +7,7 @@
 // Keys, while no message box is open: Space plays or pauses, Left and Right
 // step one frame back or on (and pause there), "[" and "]" step the speed
 // down and up, "," and "." jump to the previous and the next moment with faces.
-#include "platform/component.h"
+#include "platform/engine/component.h"
 
 class UB_VideoPlayer;
 

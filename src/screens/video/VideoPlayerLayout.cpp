@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/app_runner.h"
-#include "platform/engine.h"
-#include "platform/prefs.h"
+#include "platform/runner/app_runner.h"
+#include "platform/engine/engine.h"
+#include "platform/services/prefs.h"
 #include "platform/ui/button.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/panel.h"

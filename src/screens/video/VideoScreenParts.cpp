@@ -7,22 +7,22 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceScan.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/texture.h"
+#include "platform/engine/engine.h"
+#include "platform/services/log.h"
+#include "platform/gui/texture.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/ui/widget.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 #include "tlx/locale/CompositeFormat.h"
 #include "tlx/locale/TLX_Locale.h"
+#include "platform/video/frame_rate.h"
 
 namespace VideoScreenParts {
 namespace {
 
 constexpr float kFallbackRate = 25;
-// What files without timing report (a raw Motion-JPEG stream claims 1 200 000).
-constexpr double kMaxPlausibleRate = 1000;
 
 int32_t To32(double value) {
     if (std::isnan(value))
@@ -83,9 +83,7 @@ float FitHalfHeight(float screenWidth, float screenHeight, float videoWidth, flo
 }
 
 float PlausibleRate(double rate) {
-    if (!(rate > 1) || rate > kMaxPlausibleRate)
-        return kFallbackRate;
-    return static_cast<float>(rate);
+    return static_cast<float>(platform::BelievableFrameRate(rate, kFallbackRate));
 }
 
 bool RetrieveRgb(cv::VideoCapture& capture, cv::Mat& rgbFrame) {

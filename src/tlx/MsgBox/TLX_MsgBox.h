@@ -6,9 +6,9 @@
 // Cancel. The screen that owns it polls Status each frame (TLX_MsgState).
 #include <memory>
 
-#include "platform/component.h"
-#include "platform/imgui_pass.h"
-#include "platform/texture.h"
+#include "platform/engine/component.h"
+#include "platform/gui/imgui_pass.h"
+#include "platform/gui/texture.h"
 #include "tlx/MsgBox/TLX_MsgTypes.h"
 
 namespace tlx::MsgBox {

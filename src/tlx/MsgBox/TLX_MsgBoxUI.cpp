@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/fonts.h"
+#include "platform/engine/engine.h"
+#include "platform/gui/fonts.h"
 
 #include "platform/ui/button.h"
 #include "platform/ui/icons.h"

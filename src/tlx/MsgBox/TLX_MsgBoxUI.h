@@ -6,7 +6,7 @@
 // Show and hidden otherwise.
 #include <string>
 
-#include "platform/component.h"
+#include "platform/engine/component.h"
 #include "tlx/MsgBox/TLX_MsgTypes.h"
 
 namespace platform::ui {

@@ -1,6 +1,6 @@
 #include "tlx/MsgBox/TLX_MsgTypes.h"
 
-#include "platform/log.h"
+#include "platform/services/log.h"
 
 namespace tlx::MsgBox {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/log.h"
+#include "platform/services/log.h"
 
 namespace tlx {
 namespace {

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/language.h"
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/services/language.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
 #include "tlx/locale/AssetText.h"
 #include "tlx/locale/LocaleFields.h"
 

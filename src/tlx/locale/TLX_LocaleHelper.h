@@ -2,7 +2,7 @@
 // The browser's string table of the process, loaded once on first use.
 #include <memory>
 
-#include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseLocale.h"
 
 namespace tlx {
 

@@ -12,7 +12,7 @@
 
 #include "platform/camera/camera_devices.h"
 #include "platform/camera/camera_source.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/ui/text.h"
 #include "screens/camera/WebCamLayout.h"

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "platform/paths.h"
-#include "platform/whole_file.h"
+#include "platform/services/paths.h"
+#include "platform/services/whole_file.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"
 #include "support/TmpfsMount.h"

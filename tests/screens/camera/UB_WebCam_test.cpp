@@ -15,22 +15,22 @@
 #include <opencv2/videoio.hpp>
 
 #include "detection/UB_FaceDetector.h"
-#include "platform/automation.h"
+#include "platform/engine/automation.h"
 #include "platform/camera/camera_devices.h"
 #include "platform/camera/capture_device.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/paths.h"
+#include "platform/services/paths.h"
 #include "platform/ui/panel.h"
 #include "platform/video/avi_rate.h"
-#include "platform/whole_file.h"
+#include "platform/services/whole_file.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"
 #include "support/TmpfsMount.h"
 #include "support/VideoTestSupport.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
-#include "tlx/FileBrowser/TLX_FileProvenance.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_FileProvenance.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace fs = std::filesystem;

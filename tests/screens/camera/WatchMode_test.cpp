@@ -15,7 +15,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "platform/video/avi_rate.h"
-#include "platform/whole_file.h"
+#include "platform/services/whole_file.h"
 #include "screens/camera/WatchClip.h"
 #include "screens/camera/WatchLog.h"
 #include "support/TestSupport.h"

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/text.h"
 #include "screens/photo/UB_PhotoVeiwer.h"
 #include "screens/photo/photo_test_support.h"
 #include "support/TestSupport.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 
 using namespace platform;
 using photo_test::PhotoViewerTest;

@@ -14,8 +14,8 @@
 #include "screens/photo/UB_PhotoVeiwer.h"
 #include "screens/photo/photo_test_support.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
-#include "tlx/FileBrowser/TLX_Files.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_Files.h"
 
 namespace fs = std::filesystem;
 using namespace platform;

@@ -22,9 +22,9 @@
 #include "screens/photo/photo_test_support.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
-#include "tlx/FileBrowser/TLX_FileProvenance.h"
-#include "tlx/FileBrowser/TLX_Files.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_FileProvenance.h"
+#include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace fs = std::filesystem;

@@ -12,8 +12,8 @@
 #include "screens/photo/TLX_ImageReader.h"
 #include "screens/photo/UB_ImageViewerControl.h"
 #include "screens/photo/UB_PhotoVeiwer.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
-#include "tlx/FileBrowser/TLX_Files.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace photo_test {

@@ -15,8 +15,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/automation.h"
-#include "platform/engine.h"
+#include "platform/engine/automation.h"
+#include "platform/engine/engine.h"
 #include "support/TestSupport.h"
 
 class UB_PhotoVeiwer;

@@ -13,7 +13,7 @@
 
 #include "detection/TrackerParameters.h"
 #include "detection/FaceScan.h"
-#include "platform/paths.h"
+#include "platform/services/paths.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"
 #include "support/VideoTestSupport.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/video/video_player.h"
 #include "support/TestSupport.h"

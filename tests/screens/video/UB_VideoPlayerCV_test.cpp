@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "detection/UB_FaceDetector.h"
-#include "platform/prefs.h"
+#include "platform/services/prefs.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"

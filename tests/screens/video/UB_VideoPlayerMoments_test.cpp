@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/input.h"
+#include "platform/engine/input.h"
 #include "platform/ui/text.h"
 #include "screens/video/FaceMoments.h"
 #include "screens/video/TLX_VideoPlayer.h"

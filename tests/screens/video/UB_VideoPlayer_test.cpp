@@ -7,15 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "detection/UB_FaceDetector.h"
-#include "platform/prefs.h"
+#include "platform/services/prefs.h"
 #include "platform/ui/text.h"
 #include "platform/ui/widget.h"
 #include "screens/video/TLX_VideoPlayer.h"
 #include "screens/video/UB_ButtonBihaviour.h"
 #include "screens/video/UB_VideoPlayerCV.h"
 #include "screens/video/VideoScreenFixture.h"
-#include "tlx/FileBrowser/TLX_Files.h"
-#include "tlx/FileBrowser/TLX_FilesType.h"
+#include "tlx/FileBrowser/model/TLX_Files.h"
+#include "tlx/FileBrowser/model/TLX_FilesType.h"
 
 namespace fs = std::filesystem;
 using namespace platform;

@@ -11,16 +11,17 @@
 #include <opencv2/core.hpp>
 
 #include "detection/FaceScan.h"
-#include "platform/app_runner.h"
-#include "platform/automation.h"
-#include "platform/engine.h"
+#include "platform/runner/app_runner.h"
+#include "platform/engine/automation.h"
+#include "platform/engine/engine.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/texture.h"
+#include "platform/gui/texture.h"
 #include "screens/video/VideoPlayerLayout.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"
 #include "support/VideoTestSupport.h"
-#include "tlx/FileBrowser/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace video_testing {

@@ -8,10 +8,10 @@
 #include <imgui.h>
 
 #include "e2e/MsgBoxScene.h"
-#include "platform/automation.h"
-#include "platform/engine.h"
+#include "platform/engine/automation.h"
+#include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/language.h"
+#include "platform/services/language.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/panel.h"

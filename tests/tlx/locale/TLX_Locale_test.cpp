@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/language.h"
-#include "platform/paths.h"
+#include "platform/services/language.h"
+#include "platform/services/paths.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
-#include "tlx/FileBrowser/TLX_FileBrowseLocale.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseLocale.h"
 #include "tlx/locale/AssetText.h"
 #include "tlx/locale/TLX_LocaleHelper.h"
 

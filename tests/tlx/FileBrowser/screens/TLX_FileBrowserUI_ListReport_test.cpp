@@ -1,0 +1,140 @@
+// The scroll-list browser's face report of a video: the real scanner runs as
+// a child process while the screen goes on drawing, a busy box can cancel
+// it, and the finished page goes to the desktop's opener (a stand-in here).
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/native/open_url.h"
+#include "platform/services/paths.h"
+#include "support/TestSupport.h"
+#include "tlx/FileBrowser/screens/ListBrowserFixture.h"
+#include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/screens/VideoReportJob.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+using namespace tlx::FileBrowser;
+using browser_test::ListBrowserTest;
+using tlx::MsgBox::TLX_MsgStatus;
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& fragment) {
+    return text.find(fragment) != std::string::npos;
+}
+
+class ListReportTest : public ListBrowserTest {
+  protected:
+    void SetUp() override {
+        ListBrowserTest::SetUp();
+        SetCacheDir(temp_ / "cache");
+        VideoReportJob::SetScannerForTests(UMBRASCAN_BINARY);
+        fs::create_directories(DataDir() / "video");
+        fs::copy_file(testing_support::TestData("astronaut_320x240.avi"), Video());
+    }
+    void TearDown() override {
+        if (Engine::Get().ActiveScene())
+            Engine::Get().LoadScene("UB_MainMenu");  // ends a report still running
+        Frames(1);
+        VideoReportJob::SetScannerForTests("");
+        SetCacheDir({});
+        ListBrowserTest::TearDown();
+    }
+    fs::path Video() const { return DataDir() / "video" / "night.avi"; }
+    void OpenVideos() {
+        TLX_FileBrowseOption::standartType = TLX_FileStandartType::Video;
+        Open(540, 960, 160, "UB_FileBrowser");
+    }
+    void Report() {
+        Click(Part("night.avi", "action"));
+        Click("ReportLabel_BTN");
+    }
+    // Runs frames until no report is being made, two minutes at most.
+    bool AwaitReport() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (UIL().reportRunning() && std::chrono::steady_clock::now() < limit)
+            Frames(1);
+        return !UIL().reportRunning();
+    }
+};
+
+}  // namespace
+
+TEST_F(ListReportTest, TheReportOfAVideoIsMadeWhileTheScreenRunsAndOpensInTheBrowser) {
+    testing_support::ShellOnlyPath path;
+    const fs::path opened = temp_ / "opened.txt";
+    std::ofstream(path.bin() / "xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << opened.string() << "'\n";
+    fs::permissions(path.bin() / "xdg-open", fs::perms::owner_all);
+    OpenVideos();
+    Report();
+    EXPECT_TRUE(UIL().reportRunning());
+    EXPECT_EQ(BoxUI().Status, TLX_MsgStatus::Show);
+    EXPECT_EQ(BoxUI().msgText,
+              "Making the face report of 'night.avi'...\nThe page opens in your web browser when "
+              "it is ready.");
+    EXPECT_EQ(Run("expect-visible Cancel_BTN\nexpect-hidden Ok_BTN\nexpect-hidden ActionPanel\n"),
+              "");
+    ASSERT_TRUE(AwaitReport());
+    EXPECT_EQ(BoxUI().Status, TLX_MsgStatus::Hiden) << BoxUI().msgText;
+    const fs::path page = fs::path(VideoReportJob::ReportFolder(Video().string())) / "index.html";
+    EXPECT_TRUE(Contains(testing_support::ReadFile(page), "night.avi"));
+    WaitForOpeners();
+    EXPECT_EQ(testing_support::ReadFile(opened), page.string() + "\n");
+    EXPECT_FALSE(fs::exists(DataDir() / "video" / "night.umbrascan.avi")) << "no copy is made";
+}
+
+TEST_F(ListReportTest, WithoutTheOpenerTheBoxSaysWhatToInstallAndNothingRuns) {
+    testing_support::ShellOnlyPath path;
+    OpenVideos();
+    Report();
+    EXPECT_FALSE(UIL().reportRunning());
+    EXPECT_EQ(BoxUI().msgText,
+              "Opening the report needs the program 'xdg-open', which is not installed.\nInstall "
+              "xdg-utils (for example: sudo apt install xdg-utils).");
+    EXPECT_EQ(Run("expect-visible Ok_BTN\nexpect-hidden Cancel_BTN\n"), "");
+}
+
+TEST_F(ListReportTest, CancelEndsTheScanAndAFailedScanSaysSo) {
+    std::vector<std::string> opened;
+    SetUrlOpener([&](const std::string& what) {
+        opened.push_back(what);
+        return true;
+    });
+    OpenVideos();
+    Report();
+    ASSERT_TRUE(UIL().reportRunning());
+    Click("Cancel_BTN");
+    EXPECT_FALSE(UIL().reportRunning());
+    EXPECT_EQ(BoxUI().Status, TLX_MsgStatus::Hiden);
+
+    VideoReportJob::SetScannerForTests("false");
+    Report();
+    ASSERT_TRUE(AwaitReport());
+    EXPECT_EQ(BoxUI().msgText,
+              "The face report of 'night.avi' could not be made: the scan ended with exit status 1");
+    EXPECT_EQ(opened, std::vector<std::string>{});
+    SetUrlOpener({});
+}
+
+TEST_F(ListReportTest, OnlyOneVideoAtATimeIsOfferedAReport) {
+    testing_support::WriteFile(DataDir() / "video" / "other.avi", "x");
+    OpenVideos();
+    Click(Part("night.avi", "action"));
+    EXPECT_EQ(Run("expect-visible ReportLabel_BTN\nexpect-value ReportLabel_TXT Face report\n"),
+              "");
+    Click("ActionCancelBtn");
+    Click(Part("other.avi", "select"));
+    Click(Part("night.avi", "action"));
+    EXPECT_EQ(Run("expect-hidden ReportLabel_BTN\n"), "");
+    Click("ActionCancelBtn");
+    Click(Part("other.avi", "select"));
+    // Photos have none.
+    MakePicture(PhotoDir() / "x.png");
+    LaunchPhotos();
+    Click(Part("x.png", "action"));
+    EXPECT_EQ(Run("expect-visible PropertisLabel_BTN\nexpect-hidden ReportLabel_BTN\n"), "");
+}
