@@ -9,6 +9,7 @@
 
 #include "platform/services/log.h"
 #include "platform/pictures/picture_file.h"
+#include "platform/video/frame_rate.h"
 
 namespace cli {
 namespace fs = std::filesystem;
@@ -109,8 +110,8 @@ bool FrameSource::Read(cv::Mat& frame) {
 }
 
 double FrameSource::FramesPerSecond() {
-    double fps = capture_.isOpened() ? capture_.get(cv::CAP_PROP_FPS) : 0.0;
-    return std::isfinite(fps) && fps >= 1.0 && fps <= 1000.0 ? fps : 30.0;
+    return platform::BelievableFrameRate(capture_.isOpened() ? capture_.get(cv::CAP_PROP_FPS) : 0.0,
+                                         30.0);
 }
 
 long FrameSource::EstimatedFrames() {

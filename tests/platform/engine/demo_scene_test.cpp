@@ -2,7 +2,7 @@
 // script steps the end-to-end runs use.
 #include <gtest/gtest.h>
 
-#include "e2e/DemoScene.h"
+#include "e2e/scenes/DemoScene.h"
 #include "platform/engine/automation.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"

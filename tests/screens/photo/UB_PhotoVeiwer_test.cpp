@@ -14,7 +14,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/UB_FaceDetector.h"
-#include "e2e/PhotoHandOverScene.h"
+#include "e2e/scenes/PhotoHandOverScene.h"
 #include "platform/ui/widget.h"
 #include "screens/photo/PhotoViewerLayout.h"
 #include "screens/photo/TLX_ImageReader.h"

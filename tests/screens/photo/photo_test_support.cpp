@@ -6,7 +6,7 @@
 #include <exiv2/exiv2.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "e2e/PhotoHandOverScene.h"
+#include "e2e/scenes/PhotoHandOverScene.h"
 #include "platform/headless/headless_backend.h"
 #include "screens/photo/PhotoViewerLayout.h"
 #include "screens/photo/TLX_ImageReader.h"

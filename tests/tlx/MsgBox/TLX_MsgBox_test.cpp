@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "e2e/MsgBoxScene.h"
+#include "e2e/scenes/MsgBoxScene.h"
 #include "platform/engine/automation.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"

@@ -1,4 +1,4 @@
-#include "e2e/MsgBoxScene.h"
+#include "e2e/scenes/MsgBoxScene.h"
 
 #include <string>
 

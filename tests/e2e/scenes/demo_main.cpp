@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/cli/WindowOptions.h"
-#include "e2e/DemoScene.h"
+#include "e2e/scenes/DemoScene.h"
 #include "platform/runner/app_runner.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/cli/WindowOptions.h"
-#include "e2e/VideoHandOverScene.h"
+#include "e2e/scenes/VideoHandOverScene.h"
 #include "platform/runner/app_runner.h"
 #include "platform/engine/engine.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/cli/WindowOptions.h"
-#include "e2e/MsgBoxScene.h"
+#include "e2e/scenes/MsgBoxScene.h"
 #include "platform/runner/app_runner.h"
 #include "platform/services/language.h"
 

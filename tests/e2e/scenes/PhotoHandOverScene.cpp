@@ -1,4 +1,4 @@
-#include "e2e/PhotoHandOverScene.h"
+#include "e2e/scenes/PhotoHandOverScene.h"
 
 #include <string>
 

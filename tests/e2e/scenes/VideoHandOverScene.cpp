@@ -1,4 +1,4 @@
-#include "e2e/VideoHandOverScene.h"
+#include "e2e/scenes/VideoHandOverScene.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/cli/WindowOptions.h"
-#include "e2e/PhotoHandOverScene.h"
+#include "e2e/scenes/PhotoHandOverScene.h"
 #include "platform/runner/app_runner.h"
 #include "platform/services/paths.h"
 

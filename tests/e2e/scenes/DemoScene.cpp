@@ -1,4 +1,4 @@
-#include "e2e/DemoScene.h"
+#include "e2e/scenes/DemoScene.h"
 
 #include <imgui.h>
 
