@@ -25,8 +25,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "build_info.h"
-#include "platform/pictures/picture_request.h"
 #include "platform/gui/texture.h"
+#include "platform/pictures/picture_request.h"
 #include "platform/services/user_locale.h"
 #include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/FileBrowser/model/TLX_FilesType.h"

@@ -28,10 +28,10 @@
 #include "platform/camera/camera_devices.h"
 #include "platform/camera/camera_source.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/scene.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/services/paths.h"
 #include "platform/services/prefs.h"
-#include "platform/engine/scene.h"
 #include "screens/camera/UB_WebCam.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::AddCustomContext("umbrascan_core", CompiledWith());
     for (DetectorType type : {DetectorType::Base_haara, DetectorType::Base_Dlib, DetectorType::Cat})
-        benchmark::RegisterBenchmark((std::string("BM_CameraOpening/") + DetectorName(type)).c_str(),
-                                     BM_CameraOpening, type)
+        benchmark::RegisterBenchmark(
+            (std::string("BM_CameraOpening/") + DetectorName(type)).c_str(), BM_CameraOpening, type)
             ->Iterations(5)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -15,10 +15,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "build_info.h"
 #include "bench_frames.h"
-#include "detection/FaceLandmarkDetector.h"
+#include "build_info.h"
 #include "detection/DetectorSettings.h"
+#include "detection/FaceLandmarkDetector.h"
 #include "detection/UB_FaceDetector.h"
 #include "plain_pipeline.h"
 #include "platform/services/compute_pool.h"
@@ -231,8 +231,8 @@ const FitInput& LandmarkFitInput() {
 }
 
 // The predictor set on the grey frame, or null after skipping the benchmark with the reason.
-std::unique_ptr<FaceLandmarkDetector> MakeFitDetector(benchmark::State& state, const FitInput& input,
-                                                      const char* model) {
+std::unique_ptr<FaceLandmarkDetector> MakeFitDetector(benchmark::State& state,
+                                                      const FitInput& input, const char* model) {
     if (!input.problem.empty()) {
         state.SkipWithError(input.problem.c_str());
         return nullptr;
@@ -251,7 +251,8 @@ std::unique_ptr<FaceLandmarkDetector> MakeFitDetector(benchmark::State& state, c
 void BM_LandmarkFit(benchmark::State& state, const char* model) {
     const FitInput& input = LandmarkFitInput();
     auto detector = MakeFitDetector(state, input, model);
-    if (!detector) return;
+    if (!detector)
+        return;
     const cv::Rect2f rect(input.face);
     std::vector<cv::Point2f> points;
     double parts = 0;
@@ -283,7 +284,8 @@ void BM_LandmarkFit(benchmark::State& state, const char* model) {
 void BM_LandmarkFitColdCache(benchmark::State& state, const char* model) {
     const FitInput& input = LandmarkFitInput();
     auto detector = MakeFitDetector(state, input, model);
-    if (!detector) return;
+    if (!detector)
+        return;
     const cv::Rect2f rect(input.face);
     std::vector<cv::Point2f> points;
     std::vector<unsigned char> evict(64u << 20);
@@ -345,7 +347,6 @@ void BM_PlainPredictorLoad(benchmark::State& state, const char* model) {
         }
     }
 }
-
 
 void RegisterAll() {
     using benchmark::RegisterBenchmark;

@@ -158,10 +158,11 @@ int main(int argc, char** argv) {
                     alone.shown, alone.skipped, alone.lateSteps);
         FaceMoments moments(path, rows, cols, DetectorSettingsFromOptions(false));
         const Playback with = Play(path, seconds, scan, &moments);
-        std::printf("playback with scan:    %ld frames shown, %ld skipped, %ld late steps; "
-                    "scan meanwhile %ld frames (%.1f fps), first mark after %.2f s\n",
-                    with.shown, with.skipped, with.lateSteps, with.scannedMeanwhile,
-                    with.scannedMeanwhile / seconds, with.firstMarkSeconds);
+        std::printf(
+            "playback with scan:    %ld frames shown, %ld skipped, %ld late steps; "
+            "scan meanwhile %ld frames (%.1f fps), first mark after %.2f s\n",
+            with.shown, with.skipped, with.lateSteps, with.scannedMeanwhile,
+            with.scannedMeanwhile / seconds, with.firstMarkSeconds);
         std::filesystem::remove_all(cache);
     }
 

@@ -1,5 +1,5 @@
-#include "build_info.h"
 #include "plain_pipeline.h"
+#include "build_info.h"
 
 #include <vector>
 
@@ -46,7 +46,9 @@ dlib::shape_predictor ReadPredictor(const std::string& path) {
 
 }  // namespace
 
-std::string BuildInfo() { return CompiledWith(); }
+std::string BuildInfo() {
+    return CompiledWith();
+}
 
 struct DlibPipeline::Impl {
     dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();

@@ -28,7 +28,8 @@ std::string BrowserVariant() {
     if (IsBrowserVariant(stored))
         return stored;
     if (!stored.empty())
-        platform::LogWarning("unknown browser setting '" + stored + "': the scroll-list browser is used");
+        platform::LogWarning("unknown browser setting '" + stored +
+                             "': the scroll-list browser is used");
     return kBrowserList;
 }
 

@@ -10,12 +10,12 @@
 #include "app/cli/CommandLine.h"
 #include "app/scenes.h"
 #include "detection/UB_FaceDetector.h"
-#include "platform/runner/app_runner.h"
-#include "platform/services/compute_pool.h"
 #include "platform/engine/library_logs.h"
-#include "platform/services/log.h"
 #include "platform/native/native_activity.h"
 #include "platform/native/pending_file.h"
+#include "platform/runner/app_runner.h"
+#include "platform/services/compute_pool.h"
+#include "platform/services/log.h"
 
 namespace {
 

@@ -76,9 +76,8 @@ std::string FlatCopyPath(const std::string& path) {
 // (or a copy that is damaged or made from another version of the file) reads
 // the dlib file and makes the copy. A copy that cannot be written costs only
 // the speed of the next start.
-std::shared_ptr<const FlatShapePredictor> ReadPredictor(const std::string& path,
-                                                        const FlatShapePredictor::SourceStamp& stamp,
-                                                        std::string& error) {
+std::shared_ptr<const FlatShapePredictor> ReadPredictor(
+    const std::string& path, const FlatShapePredictor::SourceStamp& stamp, std::string& error) {
     const std::string flatPath = FlatCopyPath(path);
     std::string flatError;
     if (auto predictor = FlatShapePredictor::Load(flatPath, stamp, flatError))
@@ -256,24 +255,21 @@ void FaceLandmarkDetector::Detect(double adjustThreshold, std::vector<cv::Rect>&
                 // first among equals), then the finder's suppression. The enlarged
                 // search adds only faces smaller than the finder's window: larger
                 // ones the picture's own search has judged already.
-                const unsigned long window =
-                    impl.finder.get_scanner().get_detection_window_width();
+                const unsigned long window = impl.finder.get_scanner().get_detection_window_width();
                 for (auto& detection : impl.foundUp) {
                     detection.rect = pyr.rect_down(detection.rect);
                     if (detection.rect.width() < window)
                         impl.found.push_back(detection);
                 }
-                std::stable_sort(impl.found.begin(), impl.found.end(),
-                                 [](const auto& a, const auto& b) {
-                                     return a.confidence > b.confidence;
-                                 });
+                std::stable_sort(
+                    impl.found.begin(), impl.found.end(),
+                    [](const auto& a, const auto& b) { return a.confidence > b.confidence; });
                 const dlib::test_box_overlap& overlaps = impl.finder.get_overlap_tester();
                 std::vector<ParallelFhogDetector::Detection> kept;
                 for (const auto& candidate : impl.found) {
-                    const bool suppressed =
-                        std::any_of(kept.begin(), kept.end(), [&](const auto& k) {
-                            return overlaps(k.rect, candidate.rect);
-                        });
+                    const bool suppressed = std::any_of(
+                        kept.begin(), kept.end(),
+                        [&](const auto& k) { return overlaps(k.rect, candidate.rect); });
                     if (!suppressed)
                         kept.push_back(candidate);
                 }

@@ -132,7 +132,8 @@ std::shared_ptr<const FlatShapePredictor> FlatShapePredictor::FromDlibFile(const
     for (size_t level = 0; level < forests.size(); ++level) {
         block.push_back(static_cast<std::uint32_t>(anchors[level].size()));
         block.push_back(static_cast<std::uint32_t>(forests[level].size()));
-        for (unsigned long anchor : anchors[level]) block.push_back(static_cast<std::uint32_t>(anchor));
+        for (unsigned long anchor : anchors[level])
+            block.push_back(static_cast<std::uint32_t>(anchor));
         if (deltas[level].size() != anchors[level].size()) {
             error = "model file " + path + " is damaged: its feature pixels do not match";
             return nullptr;
@@ -161,7 +162,8 @@ std::shared_ptr<const FlatShapePredictor> FlatShapePredictor::FromDlibFile(const
             }
         }
     }
-    PutWide(block, kChecksumWord, Checksum(block.data() + kHeaderWords, block.size() - kHeaderWords));
+    PutWide(block, kChecksumWord,
+            Checksum(block.data() + kHeaderWords, block.size() - kHeaderWords));
 
     std::shared_ptr<FlatShapePredictor> predictor(new FlatShapePredictor());
     predictor->block_ = std::move(block);
@@ -190,7 +192,8 @@ std::string FlatShapePredictor::Index() {
     if (!have(shapeLength))
         return "it ends inside the initial shape";
     initialShape_.set_size(static_cast<long>(shapeLength));
-    for (size_t i = 0; i < shapeLength; ++i) initialShape_(static_cast<long>(i)) = BitsFloat(b[at + i]);
+    for (size_t i = 0; i < shapeLength; ++i)
+        initialShape_(static_cast<long>(i)) = BitsFloat(b[at + i]);
     at += shapeLength;
     levels_.assign(numLevels, Level{});
     for (Level& level : levels_) {
@@ -210,7 +213,8 @@ std::string FlatShapePredictor::Index() {
         }
         at += numFeatures;
         for (std::uint32_t i = 0; i < numFeatures; ++i) {
-            level.deltas[i] = dlib::vector<float, 2>(BitsFloat(b[at + 2 * i]), BitsFloat(b[at + 2 * i + 1]));
+            level.deltas[i] =
+                dlib::vector<float, 2>(BitsFloat(b[at + 2 * i]), BitsFloat(b[at + 2 * i + 1]));
         }
         at += 2 * static_cast<size_t>(numFeatures);
         level.trees.reserve(numTrees);
@@ -229,7 +233,8 @@ std::string FlatShapePredictor::Index() {
                     return "a split reads a feature pixel out of range";
             }
             at += 3 * static_cast<size_t>(numSplits);
-            level.trees.push_back(Tree{splits, reinterpret_cast<const float*>(b.data() + at), numSplits});
+            level.trees.push_back(
+                Tree{splits, reinterpret_cast<const float*>(b.data() + at), numSplits});
             at += leafWords;
         }
     }
@@ -275,7 +280,8 @@ std::shared_ptr<const FlatShapePredictor> FlatShapePredictor::Load(const std::st
     }
     struct stat st {};
     std::shared_ptr<FlatShapePredictor> predictor(new FlatShapePredictor());
-    if (fstat(fd, &st) != 0 || st.st_size % 4 != 0 || st.st_size < static_cast<off_t>(kHeaderWords * 4)) {
+    if (fstat(fd, &st) != 0 || st.st_size % 4 != 0 ||
+        st.st_size < static_cast<off_t>(kHeaderWords * 4)) {
         close(fd);
         error = path + " is not a flat shape predictor (its size is wrong)";
         return nullptr;
@@ -288,7 +294,8 @@ std::shared_ptr<const FlatShapePredictor> FlatShapePredictor::Load(const std::st
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
-            error = "cannot read " + path + ": " + (got < 0 ? std::strerror(errno) : "it is shorter than its size");
+            error = "cannot read " + path + ": " +
+                    (got < 0 ? std::strerror(errno) : "it is shorter than its size");
             close(fd);
             return nullptr;
         }

@@ -139,8 +139,8 @@ struct ParallelFhogDetector::Workspace {
 
 template <typename Pixel>
 void ParallelFhogDetector::Workspace<Pixel>::FindInLevel(const Detector& detector,
-                                                         unsigned long level,
-                                                         unsigned long filter, double threshold) {
+                                                         unsigned long level, unsigned long filter,
+                                                         double threshold) {
     // What dlib's detect_from_fhog_pyramid does for one level.
     const Scanner& scanner = detector.get_scanner();
     const unsigned long width = scanner.get_fhog_window_width();
@@ -169,8 +169,8 @@ void ParallelFhogDetector::Workspace<Pixel>::FindInLevel(const Detector& detecto
 
 template <typename Pixel>
 void ParallelFhogDetector::Workspace<Pixel>::Detect(const Detector& detector,
-                                                    const dlib::cv_image<Pixel>& img,
-                                                    double adjust, std::vector<Detection>& found) {
+                                                    const dlib::cv_image<Pixel>& img, double adjust,
+                                                    std::vector<Detection>& found) {
     found.clear();
     const Scanner& scanner = detector.get_scanner();
     const unsigned long filters = detector.num_detectors();
@@ -283,7 +283,8 @@ void ParallelFhogDetector::Workspace<Pixel>::Detect(const Detector& detector,
             return overlaps(kept.rect, candidate.rect);
         });
         if (!suppressed)
-            found.push_back({candidate.rect, candidate.detection_confidence, candidate.weight_index});
+            found.push_back(
+                {candidate.rect, candidate.detection_confidence, candidate.weight_index});
     }
 }
 

@@ -231,8 +231,10 @@ Preloader& ThePreloader() {
 
 void UB_FaceDetector::PreloadModels(DetectorType type) {
     // The names are looked up here: the lookups read settings of the main thread.
-    const std::string predictor = platform::FindModelFile(
-        type == DetectorType::Cat ? kCatPredictorFile : platform::HumanPredictorFile()).path;
+    const std::string predictor =
+        platform::FindModelFile(type == DetectorType::Cat ? kCatPredictorFile
+                                                          : platform::HumanPredictorFile())
+            .path;
     const std::string finder =
         type == DetectorType::Cat ? platform::FindModelFile(kCatDetectorFile).path : "";
     if (predictor.empty() || (type == DetectorType::Cat && finder.empty()))

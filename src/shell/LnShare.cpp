@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "platform/engine/engine.h"
-#include "platform/services/log.h"
-#include "platform/native/share.h"
-#include "platform/services/paths.h"
 #include "platform/engine/scene.h"
+#include "platform/native/share.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
 #include "settings/UB_Options.h"
 #include "shell/UB_Activity.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"

@@ -27,10 +27,10 @@ TEST(VideoSegments, SegmentsStartAtTheNearestKeyframesAndCoverEveryFrame) {
         {Every(1, 10), 10, 3, {{0, 3}, {3, 3}, {6, 4}}},
         {Every(12, 90), 90, 3, {{0, 24}, {24, 36}, {60, 30}}},
         {Every(12, 90), 90, 1, {{0, 90}}},
-        {{0}, 500, 8, {{0, 500}}},                      // one keyframe: one segment
+        {{0}, 500, 8, {{0, 500}}},                            // one keyframe: one segment
         {{0, 50, 51}, 100, 4, {{0, 50}, {50, 1}, {51, 49}}},  // cuts that meet merge
-        {Every(1, 3), 3, 8, {{0, 1}, {1, 1}, {2, 1}}},  // more wanted than frames
-        {Every(1, 90), 40, 2, {{0, 20}, {20, 20}}},     // a --frames limit below the length
+        {Every(1, 3), 3, 8, {{0, 1}, {1, 1}, {2, 1}}},        // more wanted than frames
+        {Every(1, 90), 40, 2, {{0, 20}, {20, 20}}},           // a --frames limit below the length
         {Every(1, 90), 0, 4, {}},
     };
     for (const auto& c : cases) {

@@ -421,9 +421,8 @@ TEST_F(ScanCli, DemoPhotoIsScannedIntoTheDataFolder) {
 }
 
 TEST_F(ScanCli, MissingCatModelFailsNamingTheFileAndWhereItWasLooked) {
-    CommandResult r =
-        Scan({"--models", (data_ / "empty").string(), kPhoto, "--detector", "cat", "--json", "-o",
-              (work_ / "out.png").string()});
+    CommandResult r = Scan({"--models", (data_ / "empty").string(), kPhoto, "--detector", "cat",
+                            "--json", "-o", (work_ / "out.png").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Contains(r.err, "frontal_cat_face.svm not found")) << r.err;
     EXPECT_TRUE(Contains(r.err, (data_ / "empty" / "frontal_cat_face.svm").string())) << r.err;
@@ -763,8 +762,8 @@ TEST_F(ScanCli, RelativeFoldersAreTakenFromTheWorkingFolder) {
     // The command runs in work_; "rel/data" is the data folder below it.
     const fs::path before = fs::current_path();
     fs::current_path(work_);
-    CommandResult r = RunUmbrascan({"--data-dir", "rel/data", "--config-dir", "rel/config", "scan",
-                                    "--demo"});
+    CommandResult r =
+        RunUmbrascan({"--data-dir", "rel/data", "--config-dir", "rel/config", "scan", "--demo"});
     fs::current_path(before);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(fs::exists(work_ / "rel" / "data" / "demo" / "astronaut.umbrascan.png"));

@@ -124,8 +124,8 @@ TEST_F(ScanJobs, RecordsKeepTheInputOrderAndAFailedInputsErrorStandsInItsPlace) 
         SCOPED_TRACE(std::string("--jobs ") + jobs);
         const fs::path out = work_ / (std::string("out") + jobs);
         fs::create_directories(out);
-        std::vector<std::string> args{"--json", "--detector", "dlib", "--frames", "12",
-                                      "--jobs", jobs,   "-o",         out.string()};
+        std::vector<std::string> args{"--json", "--detector", "dlib", "--frames",  "12",
+                                      "--jobs", jobs,         "-o",   out.string()};
         args.insert(args.end(), inputs.begin(), inputs.end());
         CommandResult r = Scan(args);
         EXPECT_EQ(r.exitCode, 1) << r.err;

@@ -100,9 +100,9 @@ std::string XmlProblems(const fs::path& file) {
     return r.exitCode == 0 ? "" : "exit " + std::to_string(r.exitCode) + ": " + r.err;
 }
 
-#define SKIP_UNLESS_INSTALLED(tool)                                                         \
-    do {                                                                                    \
-        if (!platform::native::IsInstalled(tool))                                           \
+#define SKIP_UNLESS_INSTALLED(tool)                                                          \
+    do {                                                                                     \
+        if (!platform::native::IsInstalled(tool))                                            \
             GTEST_SKIP() << "'" << tool << "' is not installed (scripts/setup installs it)"; \
     } while (0)
 
@@ -112,7 +112,7 @@ class ScanReport : public ::testing::Test {
 
     CommandResult Scan(const std::vector<std::string>& args) {
         std::vector<std::string> all{"--data-dir", data_.string(), "--config-dir", config_.string(),
-                                     "scan", "--detector", "haar"};
+                                     "scan",       "--detector",   "haar"};
         all.insert(all.end(), args.begin(), args.end());
         return RunUmbrascan(all, std::chrono::minutes(5));
     }
@@ -146,7 +146,8 @@ TEST_F(ScanReport, TimelineAndContactSheetFollowTheClipsFaceFrames) {
     }
     ASSERT_EQ(frames, 100);
     std::vector<std::pair<long, long>> expected;
-    for (const FaceStretch& s : fromJson.Stretches()) expected.emplace_back(s.firstFrame, s.lastFrame);
+    for (const FaceStretch& s : fromJson.Stretches())
+        expected.emplace_back(s.firstFrame, s.lastFrame);
     const auto drawn = TimelineStretches(page);
     EXPECT_EQ(drawn, expected);
     // And they are the clip's own face frames; the tracker holds a lost face
@@ -281,16 +282,16 @@ TEST_F(ScanReport, AHeadlessBrowserDrawsThePlotAndTheThumbnails) {
     const fs::path clip = work_ / "hall.avi";
     WriteClip(clip, {{false, 15}, {true, 30}, {false, 15}});
     const fs::path dir = work_ / "report";
-    CommandResult r = Scan({clip.string(), TestData("astronaut.png").string(), "--report",
-                            dir.string()});
+    CommandResult r =
+        Scan({clip.string(), TestData("astronaut.png").string(), "--report", dir.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const fs::path shot = work_ / "shot.png";
-    CommandResult browser = RunProgram(
-        {"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-         "--force-device-scale-factor=1", "--window-size=1000,1400",
-         "--user-data-dir=" + (temp_ / "browser").string(), "--screenshot=" + shot.string(),
-         "file://" + (dir / "index.html").string()},
-        std::chrono::minutes(3));
+    CommandResult browser =
+        RunProgram({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                    "--force-device-scale-factor=1", "--window-size=1000,1400",
+                    "--user-data-dir=" + (temp_ / "browser").string(),
+                    "--screenshot=" + shot.string(), "file://" + (dir / "index.html").string()},
+                   std::chrono::minutes(3));
     ASSERT_FALSE(browser.timedOut) << "the browser did not end";
     cv::Mat page = cv::imread(shot.string(), cv::IMREAD_COLOR);
     ASSERT_FALSE(page.empty()) << "no screenshot: " << browser.err;

@@ -41,8 +41,8 @@ class Child {
           const fs::path& errFile, int outFd = -1) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         if (outFd >= 0)
             posix_spawn_file_actions_adddup2(&actions, outFd, 1);
         else
@@ -155,15 +155,16 @@ class WindowEnd : public testing_support::AppStateTest {
                                          "--size",
                                          "540x960"};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        env.insert(env.end(), {"DISPLAY=" + display_, "SDL_RENDER_DRIVER=software",
-                               "SDL_VIDEODRIVER=x11",
-                               "XDG_RUNTIME_DIR=" + (work_ / "runtime").string()});
+        env.insert(env.end(),
+                   {"DISPLAY=" + display_, "SDL_RENDER_DRIVER=software", "SDL_VIDEODRIVER=x11",
+                    "XDG_RUNTIME_DIR=" + (work_ / "runtime").string()});
         app_ = std::make_unique<Child>(argv, env, work_ / "app.err");
         ASSERT_TRUE(app_->started());
     }
     // Waits until the app's script has taken its marker picture.
     void WaitUntilUp() {
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(work_ / "up.png"); }, std::chrono::seconds(120)))
+        ASSERT_TRUE(
+            WaitFor([&] { return fs::exists(work_ / "up.png"); }, std::chrono::seconds(120)))
             << ReadFile(work_ / "app.err");
     }
     std::string Marker() const { return "screenshot " + (work_ / "up.png").string() + "\n"; }
@@ -177,8 +178,7 @@ class WindowEnd : public testing_support::AppStateTest {
 
 int Lines(const std::string& text, const std::string& fragment) {
     int count = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos;
-         at = text.find(fragment, at + 1))
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
         ++count;
     return count;
 }
@@ -199,14 +199,15 @@ TEST_F(WindowEnd, ALostDisplayEndsTheAppAtOnceWithExitCodeOne) {
 }
 
 TEST_F(WindowEnd, SigtermEndsTheWindowCleanlyAndClosesTheRecordingWhole) {
-    StartApp("wait 10\nexpect-scene UB_WebCam\nclick Btn_MakeVideoFace\nwait 3\n"
-             "expect-visible Btn_StopVideo\nwait-seconds 1\n" +
-                 Marker() + "wait 100000000\n",
-             // -v: the terminal gets the info lines too ("recording saved").
-             {"-v", "--camera", testing_support::TestData("astronaut_320x240.avi").string(),
-              "--scene", "UB_WebCam"},
-             // The app's own handling, not SDL's (which this turns off).
-             {"SDL_NO_SIGNAL_HANDLERS=1"});
+    StartApp(
+        "wait 10\nexpect-scene UB_WebCam\nclick Btn_MakeVideoFace\nwait 3\n"
+        "expect-visible Btn_StopVideo\nwait-seconds 1\n" +
+            Marker() + "wait 100000000\n",
+        // -v: the terminal gets the info lines too ("recording saved").
+        {"-v", "--camera", testing_support::TestData("astronaut_320x240.avi").string(), "--scene",
+         "UB_WebCam"},
+        // The app's own handling, not SDL's (which this turns off).
+        {"SDL_NO_SIGNAL_HANDLERS=1"});
     WaitUntilUp();
     ::kill(app_->pid(), SIGTERM);
     const auto status = app_->Wait(std::chrono::seconds(30));

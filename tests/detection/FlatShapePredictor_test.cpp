@@ -55,10 +55,10 @@ std::vector<Face> TestFaces() {
         for (const dlib::rectangle& found : finder(view)) {
             for (long dx : {-9L, 0L, 7L}) {
                 for (long grow : {-6L, 0L, 10L}) {
-                    faces.push_back({picture, dlib::rectangle(found.left() + dx - grow,
-                                                              found.top() - grow,
-                                                              found.right() + dx + grow,
-                                                              found.bottom() + grow)});
+                    faces.push_back(
+                        {picture,
+                         dlib::rectangle(found.left() + dx - grow, found.top() - grow,
+                                         found.right() + dx + grow, found.bottom() + grow)});
                 }
             }
         }
@@ -155,7 +155,8 @@ TEST_F(FlatShapePredictorTest, RefusesCopiesThatAreDamagedOrOfAnotherModel) {
              f.put('\x5a');
          },
          "checksum"},
-        {"not ours", [&](const std::string& p) { std::ofstream(p) << "hello, world"; }, "size is wrong"},
+        {"not ours", [&](const std::string& p) { std::ofstream(p) << "hello, world"; },
+         "size is wrong"},
         {"empty", [&](const std::string& p) { std::ofstream{p}; }, "size is wrong"},
     };
     for (const Case& c : cases) {
@@ -218,7 +219,8 @@ TEST_F(FlatShapePredictorTest, TheDetectorMakesItsCopyOnceAndMakesADamagedOneAga
     std::string error;
     FlatShapePredictor::SourceStamp stamp;
     ASSERT_TRUE(FlatShapePredictor::StampOf(model, stamp));
-    EXPECT_TRUE(FlatShapePredictor::Load(copy.string(), stamp, error)) << "made whole again: " << error;
+    EXPECT_TRUE(FlatShapePredictor::Load(copy.string(), stamp, error))
+        << "made whole again: " << error;
 
     // A changed model file is read again, not answered from the old copy.
     fs::last_write_time(model, fs::last_write_time(model) + std::chrono::seconds(5));

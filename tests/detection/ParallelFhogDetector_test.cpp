@@ -124,7 +124,8 @@ std::vector<ParallelFhogDetector::Detection> DlibsOwn(Detector& detector, const 
 }
 
 void ExpectSame(const std::vector<ParallelFhogDetector::Detection>& ours,
-                const std::vector<ParallelFhogDetector::Detection>& dlibs, const std::string& what) {
+                const std::vector<ParallelFhogDetector::Detection>& dlibs,
+                const std::string& what) {
     ASSERT_EQ(ours.size(), dlibs.size()) << what;
     for (size_t i = 0; i < ours.size(); ++i) {
         EXPECT_EQ(ours[i].rect, dlibs[i].rect) << what << " #" << i;
@@ -133,8 +134,8 @@ void ExpectSame(const std::vector<ParallelFhogDetector::Detection>& ours,
     }
 }
 
-void ExpectDlibsDetections(Detector& detector, const std::vector<Picture>& pictures,
-                           int threads, std::initializer_list<double> adjusts, int& found) {
+void ExpectDlibsDetections(Detector& detector, const std::vector<Picture>& pictures, int threads,
+                           std::initializer_list<double> adjusts, int& found) {
     platform::SetComputeThreads(threads);
     ParallelFhogDetector parallel;  // one object for every picture: buffers reused
     std::vector<ParallelFhogDetector::Detection> ours;

@@ -9,8 +9,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceScan.h"
-#include "platform/services/prefs.h"
 #include "detection/UB_FaceDetector.h"
+#include "platform/services/prefs.h"
 #include "support/TestSupport.h"
 
 using testing_support::TestData;
@@ -36,9 +36,9 @@ Group MakeGroup(const std::vector<int>& sides, cv::Size size) {
     const cv::Rect box(static_cast<int>(f.left()), static_cast<int>(f.top()),
                        static_cast<int>(f.width()), static_cast<int>(f.height()));
     const int margin = box.width / 2;
-    const cv::Rect crop = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin,
-                                   box.height + 2 * margin) &
-                          cv::Rect(0, 0, rgb.cols, rgb.rows);
+    const cv::Rect crop =
+        cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) &
+        cv::Rect(0, 0, rgb.cols, rgb.rows);
     Group group;
     group.rgba = cv::Mat(size, CV_8UC4, cv::Scalar(118, 126, 122, 255));
     int x = 4, y = 4, rowHeight = 0;
@@ -118,9 +118,9 @@ TEST_F(SmallFacesTest, TheOptionAndTheSettingDecideForEveryPicture) {
         bool still, searches;
     };
     const Case cases[] = {
-        {"", nullptr, true, true},   {"", nullptr, false, false}, {"off", nullptr, true, false},
+        {"", nullptr, true, true},    {"", nullptr, false, false}, {"off", nullptr, true, false},
         {"on", nullptr, false, true}, {"", "off", true, false},    {"", "on", false, true},
-        {"on", "off", false, true},  {"", "maybe", true, true},
+        {"on", "off", false, true},   {"", "maybe", true, true},
     };
     for (const Case& c : cases) {
         platform::Prefs::ResetInstance();

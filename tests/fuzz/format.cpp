@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size -= 16;
     }
     const std::string_view pattern(reinterpret_cast<const char*>(data), size);
-    const tlx::FormatArgs args = {integer, number, static_cast<float>(number), "text",
-                                  std::numeric_limits<int64_t>::min(), true};
+    const tlx::FormatArgs args = {
+        integer, number, static_cast<float>(number), "text", std::numeric_limits<int64_t>::min(),
+        true};
     std::string out;
     const bool parsed = tlx::TryFormat(pattern, args, out);
     const std::string formatted = tlx::Format(pattern, args);

@@ -96,7 +96,8 @@ std::string ExactFixed(double value, int decimals) {
 }
 
 std::string ExactPadded(int64_t value, int width) {
-    uint64_t magnitude = value < 0 ? ~static_cast<uint64_t>(value) + 1 : static_cast<uint64_t>(value);
+    uint64_t magnitude =
+        value < 0 ? ~static_cast<uint64_t>(value) + 1 : static_cast<uint64_t>(value);
     std::string digits;
     do {
         digits.insert(0, 1, static_cast<char>('0' + magnitude % 10));
@@ -123,8 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (single)
         value = static_cast<float>(value);
     if (std::isfinite(value)) {
-        const std::string got = single ? tlx::Format("{0:F" + digits + "}", {static_cast<float>(value)})
-                                       : tlx::Format("{0:F" + digits + "}", {value});
+        const std::string got =
+            single ? tlx::Format("{0:F" + digits + "}", {static_cast<float>(value)})
+                   : tlx::Format("{0:F" + digits + "}", {value});
         const std::string want = ExactFixed(value, decimals);
         fuzz::Check(got == want, "F rounding", "F" + digits + " got " + got + " want " + want);
     }

@@ -12,10 +12,10 @@
 #include "settings/UB_Options.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
+#include "tlx/FileBrowser/model/IOError.h"
 #include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/FileBrowser/model/TLX_FilesType.h"
 #include "tlx/FileBrowser/model/TLX_PathCategoris.h"
-#include "tlx/FileBrowser/model/IOError.h"
 
 using testing_support::AppStateTest;
 using testing_support::LogCapture;
@@ -167,8 +167,10 @@ TEST_F(DesktopMedia, PhotosAndVideosGoToTheUsersPicturesAndVideosFolders) {
         if (c.userDirs)
             Put(home / ".config" / "user-dirs.dirs", c.userDirs);
         const std::string label = c.userDirs ? c.userDirs : "no user-dirs.dirs";
-        EXPECT_EQ(TLX_PathCategoris::getUserPath(TLX_FileUserType::Photo), c.photo.string()) << label;
-        EXPECT_EQ(TLX_PathCategoris::getUserPath(TLX_FileUserType::Video), c.video.string()) << label;
+        EXPECT_EQ(TLX_PathCategoris::getUserPath(TLX_FileUserType::Photo), c.photo.string())
+            << label;
+        EXPECT_EQ(TLX_PathCategoris::getUserPath(TLX_FileUserType::Video), c.video.string())
+            << label;
         EXPECT_EQ(fs::path(UB_Options::getNewFileNameForPhoto()).parent_path(), c.photo) << label;
         EXPECT_EQ(fs::path(UB_Options::getNewFileNameForVideo()).parent_path(), c.video) << label;
     }

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/automation.h"
 #include "platform/camera/camera_devices.h"
+#include "platform/engine/automation.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/native/java_bridge.h"

@@ -8,20 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runner/app_runner.h"
 #include "platform/camera/camera_devices.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/native/java_bridge.h"
 #include "platform/native/native_activity.h"
 #include "platform/native/pending_file.h"
+#include "platform/runner/app_runner.h"
 #include "screens/camera/WebCamLayout.h"
 #include "screens/photo/PhotoViewerLayout.h"
 #include "screens/photo/UB_PhotoVeiwer.h"
 #include "screens/video/UB_VideoPlayer.h"
 #include "screens/video/UB_VideoPlayerCV.h"
 #include "screens/video/VideoPlayerLayout.h"
-#include "tlx/MsgBox/TLX_MsgBox.h"
 #include "settings/UB_Options.h"
 #include "shell/UB_Activity.h"
 #include "shell/UB_MainMenuScene.h"
@@ -31,6 +30,7 @@
 #include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 #include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/FileBrowser/model/TLX_FilesType.h"
+#include "tlx/MsgBox/TLX_MsgBox.h"
 
 using namespace platform;
 using testing_support::LogCapture;

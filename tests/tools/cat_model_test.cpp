@@ -18,10 +18,12 @@ using namespace cattools;
 
 namespace {
 
-fs::path CatData(const std::string& name) { return fs::path(UMBRASCAN_TEST_DATA) / "cats" / name; }
+fs::path CatData(const std::string& name) {
+    return fs::path(UMBRASCAN_TEST_DATA) / "cats" / name;
+}
 
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
         std::random_device rd;
         path_ = fs::temp_directory_path() / ("umbrascan-cat-test-" + std::to_string(rd()));
@@ -33,13 +35,14 @@ public:
     }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
 void WritePicture(const fs::path& path, int width, int height) {
     fs::create_directories(path.parent_path());
-    ASSERT_TRUE(cv::imwrite(path.string(), cv::Mat(height, width, CV_8UC3, cv::Scalar(90, 120, 150))));
+    ASSERT_TRUE(
+        cv::imwrite(path.string(), cv::Mat(height, width, CV_8UC3, cv::Scalar(90, 120, 150))));
 }
 
 void WriteText(const fs::path& path, const std::string& text) {
@@ -50,14 +53,14 @@ void WriteText(const fs::path& path, const std::string& text) {
 // A face in the eye frame (units of eye distance, origin between the eyes,
 // y down the face), turned by `roll` radians, scaled and placed at (cx, cy).
 NinePoints MakeFace(double cx, double cy, double eyes, double roll) {
-    static const double kFrame[kNinePoints][2] = {{-0.5, 0},     {0.5, 0},      {0, 0.76},
+    static const double kFrame[kNinePoints][2] = {{-0.5, 0},      {0.5, 0},       {0, 0.76},
                                                   {-1.14, -0.43}, {-1.27, -1.55}, {-0.48, -0.9},
                                                   {0.45, -0.9},   {1.25, -1.54},  {1.12, -0.42}};
     NinePoints p{};
     for (int i = 0; i < kNinePoints; ++i) {
         const double a = kFrame[i][0] * eyes, b = kFrame[i][1] * eyes;
-        p[static_cast<size_t>(i)] =
-            Point(cx + a * std::cos(roll) - b * std::sin(roll), cy + a * std::sin(roll) + b * std::cos(roll));
+        p[static_cast<size_t>(i)] = Point(cx + a * std::cos(roll) - b * std::sin(roll),
+                                          cy + a * std::sin(roll) + b * std::cos(roll));
     }
     return p;
 }
@@ -71,15 +74,18 @@ void ExpectNear(const Point& a, const Point& b, double tolerance, const std::str
 
 TEST(CatAnnotation, ReadsTheNinePointsOfAFile) {
     const NinePoints p = ReadCatFile(CatData("00000001_000.jpg.cat"));
-    const double expected[kNinePoints][2] = {{175, 160}, {239, 162}, {199, 199}, {149, 121}, {137, 78},
-                                             {166, 93},  {281, 101}, {312, 96},  {296, 133}};
+    const double expected[kNinePoints][2] = {{175, 160}, {239, 162}, {199, 199},
+                                             {149, 121}, {137, 78},  {166, 93},
+                                             {281, 101}, {312, 96},  {296, 133}};
     for (int i = 0; i < kNinePoints; ++i) {
-        EXPECT_EQ(p[static_cast<size_t>(i)], Point(expected[i][0], expected[i][1])) << "point " << i;
+        EXPECT_EQ(p[static_cast<size_t>(i)], Point(expected[i][0], expected[i][1]))
+            << "point " << i;
     }
 }
 
 TEST(CatAnnotation, RejectsMalformedText) {
-    for (const char* text : {"", "8 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", "9 1 2 3", "9 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 x",
+    for (const char* text : {"", "8 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", "9 1 2 3",
+                             "9 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 x",
                              "9 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19"}) {
         EXPECT_THROW(ParseCatAnnotation(text), std::runtime_error) << "'" << text << "'";
     }
@@ -97,14 +103,16 @@ TEST(CatAnnotation, KeepsAndCountsPointsOutsideThePicture) {
                  {"00000004_023.jpg.cat", 300, 300, 6}};
     for (const auto& c : cases) {
         const NinePoints p = ReadCatFile(CatData(c.file));
-        EXPECT_EQ(CountOutside(p, c.width, c.height), c.outside) << c.file << " in " << c.width << "x" << c.height;
+        EXPECT_EQ(CountOutside(p, c.width, c.height), c.outside)
+            << c.file << " in " << c.width << "x" << c.height;
     }
     EXPECT_EQ(ReadCatFile(CatData("00000004_023.jpg.cat"))[kRightEarTip], Point(480, -32));
 }
 
 TEST(CatAnnotation, ListsAnnotatedPhotosByNameAndRejectsDuplicateNames) {
     ScratchDir dir;
-    const std::string text = "9 175 160 239 162 199 199 149 121 137 78 166 93 281 101 312 96 296 133 ";
+    const std::string text =
+        "9 175 160 239 162 199 199 149 121 137 78 166 93 281 101 312 96 296 133 ";
     WritePicture(dir.path() / "b" / "zeta.jpg", 64, 48);
     WriteText(dir.path() / "b" / "zeta.jpg.cat", text);
     WritePicture(dir.path() / "alpha.jpg", 64, 48);
@@ -140,7 +148,8 @@ TEST(CatSplit, IsAFixedFunctionOfTheNameWithDisjointPartsOfTheIntendedSizes) {
     EXPECT_EQ(train.size() + validation.size() + test.size(), all.size());
     std::set<std::string> seen;
     for (const auto* part : {&train, &validation, &test}) {
-        for (const Sample& s : *part) EXPECT_TRUE(seen.insert(s.name).second) << s.name << " is in two parts";
+        for (const Sample& s : *part)
+            EXPECT_TRUE(seen.insert(s.name).second) << s.name << " is in two parts";
     }
     EXPECT_NEAR(static_cast<double>(test.size()) / all.size(), 0.20, 0.03);
     EXPECT_NEAR(static_cast<double>(validation.size()) / all.size(), 0.10, 0.03);
@@ -148,9 +157,11 @@ TEST(CatSplit, IsAFixedFunctionOfTheNameWithDisjointPartsOfTheIntendedSizes) {
     std::vector<Sample> reversed(all.rbegin(), all.rend());
     reversed.resize(500);
     for (const Sample& s : SamplesIn(reversed, {Part::Test})) EXPECT_EQ(PartOf(s.name), Part::Test);
-    EXPECT_EQ(SamplesIn(reversed, {Part::Test}).size(),
-              static_cast<size_t>(std::count_if(reversed.begin(), reversed.end(),
-                                                [](const Sample& s) { return PartOf(s.name) == Part::Test; })));
+    EXPECT_EQ(
+        SamplesIn(reversed, {Part::Test}).size(),
+        static_cast<size_t>(std::count_if(reversed.begin(), reversed.end(), [](const Sample& s) {
+            return PartOf(s.name) == Part::Test;
+        })));
 }
 
 TEST(CatFaceBox, IsASquareAroundEyesMouthAndEarBasesWithTheMargin) {
@@ -170,9 +181,11 @@ TEST(CatFaceBox, IsASquareAroundEyesMouthAndEarBasesWithTheMargin) {
         const NinePoints face = MakeFace(300, 200, 60, roll);
         const Box b = FaceBox(face);
         EXPECT_DOUBLE_EQ(b.w, b.h);
-        for (int i : {kLeftEye, kRightEye, kMouth, kLeftEarOuter, kLeftEarInner, kRightEarInner, kRightEarOuter}) {
+        for (int i : {kLeftEye, kRightEye, kMouth, kLeftEarOuter, kLeftEarInner, kRightEarInner,
+                      kRightEarOuter}) {
             const Point& q = face[static_cast<size_t>(i)];
-            EXPECT_TRUE(q.x() > b.x && q.x() < b.x + b.w && q.y() > b.y && q.y() < b.y + b.h) << roll << " " << i;
+            EXPECT_TRUE(q.x() > b.x && q.x() < b.x + b.w && q.y() > b.y && q.y() < b.y + b.h)
+                << roll << " " << i;
         }
         const Box m = FaceBox(MirrorNine(face, 640));
         EXPECT_NEAR(m.x, 639 - (b.x + b.w), 1e-9);
@@ -189,15 +202,28 @@ TEST(CatShapeMap, GivesBackTheNinePointsAndIsMirrorSymmetric) {
     for (int i = 0; i < kShapePoints; ++i) {
         EXPECT_EQ(mirrorIndex[static_cast<size_t>(mirrorIndex[static_cast<size_t>(i)])], i);
     }
-    for (auto [a, b] : {std::pair{0, 16}, {17, 26}, {21, 22}, {27, 27}, {31, 35}, {33, 33}, {36, 45}, {39, 42},
-                        {40, 47}, {48, 54}, {51, 51}, {57, 57}, {60, 64}, {65, 67}}) {
+    for (auto [a, b] : {std::pair{0, 16},
+                        {17, 26},
+                        {21, 22},
+                        {27, 27},
+                        {31, 35},
+                        {33, 33},
+                        {36, 45},
+                        {39, 42},
+                        {40, 47},
+                        {48, 54},
+                        {51, 51},
+                        {57, 57},
+                        {60, 64},
+                        {65, 67}}) {
         EXPECT_EQ(mirrorIndex[static_cast<size_t>(a)], b);
     }
     for (size_t f = 0; f < faces.size(); ++f) {
         const NinePoints& nine = faces[f];
         const Shape68 shape = MapTo68(nine);
         const NinePoints back = NineFrom68(shape);
-        for (size_t i = 0; i < kNinePoints; ++i) ExpectNear(back[i], nine[i], 1e-9, "face " + std::to_string(f));
+        for (size_t i = 0; i < kNinePoints; ++i)
+            ExpectNear(back[i], nine[i], 1e-9, "face " + std::to_string(f));
         const Shape68 mirrored = MapTo68(MirrorNine(nine, 500));
         for (size_t i = 0; i < kShapePoints; ++i) {
             const Point& m = mirrored[static_cast<size_t>(mirrorIndex[i])];
@@ -245,8 +271,8 @@ TEST(CatDetectorScore, CountsEachFaceAndDetectionOnce) {
     } cases[] = {
         {{}, 0},
         {{{100, 100, 100, 100}}, 1},
-        {{{100, 100, 50, 100}}, 1},            // IoU exactly 0.5 is a hit
-        {{{150, 100, 100, 100}}, 0},           // IoU 1/3
+        {{{100, 100, 50, 100}}, 1},                        // IoU exactly 0.5 is a hit
+        {{{150, 100, 100, 100}}, 0},                       // IoU 1/3
         {{{105, 95, 100, 100}, {100, 100, 100, 100}}, 1},  // a second box on the same face is false
         {{{400, 400, 80, 80}, {95, 105, 110, 110}}, 1},
     };
@@ -257,7 +283,8 @@ TEST(CatDetectorScore, CountsEachFaceAndDetectionOnce) {
         EXPECT_EQ(c.hits, cases[i].hits) << i;
     }
     // Two faces, two detections, one each.
-    const HitCount two = CountHits({face, Box{300, 100, 100, 100}}, {{305, 100, 100, 100}, {100, 102, 100, 100}});
+    const HitCount two =
+        CountHits({face, Box{300, 100, 100, 100}}, {{305, 100, 100, 100}, {100, 102, 100, 100}});
     EXPECT_EQ(two.hits, 2);
 }
 

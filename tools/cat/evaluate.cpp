@@ -40,28 +40,31 @@ constexpr double kCascadeScale = 1.1;
 constexpr int kCascadeNeighbours = 3;
 constexpr int kCascadeMinSize = 30;
 
-std::vector<std::vector<Box>> RunCascade(const std::string& path, const std::vector<cv::Mat>& pictures,
-                                         unsigned threads) {
+std::vector<std::vector<Box>> RunCascade(const std::string& path,
+                                         const std::vector<cv::Mat>& pictures, unsigned threads) {
     std::vector<std::vector<Box>> found(pictures.size());
     std::vector<std::thread> pool;
     std::atomic<size_t> next{0};
     for (unsigned t = 0; t < threads; ++t) {
         pool.emplace_back([&] {
             cv::CascadeClassifier cascade;
-            if (!cascade.load(path)) return;
+            if (!cascade.load(path))
+                return;
             cv::Mat equalised;
             for (size_t i = next++; i < pictures.size(); i = next++) {
                 cv::equalizeHist(pictures[i], equalised);
                 std::vector<cv::Rect> rects;
                 cascade.detectMultiScale(equalised, rects, kCascadeScale, kCascadeNeighbours, 0,
                                          cv::Size(kCascadeMinSize, kCascadeMinSize));
-                for (const cv::Rect& r : rects) found[i].push_back(Box{1.0 * r.x, 1.0 * r.y, 1.0 * r.width, 1.0 * r.height});
+                for (const cv::Rect& r : rects)
+                    found[i].push_back(Box{1.0 * r.x, 1.0 * r.y, 1.0 * r.width, 1.0 * r.height});
             }
         });
     }
     for (auto& th : pool) th.join();
     cv::CascadeClassifier probe;
-    if (!probe.load(path)) throw std::runtime_error("cannot read the cascade " + path);
+    if (!probe.load(path))
+        throw std::runtime_error("cannot read the cascade " + path);
     return found;
 }
 
@@ -77,12 +80,14 @@ struct BoxChange {
 };
 
 double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
+    if (v.empty())
+        return 0;
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
     return v[v.size() / 2];
 }
 
-BoxChange FitBoxChange(const std::vector<Sample>& samples, const std::vector<std::vector<Box>>& found) {
+BoxChange FitBoxChange(const std::vector<Sample>& samples,
+                       const std::vector<std::vector<Box>>& found) {
     std::vector<double> scale, dx, dy;
     for (size_t i = 0; i < samples.size(); ++i) {
         const Box face = FaceBox(samples[i].points);
@@ -91,14 +96,16 @@ BoxChange FitBoxChange(const std::vector<Sample>& samples, const std::vector<std
         double bestDistance = 0;
         for (const Box& b : found[i]) {
             const double bx = b.x + b.w / 2, by = b.y + b.h / 2;
-            const bool inside = bx > face.x && bx < face.x + face.w && by > face.y && by < face.y + face.h;
+            const bool inside =
+                bx > face.x && bx < face.x + face.w && by > face.y && by < face.y + face.h;
             const double distance = std::hypot(bx - fx, by - fy);
             if (inside && (!best || distance < bestDistance)) {
                 best = &b;
                 bestDistance = distance;
             }
         }
-        if (!best) continue;
+        if (!best)
+            continue;
         scale.push_back(face.w / best->w);
         dx.push_back((fx - (best->x + best->w / 2)) / best->w);
         dy.push_back((fy - (best->y + best->h / 2)) / best->h);
@@ -106,8 +113,8 @@ BoxChange FitBoxChange(const std::vector<Sample>& samples, const std::vector<std
     return BoxChange{Median(scale), Median(dx), Median(dy)};
 }
 
-DetectorScore ScoreBoxes(const std::vector<Sample>& samples, const std::vector<std::vector<Box>>& found,
-                         const BoxChange* change) {
+DetectorScore ScoreBoxes(const std::vector<Sample>& samples,
+                         const std::vector<std::vector<Box>>& found, const BoxChange* change) {
     DetectorScore score;
     score.pictures = static_cast<long>(samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -121,8 +128,9 @@ DetectorScore ScoreBoxes(const std::vector<Sample>& samples, const std::vector<s
 }
 
 void PrintRow(const char* name, const char* setting, const DetectorScore& s) {
-    std::printf("| %s | %s | %.3f | %.3f | %.3f | %ld / %ld | %ld |\n", name, setting, s.Recall(), s.Precision(),
-                s.FalsePerPicture(), s.count.hits, s.count.faces, s.count.detections - s.count.hits);
+    std::printf("| %s | %s | %.3f | %.3f | %.3f | %ld / %ld | %ld |\n", name, setting, s.Recall(),
+                s.Precision(), s.FalsePerPicture(), s.count.hits, s.count.faces,
+                s.count.detections - s.count.hits);
 }
 
 template <typename Model>
@@ -143,8 +151,8 @@ int RunEvaluate(const Options& options) {
     const std::vector<cv::Mat> pictures = LoadGreyPictures(samples, threads);
     long small = 0;
     for (const Sample& s : samples) small += FaceBox(s.points).w < 80 ? 1 : 0;
-    std::printf("%s part: %zu pictures, one cat face each (%ld face boxes narrower than 80 px)\n\n", partText.c_str(),
-                samples.size(), small);
+    std::printf("%s part: %zu pictures, one cat face each (%ld face boxes narrower than 80 px)\n\n",
+                partText.c_str(), samples.size(), small);
 
     std::printf("| detector | setting | recall | precision | false / picture | hits | false |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
@@ -154,20 +162,23 @@ int RunEvaluate(const Options& options) {
         const double seconds = LoadSeconds(detectorPath, detector);
         const auto start = std::chrono::steady_clock::now();
         const auto scores = ScoreDetector(detector, samples, pictures, {-0.35, 0.0}, threads);
-        const double perPicture = SecondsSince(start) * threads / (2.0 * static_cast<double>(samples.size()));
+        const double perPicture =
+            SecondsSince(start) * threads / (2.0 * static_cast<double>(samples.size()));
         PrintRow("ours (fhog)", "adjust_threshold -0.35", scores[0]);
         PrintRow("ours (fhog)", "adjust_threshold 0", scores[1]);
         if (options.Has("pad")) {
             // The same on pictures extended by repeating their edges.
             const double pad = options.Number("pad", 0.25);
-            const auto padded = ScoreDetector(detector, samples, pictures, {-0.35, 0.0}, threads, pad);
+            const auto padded =
+                ScoreDetector(detector, samples, pictures, {-0.35, 0.0}, threads, pad);
             char setting[96];
             std::snprintf(setting, sizeof setting, "-0.35, picture padded by %.0f%%", pad * 100);
             PrintRow("ours (fhog)", setting, padded[0]);
             std::snprintf(setting, sizeof setting, "0, picture padded by %.0f%%", pad * 100);
             PrintRow("ours (fhog)", setting, padded[1]);
         }
-        std::fprintf(stderr, "detector %s: %.2f MB, loads in %.3f s, about %.0f ms per picture and core\n",
+        std::fprintf(stderr,
+                     "detector %s: %.2f MB, loads in %.3f s, about %.0f ms per picture and core\n",
                      detectorPath.c_str(), std::filesystem::file_size(detectorPath) / 1e6, seconds,
                      perPicture * 1000);
     }
@@ -175,13 +186,16 @@ int RunEvaluate(const Options& options) {
     if (!cascadePath.empty()) {
         const auto found = RunCascade(cascadePath, pictures, threads);
         const std::vector<Sample> validation = SamplesIn(all, {Part::Validation});
-        const BoxChange change = partText == "validation"
-                                     ? BoxChange{}
-                                     : FitBoxChange(validation, RunCascade(cascadePath, LoadGreyPictures(validation, threads), threads));
+        const BoxChange change =
+            partText == "validation"
+                ? BoxChange{}
+                : FitBoxChange(
+                      validation,
+                      RunCascade(cascadePath, LoadGreyPictures(validation, threads), threads));
         PrintRow("OpenCV cat cascade", "boxes as found", ScoreBoxes(samples, found, nullptr));
         char setting[160];
-        std::snprintf(setting, sizeof setting, "boxes x%.2f, shifted (%+.2f, %+.2f) sides", change.scale, change.dx,
-                      change.dy);
+        std::snprintf(setting, sizeof setting, "boxes x%.2f, shifted (%+.2f, %+.2f) sides",
+                      change.scale, change.dx, change.dy);
         PrintRow("OpenCV cat cascade", setting, ScoreBoxes(samples, found, &change));
     }
 
@@ -190,15 +204,17 @@ int RunEvaluate(const Options& options) {
         dlib::shape_predictor predictor;
         const double seconds = LoadSeconds(predictorPath, predictor);
         if (predictor.num_parts() != kShapePoints) {
-            throw std::runtime_error(predictorPath + " has " + std::to_string(predictor.num_parts()) +
-                                     " points, not 68");
+            throw std::runtime_error(predictorPath + " has " +
+                                     std::to_string(predictor.num_parts()) + " points, not 68");
         }
         const PredictorScore score = ScorePredictor(predictor, samples, pictures, threads);
-        static const char* kNames[kNinePoints] = {"left eye",        "right eye",      "mouth",
-                                                  "left ear outer",  "left ear tip",   "left ear inner",
-                                                  "right ear inner", "right ear tip",  "right ear outer"};
-        std::printf("\n| predictor: mean error in eye distances (%ld faces) | |\n|---|---|\n", score.faces);
-        for (size_t k = 0; k < kNinePoints; ++k) std::printf("| %s | %.4f |\n", kNames[k], score.perPoint[k]);
+        static const char* kNames[kNinePoints] = {
+            "left eye",       "right eye",       "mouth",         "left ear outer", "left ear tip",
+            "left ear inner", "right ear inner", "right ear tip", "right ear outer"};
+        std::printf("\n| predictor: mean error in eye distances (%ld faces) | |\n|---|---|\n",
+                    score.faces);
+        for (size_t k = 0; k < kNinePoints; ++k)
+            std::printf("| %s | %.4f |\n", kNames[k], score.perPoint[k]);
         std::printf("| **all nine points, rule box** | **%.4f** |\n", score.all);
         if (!detectorPath.empty()) {
             // As in the app: started from the detector's own box, on the faces it finds at -0.35.
@@ -209,15 +225,17 @@ int RunEvaluate(const Options& options) {
             std::vector<cv::Mat> foundPictures;
             std::vector<dlib::rectangle> foundBoxes;
             for (size_t i = 0; i < samples.size(); ++i) {
-                if (found[i].is_empty()) continue;
+                if (found[i].is_empty())
+                    continue;
                 foundSamples.push_back(samples[i]);
                 foundPictures.push_back(pictures[i]);
                 foundBoxes.push_back(found[i]);
             }
             const PredictorScore onDetections =
                 ScorePredictor(predictor, foundSamples, foundPictures, threads, &foundBoxes);
-            std::printf("| all nine, started from the detector's box (%ld faces found at -0.35) | %.4f |\n",
-                        onDetections.faces, onDetections.all);
+            std::printf(
+                "| all nine, started from the detector's box (%ld faces found at -0.35) | %.4f |\n",
+                onDetections.faces, onDetections.all);
         }
         std::fprintf(stderr, "predictor %s: %.2f MB, loads in %.3f s\n", predictorPath.c_str(),
                      std::filesystem::file_size(predictorPath) / 1e6, seconds);

@@ -1,11 +1,13 @@
 // umbrascan-model-tool: trains and scores the cat-face models.
 //
 //   umbrascan-model-tool describe        [--data DIR]
-//   umbrascan-model-tool train-detector  --out FILE [--data DIR] [--c 16,64,256] [--window 80] [--epsilon 0.01]
-//   umbrascan-model-tool train-predictor --out FILE [--data DIR] [--parts train+validation] [--trees N] ...
-//   umbrascan-model-tool evaluate        [--data DIR] [--detector FILE] [--cascade XML] [--predictor FILE]
+//   umbrascan-model-tool train-detector  --out FILE [--data DIR] [--c 16,64,256] [--window 80]
+//   [--epsilon 0.01] umbrascan-model-tool train-predictor --out FILE [--data DIR] [--parts
+//   train+validation] [--trees N] ... umbrascan-model-tool evaluate        [--data DIR] [--detector
+//   FILE] [--cascade XML] [--predictor FILE]
 //                                        [--part test]
-//   umbrascan-model-tool draw-map        --image FILE --points "x1 y1 ... x9 y9" --out FILE.png [--size 256]
+//   umbrascan-model-tool draw-map        --image FILE --points "x1 y1 ... x9 y9" --out FILE.png
+//   [--size 256]
 //                                        [--predictor FILE]
 //
 // Every command takes --threads N (default: all cores).
@@ -42,7 +44,9 @@ int RunDescribe(const Options& options) {
         outsidePoints += out;
         const Box box = FaceBox(s.points);
         sides.push_back(box.w);
-        if (box.x < 0 || box.y < 0 || box.x + box.w > pictures[i].cols || box.y + box.h > pictures[i].rows) ++boxOutside;
+        if (box.x < 0 || box.y < 0 || box.x + box.w > pictures[i].cols ||
+            box.y + box.h > pictures[i].rows)
+            ++boxOutside;
         const Point l = s.points[kLeftEye], r = s.points[kRightEye];
         const double d = (r - l).length();
         const Point u = (r - l) / d, v(-u.y(), u.x()), mid = (l + r) / 2;
@@ -52,17 +56,27 @@ int RunDescribe(const Options& options) {
         }
     }
     std::sort(sides.begin(), sides.end());
-    auto quantile = [&](double q) { return sides[static_cast<size_t>(q * static_cast<double>(sides.size() - 1))]; };
-    std::printf("%zu photos: %ld training, %ld validation, %ld test\n", all.size(), parts[0], parts[1], parts[2]);
-    std::printf("%ld photos have %ld points outside the picture; %ld face boxes reach past the picture's edge\n",
-                outsidePictures, outsidePoints, boxOutside);
-    std::printf("face box side: min %.0f, 5%% %.0f, 25%% %.0f, median %.0f, 75%% %.0f, max %.0f px; %ld below 80 px\n",
-                quantile(0), quantile(0.05), quantile(0.25), quantile(0.5), quantile(0.75), quantile(1),
-                static_cast<long>(std::count_if(sides.begin(), sides.end(), [](double s) { return s < 80; })));
-    std::printf("mean position in eye distances (along the eye line, down the face) from the eyes' midpoint:\n");
-    static const char* kNames[kNinePoints] = {"left eye",        "right eye",     "mouth",
-                                              "left ear outer",  "left ear tip",  "left ear inner",
-                                              "right ear inner", "right ear tip", "right ear outer"};
+    auto quantile = [&](double q) {
+        return sides[static_cast<size_t>(q * static_cast<double>(sides.size() - 1))];
+    };
+    std::printf("%zu photos: %ld training, %ld validation, %ld test\n", all.size(), parts[0],
+                parts[1], parts[2]);
+    std::printf(
+        "%ld photos have %ld points outside the picture; %ld face boxes reach past the picture's "
+        "edge\n",
+        outsidePictures, outsidePoints, boxOutside);
+    std::printf(
+        "face box side: min %.0f, 5%% %.0f, 25%% %.0f, median %.0f, 75%% %.0f, max %.0f px; %ld "
+        "below 80 px\n",
+        quantile(0), quantile(0.05), quantile(0.25), quantile(0.5), quantile(0.75), quantile(1),
+        static_cast<long>(
+            std::count_if(sides.begin(), sides.end(), [](double s) { return s < 80; })));
+    std::printf(
+        "mean position in eye distances (along the eye line, down the face) from the eyes' "
+        "midpoint:\n");
+    static const char* kNames[kNinePoints] = {
+        "left eye",       "right eye",       "mouth",         "left ear outer", "left ear tip",
+        "left ear inner", "right ear inner", "right ear tip", "right ear outer"};
     for (size_t k = 0; k < kNinePoints; ++k) {
         std::printf("  %-16s %+.3f %+.3f\n", kNames[k], meanFrame[k].x(), meanFrame[k].y());
     }
@@ -72,8 +86,10 @@ int RunDescribe(const Options& options) {
 void DrawShape(cv::Mat& image, const Shape68& s, double scale, const cv::Scalar& colour) {
     auto at = [&](size_t i) { return cv::Point2d(s[i].x() * scale, s[i].y() * scale); };
     auto chain = [&](size_t first, size_t last, bool closed) {
-        for (size_t i = first; i < last; ++i) cv::line(image, at(i), at(i + 1), colour, 1, cv::LINE_AA);
-        if (closed) cv::line(image, at(last), at(first), colour, 1, cv::LINE_AA);
+        for (size_t i = first; i < last; ++i)
+            cv::line(image, at(i), at(i + 1), colour, 1, cv::LINE_AA);
+        if (closed)
+            cv::line(image, at(last), at(first), colour, 1, cv::LINE_AA);
     };
     chain(0, 16, false);
     chain(17, 21, false);
@@ -84,7 +100,8 @@ void DrawShape(cv::Mat& image, const Shape68& s, double scale, const cv::Scalar&
     chain(42, 47, true);
     chain(48, 59, true);
     chain(60, 67, true);
-    for (size_t i = 0; i < kShapePoints; ++i) cv::circle(image, at(i), 2, colour, cv::FILLED, cv::LINE_AA);
+    for (size_t i = 0; i < kShapePoints; ++i)
+        cv::circle(image, at(i), 2, colour, cv::FILLED, cv::LINE_AA);
 }
 
 // Draws the 68 points that the map makes of nine given points (green, with the
@@ -93,9 +110,11 @@ void DrawShape(cv::Mat& image, const Shape68& s, double scale, const cv::Scalar&
 int RunDrawMap(const Options& options) {
     options.Allow({"image", "points", "out", "size", "predictor", "threads"});
     const std::string imagePath = options.Get("image", ""), out = options.Get("out", "");
-    if (imagePath.empty() || out.empty()) throw std::runtime_error("draw-map needs --image FILE and --out FILE");
+    if (imagePath.empty() || out.empty())
+        throw std::runtime_error("draw-map needs --image FILE and --out FILE");
     cv::Mat picture = cv::imread(imagePath, cv::IMREAD_COLOR);
-    if (picture.empty()) throw std::runtime_error("cannot read the picture " + imagePath);
+    if (picture.empty())
+        throw std::runtime_error("cannot read the picture " + imagePath);
     NinePoints nine = ParseCatAnnotation("9 " + options.Get("points", ""));
     // Points that lie outside the picture (ear tips, a chin below the frame)
     // are drawn on a grey border added around it.
@@ -126,17 +145,20 @@ int RunDrawMap(const Options& options) {
         cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
         const auto found = predictor(dlib::cv_image<unsigned char>(grey), FaceBoxPixels(nine));
         Shape68 s{};
-        for (size_t k = 0; k < kShapePoints; ++k) s[k] = Point(found.part(k).x(), found.part(k).y());
+        for (size_t k = 0; k < kShapePoints; ++k)
+            s[k] = Point(found.part(k).x(), found.part(k).y());
         DrawShape(small, s, scale, cv::Scalar(0, 220, 255));
     }
     DrawShape(small, MapTo68(nine), scale, cv::Scalar(60, 230, 60));
     for (const Point& p : nine) {
-        cv::circle(small, cv::Point2d(p.x() * scale, p.y() * scale), 4, cv::Scalar(40, 40, 255), 1, cv::LINE_AA);
+        cv::circle(small, cv::Point2d(p.x() * scale, p.y() * scale), 4, cv::Scalar(40, 40, 255), 1,
+                   cv::LINE_AA);
     }
     const Box box = FaceBox(nine);
     cv::rectangle(small, cv::Rect2d(box.x * scale, box.y * scale, box.w * scale, box.h * scale),
                   cv::Scalar(255, 160, 0), 1, cv::LINE_AA);
-    if (!cv::imwrite(out, small, {cv::IMWRITE_PNG_COMPRESSION, 9})) throw std::runtime_error("cannot write " + out);
+    if (!cv::imwrite(out, small, {cv::IMWRITE_PNG_COMPRESSION, 9}))
+        throw std::runtime_error("cannot write " + out);
     std::printf("wrote %s (%dx%d)\n", out.c_str(), small.cols, small.rows);
     return 0;
 }
@@ -144,14 +166,21 @@ int RunDrawMap(const Options& options) {
 const char* kUsage =
     "usage: umbrascan-model-tool COMMAND [--option value ...]\n"
     "  describe          counts, split sizes, face box sizes and the mean face of the photos\n"
-    "  train-detector    --out FILE.svm [--c 16,64,256] [--window 80] [--epsilon 0.01] [--parts train+validation]\n"
-    "  train-predictor   --out FILE.dat [--parts train+validation] [--cascade-depth 16] [--tree-depth 2]\n"
-    "                    [--trees 240] [--nu 0.3] [--oversampling 30] [--feature-pool 800] [--test-splits 40]\n"
-    "                    [--jitter 0.05] [--padding 0.2] [--lambda 0.1] [--turns A,B] [--seed TEXT]\n"
+    "  train-detector    --out FILE.svm [--c 16,64,256] [--window 80] [--epsilon 0.01] [--parts "
+    "train+validation]\n"
+    "  train-predictor   --out FILE.dat [--parts train+validation] [--cascade-depth 16] "
+    "[--tree-depth 2]\n"
+    "                    [--trees 240] [--nu 0.3] [--oversampling 30] [--feature-pool 800] "
+    "[--test-splits 40]\n"
+    "                    [--jitter 0.05] [--padding 0.2] [--lambda 0.1] [--turns A,B] [--seed "
+    "TEXT]\n"
     "                    [--score-on validation]\n"
-    "  evaluate          [--detector FILE.svm] [--cascade FILE.xml] [--predictor FILE.dat] [--part test]\n"
-    "  draw-map          --image FILE --points \"x1 y1 ... x9 y9\" --out FILE.png [--size 256] [--predictor FILE]\n"
-    "every command: [--data DIR] (default $UMBRASCAN_CAT_DATA or /work/shared/datasets/cats) [--threads N]\n";
+    "  evaluate          [--detector FILE.svm] [--cascade FILE.xml] [--predictor FILE.dat] [--part "
+    "test]\n"
+    "  draw-map          --image FILE --points \"x1 y1 ... x9 y9\" --out FILE.png [--size 256] "
+    "[--predictor FILE]\n"
+    "every command: [--data DIR] (default $UMBRASCAN_CAT_DATA or /work/shared/datasets/cats) "
+    "[--threads N]\n";
 
 }  // namespace
 
@@ -166,11 +195,16 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     try {
         const Options options(argc, argv, 2);
-        if (command == "describe") return RunDescribe(options);
-        if (command == "train-detector") return RunTrainDetector(options);
-        if (command == "train-predictor") return RunTrainPredictor(options);
-        if (command == "evaluate") return RunEvaluate(options);
-        if (command == "draw-map") return RunDrawMap(options);
+        if (command == "describe")
+            return RunDescribe(options);
+        if (command == "train-detector")
+            return RunTrainDetector(options);
+        if (command == "train-predictor")
+            return RunTrainPredictor(options);
+        if (command == "evaluate")
+            return RunEvaluate(options);
+        if (command == "draw-map")
+            return RunDrawMap(options);
         std::fprintf(stderr, "unknown command '%s'\n%s", command.c_str(), kUsage);
         return 2;
     } catch (const std::exception& e) {

@@ -21,7 +21,7 @@ using Detector = dlib::object_detector<Scanner>;
 
 // "--key value" options after the command name; "--flag" alone means "1".
 class Options {
-public:
+  public:
     Options(int argc, char** argv, int first);
     std::string Get(const std::string& key, const std::string& fallback) const;
     double Number(const std::string& key, double fallback) const;
@@ -30,7 +30,7 @@ public:
     // Throws when an option other than these was given.
     void Allow(std::initializer_list<const char*> keys) const;
 
-private:
+  private:
     std::map<std::string, std::string> values_;
 };
 
@@ -48,8 +48,12 @@ struct DetectorScore {
     double threshold = 0;
     HitCount count;
     long pictures = 0;
-    double Recall() const { return count.faces ? static_cast<double>(count.hits) / count.faces : 0; }
-    double Precision() const { return count.detections ? static_cast<double>(count.hits) / count.detections : 1; }
+    double Recall() const {
+        return count.faces ? static_cast<double>(count.hits) / count.faces : 0;
+    }
+    double Precision() const {
+        return count.detections ? static_cast<double>(count.hits) / count.detections : 1;
+    }
     double FalsePerPicture() const {
         return pictures ? static_cast<double>(count.detections - count.hits) / pictures : 0;
     }
@@ -64,7 +68,8 @@ struct DetectorScore {
 // With `pad` > 0 each picture is first extended on every side by that
 // fraction of its longer side, repeating its edge pixels, and the boxes found
 // are moved back (a way for a caller to find faces that fill the frame).
-std::vector<DetectorScore> ScoreDetector(const Detector& detector, const std::vector<Sample>& samples,
+std::vector<DetectorScore> ScoreDetector(const Detector& detector,
+                                         const std::vector<Sample>& samples,
                                          const std::vector<cv::Mat>& pictures,
                                          const std::vector<double>& thresholds, unsigned threads,
                                          double pad = 0);
@@ -78,13 +83,15 @@ struct PredictorScore {
     long faces = 0;
 };
 // `boxes`, when given, replaces the rule box of each face (one per sample).
-PredictorScore ScorePredictor(const dlib::shape_predictor& predictor, const std::vector<Sample>& samples,
+PredictorScore ScorePredictor(const dlib::shape_predictor& predictor,
+                              const std::vector<Sample>& samples,
                               const std::vector<cv::Mat>& pictures, unsigned threads,
                               const std::vector<dlib::rectangle>* boxes = nullptr);
 
 // The detection (at `threshold`) that hits each face best, per sample; an
 // empty rectangle where the face was missed.
-std::vector<dlib::rectangle> BestDetections(const Detector& detector, const std::vector<Sample>& samples,
+std::vector<dlib::rectangle> BestDetections(const Detector& detector,
+                                            const std::vector<Sample>& samples,
                                             const std::vector<cv::Mat>& pictures, double threshold,
                                             unsigned threads);
 

@@ -68,8 +68,9 @@ constexpr Template kTemplates[] = {{"upright", 0}, {"tilted+40", kTilt}, {"tilte
 // photo, and dlib mirrors it (a mirrored upright face is still upright); a
 // tilted template takes each photo and its mirror image, both turned by the
 // template's tilt, so all its faces lean the same way.
-DetectorData Prepare(const std::vector<Sample>& samples, const std::vector<cv::Mat>& pictures, long window,
-                     const Template& kind, const dlib::structural_object_detection_trainer<Scanner>& trainer) {
+DetectorData Prepare(const std::vector<Sample>& samples, const std::vector<cv::Mat>& pictures,
+                     long window, const Template& kind,
+                     const dlib::structural_object_detection_trainer<Scanner>& trainer) {
     DetectorData data;
     const double tilt = kind.tilt;
     const size_t copies = tilt == 0 ? 1 : 2;
@@ -86,14 +87,17 @@ DetectorData Prepare(const std::vector<Sample>& samples, const std::vector<cv::M
             picture = mirrored;
             points = MirrorNine(points, picture.cols);
         }
-        if (tilt != 0) Turn(picture, points, tilt);
+        if (tilt != 0)
+            Turn(picture, points, tilt);
         for (int doubling = 0; doubling < 2 && FaceBox(points).w < window; ++doubling) {
             cv::Mat larger;
-            cv::resize(picture, larger, cv::Size(picture.cols * 2, picture.rows * 2), 0, 0, cv::INTER_LINEAR);
+            cv::resize(picture, larger, cv::Size(picture.cols * 2, picture.rows * 2), 0, 0,
+                       cv::INTER_LINEAR);
             picture = larger;
             // cv::resize maps pixel centre x to 2x + 0.5.
             for (Point& p : points) p = Point(2 * p.x() + 0.5, 2 * p.y() + 0.5);
-            if (doubling == 0) ++data.upsampled;
+            if (doubling == 0)
+                ++data.upsampled;
         }
         ToDlib(picture, data.images[j]);
         if (std::abs(RollDegrees(points) - tilt) <= kTiltReach) {
@@ -107,7 +111,8 @@ DetectorData Prepare(const std::vector<Sample>& samples, const std::vector<cv::M
         dlib::add_image_left_right_flips(data.images, data.boxes, data.ignore);
         data.otherTilt *= 2;
     }
-    const auto unobtainable = dlib::remove_unobtainable_rectangles(trainer, data.images, data.boxes);
+    const auto unobtainable =
+        dlib::remove_unobtainable_rectangles(trainer, data.images, data.boxes);
     for (size_t j = 0; j < unobtainable.size(); ++j) {
         data.ignored += static_cast<long>(unobtainable[j].size());
         data.ignore[j].insert(data.ignore[j].end(), unobtainable[j].begin(), unobtainable[j].end());
@@ -115,25 +120,32 @@ DetectorData Prepare(const std::vector<Sample>& samples, const std::vector<cv::M
     return data;
 }
 
-Detector Train(const std::vector<Sample>& samples, const std::vector<cv::Mat>& pictures, long window,
-               const Template& kind, double c, double epsilon, unsigned threads, bool verbose, const char* what) {
+Detector Train(const std::vector<Sample>& samples, const std::vector<cv::Mat>& pictures,
+               long window, const Template& kind, double c, double epsilon, unsigned threads,
+               bool verbose, const char* what) {
     Scanner scanner;
-    scanner.set_detection_window_size(static_cast<unsigned long>(window), static_cast<unsigned long>(window));
+    scanner.set_detection_window_size(static_cast<unsigned long>(window),
+                                      static_cast<unsigned long>(window));
     dlib::structural_object_detection_trainer<Scanner> trainer(scanner);
     trainer.set_num_threads(threads);
     trainer.set_c(c);
     trainer.set_epsilon(epsilon);
-    if (verbose) trainer.be_verbose();
+    if (verbose)
+        trainer.be_verbose();
     const auto start = std::chrono::steady_clock::now();
     DetectorData data = Prepare(samples, pictures, window, kind, trainer);
-    std::printf("%s, %s template: %zu photos (%ld pictures doubled in size for small faces), %zu pictures with "
-                "mirrors; ignored: %ld faces tilted more than %g degrees from %+g, %ld boxes no %ldx%ld window "
-                "matches\n",
-                what, kind.name, samples.size(), data.upsampled, data.images.size(), data.otherTilt, kTiltReach,
-                kind.tilt, data.ignored, window, window);
+    std::printf(
+        "%s, %s template: %zu photos (%ld pictures doubled in size for small faces), %zu pictures "
+        "with "
+        "mirrors; ignored: %ld faces tilted more than %g degrees from %+g, %ld boxes no %ldx%ld "
+        "window "
+        "matches\n",
+        what, kind.name, samples.size(), data.upsampled, data.images.size(), data.otherTilt,
+        kTiltReach, kind.tilt, data.ignored, window, window);
     std::fflush(stdout);
     Detector detector = trainer.train(data.images, data.boxes, data.ignore);
-    std::printf("%s, %s template: C=%g trained in %.1f s\n", what, kind.name, c, SecondsSince(start));
+    std::printf("%s, %s template: C=%g trained in %.1f s\n", what, kind.name, c,
+                SecondsSince(start));
     std::fflush(stdout);
     return detector;
 }
@@ -145,7 +157,8 @@ int RunTrainDetector(const Options& options) {
     // --only NAME trains just that template (to try one out).
     const std::string only = options.Get("only", "");
     const std::string out = options.Get("out", "");
-    if (out.empty()) throw std::runtime_error("train-detector needs --out FILE");
+    if (out.empty())
+        throw std::runtime_error("train-detector needs --out FILE");
     const std::vector<double> cs = options.Numbers("c", {16, 64, 256});
     const long window = static_cast<long>(options.Number("window", 80));
     const double epsilon = options.Number("epsilon", 0.01);
@@ -162,14 +175,20 @@ int RunTrainDetector(const Options& options) {
     double bestC = cs.front();
     if (cs.size() > 1) {
         double bestF1 = -1;
-        std::printf("choosing C on the validation part (%zu pictures), trained on the training part (%zu)\n",
-                    validation.size(), train.size());
+        std::printf(
+            "choosing C on the validation part (%zu pictures), trained on the training part "
+            "(%zu)\n",
+            validation.size(), train.size());
         for (double c : cs) {
-            Detector d = Train(train, trainPictures, window, kTemplates[0], c, epsilon, threads, verbose, "  candidate");
-            const auto scores = ScoreDetector(d, validation, validationPictures, {-0.35, 0.0}, threads);
+            Detector d = Train(train, trainPictures, window, kTemplates[0], c, epsilon, threads,
+                               verbose, "  candidate");
+            const auto scores =
+                ScoreDetector(d, validation, validationPictures, {-0.35, 0.0}, threads);
             for (const auto& s : scores) {
-                std::printf("  C=%-6g threshold %5.2f: recall %.3f precision %.3f false/picture %.3f F1 %.3f\n", c,
-                            s.threshold, s.Recall(), s.Precision(), s.FalsePerPicture(), s.F1());
+                std::printf(
+                    "  C=%-6g threshold %5.2f: recall %.3f precision %.3f false/picture %.3f F1 "
+                    "%.3f\n",
+                    c, s.threshold, s.Recall(), s.Precision(), s.FalsePerPicture(), s.F1());
             }
             std::fflush(stdout);
             if (scores[0].F1() > bestF1 + 1e-9) {
@@ -184,23 +203,27 @@ int RunTrainDetector(const Options& options) {
     // (--parts train leaves the validation part out, to score them on it).
     const std::vector<Part> parts = ParseParts(options.Get("parts", "train+validation"));
     if (std::find(parts.begin(), parts.end(), Part::Test) != parts.end()) {
-        throw std::runtime_error("the test part is kept for evaluation; train on train and validation");
+        throw std::runtime_error(
+            "the test part is kept for evaluation; train on train and validation");
     }
     std::vector<Sample> final = train;
     std::vector<cv::Mat> finalPictures = trainPictures;
     if (std::find(parts.begin(), parts.end(), Part::Validation) != parts.end()) {
         final.insert(final.end(), validation.begin(), validation.end());
-        finalPictures.insert(finalPictures.end(), validationPictures.begin(), validationPictures.end());
+        finalPictures.insert(finalPictures.end(), validationPictures.begin(),
+                             validationPictures.end());
     }
     std::vector<Detector> templates;
     for (const Template& kind : kTemplates) {
-        if (!only.empty() && only != kind.name) continue;
-        templates.push_back(Train(final, finalPictures, window, kind, bestC, epsilon, threads, verbose, "final"));
+        if (!only.empty() && only != kind.name)
+            continue;
+        templates.push_back(
+            Train(final, finalPictures, window, kind, bestC, epsilon, threads, verbose, "final"));
     }
     const Detector detector(templates);
     dlib::serialize(out) << detector;
-    std::printf("wrote %s (C=%g, window %ldx%ld) after %.1f s in all\n", out.c_str(), bestC, window, window,
-                SecondsSince(start));
+    std::printf("wrote %s (C=%g, window %ldx%ld) after %.1f s in all\n", out.c_str(), bestC, window,
+                window, SecondsSince(start));
     return 0;
 }
 

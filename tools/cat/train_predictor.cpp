@@ -41,17 +41,20 @@ dlib::full_object_detection MakeFace(const NinePoints& points) {
 }  // namespace
 
 int RunTrainPredictor(const Options& options) {
-    options.Allow({"data", "out", "parts", "cascade-depth", "tree-depth", "trees", "nu", "oversampling",
-                   "feature-pool", "test-splits", "jitter", "seed", "padding", "lambda", "turns", "threads", "verbose", "score-on"});
+    options.Allow({"data", "out", "parts", "cascade-depth", "tree-depth", "trees", "nu",
+                   "oversampling", "feature-pool", "test-splits", "jitter", "seed", "padding",
+                   "lambda", "turns", "threads", "verbose", "score-on"});
     const std::string out = options.Get("out", "");
-    if (out.empty()) throw std::runtime_error("train-predictor needs --out FILE");
+    if (out.empty())
+        throw std::runtime_error("train-predictor needs --out FILE");
     const unsigned threads = ThreadCount(options);
     const auto start = std::chrono::steady_clock::now();
 
     const std::vector<Sample> all = ListDataset(options.Get("data", DefaultDataDir()));
     const std::vector<Part> parts = ParseParts(options.Get("parts", "train+validation"));
     if (std::find(parts.begin(), parts.end(), Part::Test) != parts.end()) {
-        throw std::runtime_error("the test part is kept for evaluation; train on train and validation");
+        throw std::runtime_error(
+            "the test part is kept for evaluation; train on train and validation");
     }
     const std::vector<Sample> samples = SamplesIn(all, parts);
     const std::vector<cv::Mat> pictures = LoadGreyPictures(samples, threads);
@@ -72,7 +75,8 @@ int RunTrainPredictor(const Options& options) {
         for (size_t k = 0; k < copies; ++k) {
             cv::Mat picture = k % 2 == 0 ? pictures[i] : mirrored;
             NinePoints points = k % 2 == 0 ? samples[i].points : mirroredPoints;
-            if (turns[k / 2] != 0) Turn(picture, points, turns[k / 2]);
+            if (turns[k / 2] != 0)
+                Turn(picture, points, turns[k / 2]);
             const size_t j = k * samples.size() + i;
             ToDlib(picture, images[j]);
             faces[j] = {MakeFace(points)};
@@ -82,7 +86,8 @@ int RunTrainPredictor(const Options& options) {
     dlib::shape_predictor_trainer trainer;
     trainer.set_cascade_depth(static_cast<unsigned long>(options.Number("cascade-depth", 16)));
     trainer.set_tree_depth(static_cast<unsigned long>(options.Number("tree-depth", 2)));
-    trainer.set_num_trees_per_cascade_level(static_cast<unsigned long>(options.Number("trees", 240)));
+    trainer.set_num_trees_per_cascade_level(
+        static_cast<unsigned long>(options.Number("trees", 240)));
     trainer.set_nu(options.Number("nu", 0.3));
     trainer.set_oversampling_amount(static_cast<unsigned long>(options.Number("oversampling", 30)));
     trainer.set_feature_pool_size(static_cast<unsigned long>(options.Number("feature-pool", 800)));
@@ -92,15 +97,20 @@ int RunTrainPredictor(const Options& options) {
     trainer.set_lambda(options.Number("lambda", 0.1));
     trainer.set_random_seed(options.Get("seed", "umbrascan-cat-68"));
     trainer.set_num_threads(threads);
-    if (options.Has("verbose")) trainer.be_verbose();
-    std::printf("training on %zu faces of the %s part(s), %zu with mirrors and any turned copies: cascade depth %lu, tree depth %lu, "
-                "%lu trees per level, nu %g, oversampling %lu, jitter %g, feature pool %lu, test splits %lu, "
-                "padding %g, lambda %g\n",
-                samples.size(), options.Get("parts", "train+validation").c_str(), images.size(),
-                trainer.get_cascade_depth(), trainer.get_tree_depth(), trainer.get_num_trees_per_cascade_level(),
-                trainer.get_nu(), trainer.get_oversampling_amount(), trainer.get_oversampling_translation_jitter(),
-                trainer.get_feature_pool_size(), trainer.get_num_test_splits(), trainer.get_feature_pool_region_padding(),
-                trainer.get_lambda());
+    if (options.Has("verbose"))
+        trainer.be_verbose();
+    std::printf(
+        "training on %zu faces of the %s part(s), %zu with mirrors and any turned copies: cascade "
+        "depth %lu, tree depth %lu, "
+        "%lu trees per level, nu %g, oversampling %lu, jitter %g, feature pool %lu, test splits "
+        "%lu, "
+        "padding %g, lambda %g\n",
+        samples.size(), options.Get("parts", "train+validation").c_str(), images.size(),
+        trainer.get_cascade_depth(), trainer.get_tree_depth(),
+        trainer.get_num_trees_per_cascade_level(), trainer.get_nu(),
+        trainer.get_oversampling_amount(), trainer.get_oversampling_translation_jitter(),
+        trainer.get_feature_pool_size(), trainer.get_num_test_splits(),
+        trainer.get_feature_pool_region_padding(), trainer.get_lambda());
     std::fflush(stdout);
     const auto trainStart = std::chrono::steady_clock::now();
     const dlib::shape_predictor predictor = trainer.train(images, faces);
@@ -113,12 +123,14 @@ int RunTrainPredictor(const Options& options) {
     if (options.Has("score-on")) {
         const std::vector<Part> scoreParts = ParseParts(options.Get("score-on", "validation"));
         if (std::find(scoreParts.begin(), scoreParts.end(), Part::Test) != scoreParts.end()) {
-            throw std::runtime_error("--score-on is for choosing settings; the test part is for evaluate");
+            throw std::runtime_error(
+                "--score-on is for choosing settings; the test part is for evaluate");
         }
         const std::vector<Sample> held = SamplesIn(all, scoreParts);
-        const PredictorScore score = ScorePredictor(predictor, held, LoadGreyPictures(held, threads), threads);
-        std::printf("mean error at the nine points on %ld faces of %s: %.4f eye distances\n", score.faces,
-                    options.Get("score-on", "").c_str(), score.all);
+        const PredictorScore score =
+            ScorePredictor(predictor, held, LoadGreyPictures(held, threads), threads);
+        std::printf("mean error at the nine points on %ld faces of %s: %.4f eye distances\n",
+                    score.faces, options.Get("score-on", "").c_str(), score.all);
     }
     return 0;
 }

@@ -23,14 +23,16 @@ std::string Num(float v) {
     std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
     std::string s = buf;
     while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
     return s == "-0" ? "0" : s;
 }
 
 std::string Points(const std::vector<cv::Point2f>& points) {
     std::string s;
     for (const auto& p : points) {
-        if (!s.empty()) s += ' ';
+        if (!s.empty())
+            s += ' ';
         s += Num(p.x) + ',' + Num(p.y);
     }
     return s;
@@ -218,8 +220,9 @@ cv::Mat IconCanvas::Render(const Tile* tile) const {
     if (tile != nullptr) {
         IconCanvas plain(size_);
         cv::Mat cover(mask_.size(), CV_8UC1, cv::Scalar(0));
-        plain.RoundedRect(cover, {tile->inset, tile->inset}, {kGrid - tile->inset, kGrid - tile->inset},
-                          tile->cornerRadius, cv::FILLED, 255);
+        plain.RoundedRect(cover, {tile->inset, tile->inset},
+                          {kGrid - tile->inset, kGrid - tile->inset}, tile->cornerRadius,
+                          cv::FILLED, 255);
         cover.convertTo(back, CV_32F, 1.0 / 255.0);
     }
     // Premultiplied colour and alpha, so the scaling below does not darken or lighten edges.
@@ -264,15 +267,16 @@ cv::Mat IconCanvas::Render(const Tile* tile) const {
 
 std::string IconCanvas::Svg(const Tile* tile) const {
     const std::string n = std::to_string(size_);
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      n + "\" height=\"" + n + "\" viewBox=\"0 0 " + Num(kGrid) + ' ' +
-                      Num(kGrid) + "\">\n";
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+        n + "\" height=\"" + n + "\" viewBox=\"0 0 " + Num(kGrid) + ' ' + Num(kGrid) + "\">\n";
     if (tile != nullptr) {
-        svg += "  <defs>\n    <linearGradient id=\"tile\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">\n"
-               "      <stop offset=\"0\" stop-color=\"" +
-               Hex(tile->from) + "\"/>\n      <stop offset=\"1\" stop-color=\"" + Hex(tile->to) +
-               "\"/>\n    </linearGradient>\n  </defs>\n";
+        svg +=
+            "  <defs>\n    <linearGradient id=\"tile\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">\n"
+            "      <stop offset=\"0\" stop-color=\"" +
+            Hex(tile->from) + "\"/>\n      <stop offset=\"1\" stop-color=\"" + Hex(tile->to) +
+            "\"/>\n    </linearGradient>\n  </defs>\n";
         svg += "  <" +
                RectElement({tile->inset, tile->inset}, {kGrid - tile->inset, kGrid - tile->inset},
                            tile->cornerRadius) +

@@ -539,7 +539,8 @@ int WriteAppIcon(const std::filesystem::path& theme, const char* self) {
     for (int size : kAppIconSizes) {
         const std::string edge = std::to_string(size);
         const std::filesystem::path dir = theme / (edge + "x" + edge) / "apps";
-        if (!MakeFolder(dir, self)) return 1;
+        if (!MakeFolder(dir, self))
+            return 1;
         const std::filesystem::path file = dir / (std::string(kAppId) + ".png");
         if (!cv::imwrite(file.string(), AppIcon(size).Render(&kAppTile),
                          {cv::IMWRITE_PNG_COMPRESSION, 9})) {
@@ -548,7 +549,8 @@ int WriteAppIcon(const std::filesystem::path& theme, const char* self) {
         }
     }
     const std::filesystem::path dir = theme / "scalable" / "apps";
-    if (!MakeFolder(dir, self)) return 1;
+    if (!MakeFolder(dir, self))
+        return 1;
     const std::filesystem::path file = dir / (std::string(kAppId) + ".svg");
     std::ofstream svg(file, std::ios::binary | std::ios::trunc);
     svg << AppIcon(128).Svg(&kAppTile);
@@ -564,7 +566,8 @@ int WriteAppIcon(const std::filesystem::path& theme, const char* self) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--app-icon") return WriteAppIcon(argv[2], argv[0]);
+    if (argc == 3 && std::string(argv[1]) == "--app-icon")
+        return WriteAppIcon(argv[2], argv[0]);
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: %s OUT_DIR [SIZE]\n       %s --app-icon HICOLOR_DIR\n",
                      argv[0], argv[0]);

@@ -134,7 +134,8 @@ const char* const kInfoUsage =
     "  --json   one JSON object per file and line:\n"
     "           {\"file\":..,\"size\":..,\"orientation\":..,\"gps\":[lat,lon] or null,\n"
     "            \"taken\":\"YYYY-MM-DDTHH:MM:SS\" or null,\n"
-    "            \"provenance\":{\"app\":..,\"detector\":..,\"faces\":[..],\"modified\":..} or null}\n"
+    "            \"provenance\":{\"app\":..,\"detector\":..,\"faces\":[..],\"modified\":..} or "
+    "null}\n"
     "  -v       every log line on standard error, not only warnings and errors\n"
     "  -q       errors only on standard error\n"
     "  the options every command accepts: umbrascan --help\n";

@@ -7,8 +7,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "platform/services/log.h"
 #include "platform/pictures/picture_file.h"
+#include "platform/services/log.h"
 #include "platform/video/frame_rate.h"
 
 namespace cli {

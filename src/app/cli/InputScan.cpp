@@ -6,11 +6,11 @@
 #include "app/cli/JsonRecords.h"
 #include "app/cli/OrderedRecords.h"
 #include "app/cli/OutputCommit.h"
+#include "app/cli/ScanProgress.h"
+#include "app/cli/ScanReport.h"
+#include "app/cli/ScanSummary.h"
 #include "app/cli/ScanTargets.h"
 #include "app/cli/SegmentScan.h"
-#include "app/cli/ScanReport.h"
-#include "app/cli/ScanProgress.h"
-#include "app/cli/ScanSummary.h"
 #include "detection/CaptureProvenance.h"
 #include "platform/services/compute_pool.h"
 #include "platform/services/log.h"
@@ -98,8 +98,7 @@ bool InputScan::Open() {
     if (!source_.Read(first_))
         return Fail(info_.path + ": no frame could be read");
     info_.kind = source_.isPicture() ? MediaKind::Picture : MediaKind::Video;
-    info_.settings =
-        info_.kind == MediaKind::Picture ? &run_.pictureSettings : &run_.videoSettings;
+    info_.settings = info_.kind == MediaKind::Picture ? &run_.pictureSettings : &run_.videoSettings;
     info_.size = first_.size();
     info_.fps = source_.FramesPerSecond();
     if (run_.report)
@@ -116,9 +115,8 @@ bool InputScan::Open() {
             return Fail("cannot create output folder " + target_->path.parent_path().string() +
                         ": " + folderError.message());
         info_.output = target_->path.string();
-        run_.targets.PrepareFolder(target_->path.parent_path().empty()
-                                       ? fs::path(".")
-                                       : target_->path.parent_path());
+        run_.targets.PrepareFolder(
+            target_->path.parent_path().empty() ? fs::path(".") : target_->path.parent_path());
         // The video writer picks its container by the extension.
         if (!out_.Begin(target_->path,
                         target_->replace ? platform::Existing::Replace : platform::Existing::Keep,
@@ -142,8 +140,8 @@ bool InputScan::Open() {
         }
     }
     if (run_.request.summary)
-        summary_ = std::make_unique<ScanSummary>(info_.displayName,
-                                                 info_.kind == MediaKind::Video, info_.fps);
+        summary_ = std::make_unique<ScanSummary>(info_.displayName, info_.kind == MediaKind::Video,
+                                                 info_.fps);
     return segments_.size() == 1 || BeginParts();
 }
 
@@ -174,7 +172,7 @@ bool InputScan::Scan() {
         const bool ok = scans_[0]->Run(source_, first_, target_ ? &out_ : nullptr, frameDone);
         scanned_ = scans_[0]->frames();
         return ok || Fail(scans_[0]->error().empty() ? info_.path + ": the scan failed"
-                                                      : scans_[0]->error());
+                                                     : scans_[0]->error());
     }
 
     // Each segment on a source and a file of its own; the first one's source
@@ -219,10 +217,8 @@ void InputScan::ScanSegment(size_t i, std::string& error) {
             error = info_.path + ": cannot go to frame " + std::to_string(segments_[i].first);
     }
     platform::WholeFile* part = target_ ? parts_[i].get() : nullptr;
-    if (error.empty() &&
-        !scans_[i]->Run(*source, i == 0 ? first_ : cv::Mat(), part, frameDone))
-        error = scans_[i]->error().empty() ? info_.path + ": a segment failed"
-                                           : scans_[i]->error();
+    if (error.empty() && !scans_[i]->Run(*source, i == 0 ? first_ : cv::Mat(), part, frameDone))
+        error = scans_[i]->error().empty() ? info_.path + ": a segment failed" : scans_[i]->error();
     if (error.empty() && part) {
         // Each segment's file is read back here, side by side with the others.
         const std::string check =

@@ -48,8 +48,8 @@ struct ScanRun {
     DetectorSettings pictureSettings;  // the detector's settings for pictures
     DetectorSettings videoSettings;    // and for videos and cameras
     bool writeFiles = false;
-    int segments = 1;       // --segments: the most a video is cut into
-    ScanReport* report = nullptr;  // null without --report
+    int segments = 1;                  // --segments: the most a video is cut into
+    ScanReport* report = nullptr;      // null without --report
     ScanProgress* progress = nullptr;  // the run's progress line
 };
 
@@ -61,9 +61,9 @@ struct InputInfo {
     MediaKind kind = MediaKind::Picture;
     cv::Size size;
     double fps = 30;
-    long limit = 0;  // --frames, 0 for none
+    long limit = 0;                              // --frames, 0 for none
     const DetectorSettings* settings = nullptr;  // the run's, for its kind
-    ReportInput* report = nullptr;  // its part of the report, fed in frame order
+    ReportInput* report = nullptr;               // its part of the report, fed in frame order
     std::string output;  // the marked copy's name while one is written, else empty
 };
 

@@ -81,8 +81,8 @@ void OrderedRecords::Keep(Piece& piece, std::string line) {
         piece.spill = std::tmpfile();
     if (!piece.spill || std::fwrite(line.data(), 1, line.size(), piece.spill) != line.size()) {
         if (error_.empty())
-            error_ = std::string("cannot keep records in a temporary file: ") +
-                     std::strerror(errno);
+            error_ =
+                std::string("cannot keep records in a temporary file: ") + std::strerror(errno);
     }
 }
 

@@ -37,8 +37,8 @@ bool WritePicture(platform::WholeFile& out, const DetectorSettings& settings,
 }
 
 bool CommitScanOutput(platform::WholeFile& out, OutputTarget& target, const std::string& input,
-                      MediaKind kind, const platform::WholeFile::Check& check,
-                      ScanTargets& targets, bool replan, std::string& error) {
+                      MediaKind kind, const platform::WholeFile::Check& check, ScanTargets& targets,
+                      bool replan, std::string& error) {
     bool committed = out.Commit(check, false);
     for (int tries = 0; !committed && replan && out.errorNumber() == EEXIST && tries < 100;
          ++tries) {

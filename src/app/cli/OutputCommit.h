@@ -30,8 +30,8 @@ bool WritePicture(platform::WholeFile& out, const DetectorSettings& settings,
 // `input` (then `target` changes). False with `error` set; the temporary
 // file is gone then.
 bool CommitScanOutput(platform::WholeFile& out, OutputTarget& target, const std::string& input,
-                      MediaKind kind, const platform::WholeFile::Check& check,
-                      ScanTargets& targets, bool replan, std::string& error);
+                      MediaKind kind, const platform::WholeFile::Check& check, ScanTargets& targets,
+                      bool replan, std::string& error);
 
 // Writes the provenance sidecar of a committed video; a failure is a warning
 // (the video stays).

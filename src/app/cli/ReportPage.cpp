@@ -42,7 +42,8 @@ std::string Plural(long n, const char* one, const char* many) {
 
 std::vector<FaceStretch> StretchesOf(const ReportEntry& video) {
     FaceStretchBuilder builder(video.fps);
-    for (size_t i = 0; i < video.counts.size(); ++i) builder.Add(static_cast<long>(i), video.counts[i]);
+    for (size_t i = 0; i < video.counts.size(); ++i)
+        builder.Add(static_cast<long>(i), video.counts[i]);
     return builder.Stretches();
 }
 
@@ -84,8 +85,8 @@ std::string VideoSection(const ReportEntry& video, int number) {
                        XmlEscape(video.name) + "</h2>\n<p>" + FormatVideoTime(DurationOf(video)) +
                        " (" + Plural(static_cast<long>(video.counts.size()), "frame", "frames") +
                        " at " + Number(video.fps) + " fps); faces in " +
-                       Plural(static_cast<long>(stretches.size()), "stretch", "stretches") +
-                       ", " + FormatVideoTime(withFaces) + " in all; " +
+                       Plural(static_cast<long>(stretches.size()), "stretch", "stretches") + ", " +
+                       FormatVideoTime(withFaces) + " in all; " +
                        Plural(video.newFaces, "face", "faces") + " seen.</p>\n";
     html += TimelineSvg(video, prefix);
     if (video.sheet.empty()) {
@@ -128,11 +129,21 @@ std::string XmlEscape(const std::string& text) {
     for (char c : valid) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
             default:
                 // XML 1.0 allows no control character but tab, newline and return.
                 if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r')
@@ -147,9 +158,8 @@ std::string XmlEscape(const std::string& text) {
 std::string TimelineSvg(const ReportEntry& video, const std::string& anchorPrefix) {
     const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
     const long frames = static_cast<long>(video.counts.size());
-    const int most = std::max(1, frames > 0 ? *std::max_element(video.counts.begin(),
-                                                                 video.counts.end())
-                                            : 0);
+    const int most =
+        std::max(1, frames > 0 ? *std::max_element(video.counts.begin(), video.counts.end()) : 0);
     auto x = [&](long frame) {
         return kLeft + (frames > 0 ? plotW * static_cast<double>(frame) / frames : 0.0);
     };
@@ -172,8 +182,8 @@ std::string TimelineSvg(const ReportEntry& video, const std::string& anchorPrefi
                            Plural(s.mostFaces, "face", "faces") + "</title></rect>";
         const long target = SheetFrameFor(video, s);
         if (target >= 0)
-            band = "<a href=\"#" + anchorPrefix + "f" + std::to_string(target) + "\">" + band +
-                   "</a>";
+            band =
+                "<a href=\"#" + anchorPrefix + "f" + std::to_string(target) + "\">" + band + "</a>";
         svg += band + "\n";
     }
     // The count: one step per column of the plot, the most faces of its frames.
@@ -182,13 +192,16 @@ std::string TimelineSvg(const ReportEntry& video, const std::string& anchorPrefi
     for (long c = 0; c < columns && frames > 0; ++c) {
         const long from = frames * c / columns, to = std::max(from + 1, frames * (c + 1) / columns);
         int faces = 0;
-        for (long f = from; f < to; ++f) faces = std::max(faces, video.counts[static_cast<size_t>(f)]);
+        for (long f = from; f < to; ++f)
+            faces = std::max(faces, video.counts[static_cast<size_t>(f)]);
         points += Number(x(from)) + "," + Number(y(faces)) + " " + Number(x(to)) + "," +
                   Number(y(faces)) + " ";
     }
     if (!points.empty())
-        svg += "<polyline class=\"count\" fill=\"none\" stroke=\"#ff5a4e\" stroke-width=\"2\" "
-               "points=\"" + points + "\"/>\n";
+        svg +=
+            "<polyline class=\"count\" fill=\"none\" stroke=\"#ff5a4e\" stroke-width=\"2\" "
+            "points=\"" +
+            points + "\"/>\n";
     // The axes: time below, faces on the left.
     svg += "<g stroke=\"#8a8f9c\" stroke-width=\"1\"><line x1=\"" + Number(kLeft) + "\" y1=\"" +
            Number(kTop + plotH) + "\" x2=\"" + Number(kLeft + plotW) + "\" y2=\"" +
@@ -198,9 +211,11 @@ std::string TimelineSvg(const ReportEntry& video, const std::string& anchorPrefi
     const double duration = DurationOf(video);
     for (int tick = 0; tick <= 4; ++tick) {
         const double at = kLeft + plotW * tick / 4.0;
-        svg += "<text x=\"" + Number(at) + "\" y=\"" + Number(kHeight - 8) +
-               "\" text-anchor=\"" + (tick == 0 ? "start" : tick == 4 ? "end" : "middle") + "\">" +
-               FormatVideoTime(duration * tick / 4.0) + "</text>";
+        svg += "<text x=\"" + Number(at) + "\" y=\"" + Number(kHeight - 8) + "\" text-anchor=\"" +
+               (tick == 0   ? "start"
+                : tick == 4 ? "end"
+                            : "middle") +
+               "\">" + FormatVideoTime(duration * tick / 4.0) + "</text>";
     }
     svg += "<text x=\"" + Number(kLeft - 6) + "\" y=\"" + Number(kTop + 10) +
            "\" text-anchor=\"end\">" + std::to_string(most) + "</text><text x=\"" +
@@ -233,8 +248,8 @@ std::string ReportPage(const std::vector<ReportEntry>& entries) {
     std::string html =
         "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
         "<meta charset=\"UTF-8\"/>\n<meta name=\"generator\" content=\"" +
-        std::string(kReportGenerator) +
-        "\"/>\n<title>Faces found</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n"
+        std::string(kReportGenerator) + "\"/>\n<title>Faces found</title>\n<style>" + kStyle +
+        "</style>\n</head>\n<body>\n"
         "<h1>Faces found</h1>\n<table class=\"totals\">\n";
     const std::pair<std::string, std::string> totals[] = {
         {"videos scanned", std::to_string(videos)},
@@ -269,8 +284,8 @@ std::string ReportPage(const std::vector<ReportEntry>& entries) {
     }
     for (const std::string& folder : folders) {
         const auto& list = byFolder[folder];
-        const long withFaces = std::count_if(list.begin(), list.end(),
-                                             [](const ReportEntry* e) { return !e->sheet.empty(); });
+        const long withFaces = std::count_if(
+            list.begin(), list.end(), [](const ReportEntry* e) { return !e->sheet.empty(); });
         html += "<section class=\"photos\">\n<h2>Photos in " + XmlEscape(folder) + "</h2>\n<p>" +
                 std::to_string(withFaces) + " of " +
                 Plural(static_cast<long>(list.size()), "photo", "photos") +

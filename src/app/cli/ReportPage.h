@@ -33,10 +33,10 @@ struct ReportEntry {
     MediaKind kind = MediaKind::Picture;
     bool scanned = false;  // false: it could not be scanned (the scan said why)
     double fps = 30.0;
-    std::vector<int> counts;  // faces per frame, by frame index
+    std::vector<int> counts;         // faces per frame, by frame index
     std::vector<ReportThumb> sheet;  // in frame order; a photo's one picture when it has faces
-    long sheetLeftOut = 0;  // contact-sheet frames beyond the kept number
-    int newFaces = 0;       // tracker ids seen in all
+    long sheetLeftOut = 0;           // contact-sheet frames beyond the kept number
+    int newFaces = 0;                // tracker ids seen in all
 };
 
 // `text` fit for XML character data and attribute values: & < > " ' as

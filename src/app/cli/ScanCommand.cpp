@@ -17,16 +17,16 @@
 #include "app/cli/ScanInputs.h"
 #include "app/cli/ScanJobs.h"
 #include "app/cli/ScanOutput.h"
-#include "app/cli/ScanTargets.h"
-#include "app/cli/ScanReport.h"
 #include "app/cli/ScanProgress.h"
+#include "app/cli/ScanReport.h"
+#include "app/cli/ScanTargets.h"
+#include "detection/CaptureProvenance.h"
 #include "detection/FaceScan.h"
+#include "detection/UB_FaceDetector.h"
+#include "platform/pictures/picture_file.h"
 #include "platform/services/log.h"
 #include "platform/services/paths.h"
 #include "platform/services/whole_file.h"
-#include "detection/CaptureProvenance.h"
-#include "detection/UB_FaceDetector.h"
-#include "platform/pictures/picture_file.h"
 #include "platform/video/written_video.h"
 
 namespace cli {
@@ -129,8 +129,8 @@ int RunScan(const ScanRequest& request) {
     // run on each job's thread, so the threads computing stay the pool's.
     if (jobs > 1 || request.segments > 1)
         cv::setNumThreads(1);
-    ScanRun run{request, targets, records ? &*records : nullptr, g_interrupted,
-                pictureSettings, videoSettings};
+    ScanRun run{request,       targets,         records ? &*records : nullptr,
+                g_interrupted, pictureSettings, videoSettings};
     run.writeFiles = writeFiles;
     ScanProgress progress(inputs.size(), ScanProgress::Wanted(request.quiet), STDERR_FILENO);
     run.progress = &progress;
@@ -160,8 +160,8 @@ int RunScan(const ScanRequest& request) {
         const std::string& input = inputs[i].path;
         InputScan scan(run, i, input, isDemo ? demo.filename().string() : input, planned[i]);
         // Ctrl-C ends a camera scan normally; the inputs after it are not scanned.
-        const bool scanned = g_interrupted ? scan.NotScanned("not scanned (interrupted)")
-                                           : scan.Run();
+        const bool scanned =
+            g_interrupted ? scan.NotScanned("not scanned (interrupted)") : scan.Run();
         if (!scanned)
             ++failures;
     });

@@ -31,10 +31,10 @@ struct ScanRequest {
     bool quiet = false;
     bool recursive = false;                // folders: their subfolders' files too
     std::optional<std::string> filesFrom;  // a list of inputs, "-" for standard input
-    bool nulSeparated = false;  // the list's names end with NUL, not a newline
-    std::optional<std::string> report;  // the folder of an HTML report of the scan
-    int jobs = 0;               // inputs scanned at once; 0: the compute pool's threads
-    int segments = 1;           // the most parts a video is cut into and scanned side by side
+    bool nulSeparated = false;             // the list's names end with NUL, not a newline
+    std::optional<std::string> report;     // the folder of an HTML report of the scan
+    int jobs = 0;                          // inputs scanned at once; 0: the compute pool's threads
+    int segments = 1;                // the most parts a video is cut into and scanned side by side
     std::optional<ScanShard> shard;  // only this slice of the inputs
     bool noClobber = false;          // an existing output under -o is kept, the input fails
     bool summary = false;            // each input ends with its summary

@@ -1,6 +1,6 @@
 #pragma once
 // The scanner's jobs: the inputs of a run scanned side by side as tasks on
-// the process's compute pool (platform/compute_pool.h), so that the threads
+// the process's compute pool (platform/services/compute_pool.h), so that the threads
 // that compute never outnumber the pool, whatever the jobs and the face
 // finders inside them start. Each job takes the next input when its last one
 // is done, so the inputs start in their order.

@@ -1,7 +1,7 @@
 #pragma once
 // Where `umbrascan scan` writes its marked copies: the names they take and
 // whether an existing file there may be replaced. Each output is written
-// whole (platform/whole_file.h), so a failed run never leaves a half-written
+// whole (platform/services/whole_file.h), so a failed run never leaves a half-written
 // file behind as if it were good.
 #include <filesystem>
 #include <optional>

@@ -66,8 +66,8 @@ bool IsEarlierReport(const fs::path& dir) {
             std::string head(4096, '\0');
             in.read(head.data(), static_cast<std::streamsize>(head.size()));
             head.resize(static_cast<size_t>(in.gcount()));
-            page = head.find(std::string("content=\"") + kReportGenerator + "\"") !=
-                   std::string::npos;
+            page =
+                head.find(std::string("content=\"") + kReportGenerator + "\"") != std::string::npos;
             continue;
         }
         if (name != "img" || entry.is_symlink(ec) || !entry.is_directory(ec))
@@ -203,8 +203,8 @@ void ReportInput::AddFrame(long index, const std::vector<TrackedRect>& faces,
         (lastFaceFrame_ < 0 || static_cast<double>(index - lastFaceFrame_ - 1) >= entry_.fps);
     if (!faces.empty())
         lastFaceFrame_ = std::max(lastFaceFrame_, index);
-    const bool keep = entry_.kind == MediaKind::Picture ? !faces.empty()
-                                                        : !thumb.newIds.empty() || stretchStarts;
+    const bool keep =
+        entry_.kind == MediaKind::Picture ? !faces.empty() : !thumb.newIds.empty() || stretchStarts;
     if (!keep)
         return;
     if (entry_.sheet.size() >= kMaxSheetFrames) {
@@ -262,10 +262,10 @@ std::vector<ReportEntry> ScanReport::Entries() {
         std::sort(entry.sheet.begin(), entry.sheet.end(),
                   [](const ReportThumb& a, const ReportThumb& b) { return a.frame < b.frame; });
         for (ReportThumb& thumb : entry.sheet) {
-            thumb.file = entry.kind == MediaKind::Picture
-                             ? "img/p" + std::to_string(number) + ".jpg"
-                             : "img/v" + std::to_string(number) + "-" +
-                                   std::to_string(thumb.frame) + ".jpg";
+            thumb.file =
+                entry.kind == MediaKind::Picture
+                    ? "img/p" + std::to_string(number) + ".jpg"
+                    : "img/v" + std::to_string(number) + "-" + std::to_string(thumb.frame) + ".jpg";
         }
     }
     return entries;
@@ -313,8 +313,9 @@ bool ScanReport::Write() {
     if (!platform::WriteWholeFile(built / "index.html", page, platform::Existing::Keep, failure,
                                   0644))
         return fail(failure.reason);
-    fs::permissions(built, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec,
+    fs::permissions(built,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
                     ec);
     if (!SyncFolder(built / "img") || !SyncFolder(built))
         return fail(std::strerror(errno));

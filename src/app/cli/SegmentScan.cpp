@@ -6,10 +6,10 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "app/cli/JsonRecords.h"
 #include "app/cli/OrderedRecords.h"
 #include "app/cli/OutputCommit.h"
 #include "app/cli/ScanReport.h"
-#include "app/cli/JsonRecords.h"
 #include "detection/CaptureProvenance.h"
 #include "detection/FaceScan.h"
 #include "platform/services/log.h"
@@ -44,8 +44,7 @@ bool SegmentScan::Run(FrameSource& source, cv::Mat first, platform::WholeFile* o
 
     cv::Mat frame = std::move(first);
     if (frame.empty() && !source.Read(frame))
-        return Fail(input_.path + ": frame " + std::to_string(range_.first) +
-                    " could not be read");
+        return Fail(input_.path + ": frame " + std::to_string(range_.first) + " could not be read");
     const long end = range_.count > 0 ? range_.count : input_.limit;
     cv::Mat rgba, bgr;
     bool resizedWarned = false;

@@ -5,7 +5,8 @@
 
 namespace cli {
 
-std::vector<VideoSegment> PlanSegments(const std::vector<long>& keyframes, long frames, int wanted) {
+std::vector<VideoSegment> PlanSegments(const std::vector<long>& keyframes, long frames,
+                                       int wanted) {
     std::vector<VideoSegment> segments;
     if (frames <= 0)
         return segments;

@@ -6,8 +6,8 @@
 
 #include "platform/gui/fonts.h"
 #include "platform/gui/imgui_pass.h"
-#include "platform/services/log.h"
 #include "platform/gui/texture.h"
+#include "platform/services/log.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/ui_system.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The app's text face: the desktop's sans-serif face for Latin and Cyrillic
 // text as fontconfig chooses it (DejaVu Sans where fontconfig finds none), with
-// its Latin and Cyrillic glyphs (and the common punctuation of Russian text), baked into ImGui's font atlas at a few
-// base sizes. Any requested size is served by the nearest base size drawn
+// its Latin and Cyrillic glyphs (and the common punctuation of Russian text), baked into ImGui's
+// font atlas at a few base sizes. Any requested size is served by the nearest base size drawn
 // scaled, so text from 8 to 160 px shares one atlas that stays small enough for
 // a software renderer (2048 x 2048, alpha).
 //
@@ -48,7 +48,6 @@ class Fonts {
     // When the file is missing or not a TrueType font, logs a warning and uses
     // ImGui's built-in font (Latin only). True when the TrueType face loaded.
     static bool Init(const std::string& ttfPath = UiFontPath());
-
 
     // Whether the TrueType face is in use (false: ImGui's built-in font).
     static bool trueType();

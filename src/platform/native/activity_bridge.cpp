@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/services/log.h"
 #include "platform/native/java_bridge.h"
+#include "platform/services/log.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/engine/engine.h"
-#include "platform/services/log.h"
 #include "platform/native/child_process.h"
+#include "platform/services/log.h"
 
 namespace platform::native {
 namespace {

@@ -154,8 +154,8 @@ int OpenOwnFile(const fs::path& path, std::string& error) {
     if (fd < 0 && errno == EEXIST)
         fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot open '" + path.string() + "': " +
-                (errno == ELOOP ? std::string("it is a link") : SystemError(errno));
+        error = "cannot open '" + path.string() +
+                "': " + (errno == ELOOP ? std::string("it is a link") : SystemError(errno));
         return -1;
     }
     struct stat info {};

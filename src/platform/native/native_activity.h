@@ -67,10 +67,10 @@ std::string HandOverStatusText(HandOverStatus status);
 struct HandOverMessage {
     enum class State { Incomplete, Complete, Refused };
     State state = State::Incomplete;
-    size_t wanted = 0;      // Incomplete: bytes still to read before the next look
-    std::string path;       // Complete: the path as sent (not yet checked as a file)
+    size_t wanted = 0;  // Incomplete: bytes still to read before the next look
+    std::string path;   // Complete: the path as sent (not yet checked as a file)
     HandOverStatus status = HandOverStatus::Accepted;  // Refused: the answer
-    std::string reason;     // Refused: the warning to log
+    std::string reason;                                // Refused: the warning to log
 };
 HandOverMessage ParseHandOverMessage(const char* data, size_t size);
 

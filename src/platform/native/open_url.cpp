@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "platform/services/log.h"
 #include "platform/native/child_process.h"
+#include "platform/services/log.h"
 
 extern char** environ;
 

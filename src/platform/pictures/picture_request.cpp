@@ -1,5 +1,5 @@
-#include "platform/pictures/picture_file.h"
 #include "platform/pictures/picture_request.h"
+#include "platform/pictures/picture_file.h"
 
 #include <chrono>
 #include <filesystem>

@@ -10,16 +10,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/engine/automation.h"
 #include "platform/camera/camera_devices.h"
+#include "platform/engine/automation.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/services/log.h"
 #include "platform/native/native_activity.h"
 #include "platform/native/pending_file.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/services/log.h"
 #include "platform/services/paths.h"
 #include "platform/services/prefs.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/services/window_geometry.h"
 
 namespace platform {

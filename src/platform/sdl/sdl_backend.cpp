@@ -18,11 +18,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/sdl/draw_data_renderer.h"
+#include "platform/sdl/x11_display.h"
 #include "platform/services/log.h"
 #include "platform/services/paths.h"
-#include "platform/sdl/draw_data_renderer.h"
 #include "platform/services/whole_file.h"
-#include "platform/sdl/x11_display.h"
 #include "platform/services/window_geometry.h"
 
 namespace platform {

@@ -94,8 +94,10 @@ bool DataDirIsSet() {
 }
 
 void SetDataDir(const fs::path& dir) {
-    if (dir.empty()) DataOverride().reset();
-    else DataOverride() = dir;
+    if (dir.empty())
+        DataOverride().reset();
+    else
+        DataOverride() = dir;
 }
 void SetConfigDir(const fs::path& dir) {
     ConfigOverride() = dir;
@@ -107,8 +109,10 @@ void SetCacheDir(const fs::path& dir) {
         CacheOverride() = dir;
 }
 void SetAssetDir(const fs::path& dir) {
-    if (dir.empty()) AssetOverride().reset();
-    else AssetOverride() = dir;
+    if (dir.empty())
+        AssetOverride().reset();
+    else
+        AssetOverride() = dir;
 }
 
 }  // namespace platform

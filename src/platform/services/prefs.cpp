@@ -231,8 +231,8 @@ bool Prefs::Save() {
             lastError_ = "cannot create folder " + dir.string() + ": " + ec.message();
     }
     if (lastError_.empty() && !readError_.empty())
-        lastError_ = file_.string() + " could not be read (" + readError_ +
-                     "), so it is not replaced";
+        lastError_ =
+            file_.string() + " could not be read (" + readError_ + "), so it is not replaced";
     if (lastError_.empty()) {
         // Replacing follows a link at the file's name: its target is written.
         WriteFailure failure;

@@ -7,9 +7,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/pictures/picture_file.h"
 #include "platform/services/log.h"
 #include "platform/services/paths.h"
-#include "platform/pictures/picture_file.h"
 
 namespace platform::ui {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "platform/gui/imgui_pass.h"
 #include "platform/engine/input.h"
 #include "platform/engine/scene.h"
+#include "platform/gui/imgui_pass.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/widget.h"
 

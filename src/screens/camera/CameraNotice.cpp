@@ -52,8 +52,8 @@ void CameraNotice::Start() {
 
 void CameraNotice::Update() {
     const auto* source = scene()->FindComponent<platform::CameraSource>();
-    const bool demo = source && source->IsInitialized() &&
-                      source->kind() == platform::CameraSource::Kind::Demo;
+    const bool demo =
+        source && source->IsInitialized() && source->kind() == platform::CameraSource::Kind::Demo;
     line_.text = NoticeText(demo, noAccess_);
     line_.SetActive(!line_.text.empty());
 }

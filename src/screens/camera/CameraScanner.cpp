@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "detection/UB_FaceDetector.h"
-#include "platform/services/compute_pool.h"
 #include "platform/engine/engine.h"
+#include "platform/services/compute_pool.h"
 #include "platform/services/log.h"
 #include "platform/services/worker_thread.h"
 

@@ -12,16 +12,16 @@
 
 #include "detection/CaptureProvenance.h"
 #include "detection/FaceScan.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
 #include "platform/services/log.h"
-#include "detection/UB_FaceDetector.h"
+#include "platform/services/whole_file.h"
 #include "platform/ui/button.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
-#include "platform/services/whole_file.h"
 #include "screens/camera/CameraScanner.h"
 #include "screens/camera/CameraWatch.h"
 #include "screens/camera/WebCamLayout.h"
@@ -414,9 +414,9 @@ std::string UB_WebCam::saveImage(std::string pSavePath, const cv::Mat& saveMat, 
     try {
         saved = cv::imencode(".png", bgraPhoto_, png);
         if (saved) {
-            auto provenance = CaptureProvenance(SettingsOf(UBFaceDetector.get()),
-                                                cameraSource->sourcePath().string(), marks,
-                                                CurrentFaces());
+            auto provenance =
+                CaptureProvenance(SettingsOf(UBFaceDetector.get()),
+                                  cameraSource->sourcePath().string(), marks, CurrentFaces());
             provenance.pixelHash = tlx::FileBrowser::PixelHash(bgraPhoto_);
             std::string why;
             // A photo whose provenance cannot be added is still saved.

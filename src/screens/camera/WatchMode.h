@@ -3,10 +3,10 @@
 // follows in each scanned frame and the frame's time, it tells when a new
 // face has appeared. A face counts once its tracker id has stayed
 // kStaySeconds and the detector found it in that frame (a lone false find,
-// which the tracker keeps a few frames after, never counts); a face that leaves and comes back gets a new id from the
-// tracker and counts again. Each such moment is a sighting; faces confirmed
-// in the same frame make one sighting. A sighting may take a photo, but at
-// most one every kPhotoGapSeconds: a sighting in between has none.
+// which the tracker keeps a few frames after, never counts); a face that leaves and comes back gets
+// a new id from the tracker and counts again. Each such moment is a sighting; faces confirmed in
+// the same frame make one sighting. A sighting may take a photo, but at most one every
+// kPhotoGapSeconds: a sighting in between has none.
 //
 // Times are seconds on any steady clock, in order; the caller turns them
 // into wall-clock times for the log.

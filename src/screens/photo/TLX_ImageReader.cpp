@@ -5,9 +5,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/services/log.h"
-#include "platform/pictures/picture_file.h"
 #include "platform/engine/scene.h"
+#include "platform/pictures/picture_file.h"
+#include "platform/services/log.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace tlx::Image {

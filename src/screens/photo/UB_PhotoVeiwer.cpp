@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "detection/FaceScan.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/engine/engine.h"
 #include "platform/services/log.h"
-#include "detection/UB_FaceDetector.h"
+#include "platform/services/worker_thread.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/widget.h"
-#include "platform/services/worker_thread.h"
 #include "screens/photo/PhotoViewerLayout.h"
 #include "screens/photo/TLX_ImageReader.h"
 #include "screens/photo/UB_ImageViewerControl.h"

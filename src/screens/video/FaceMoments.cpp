@@ -15,9 +15,9 @@
 #include "platform/services/log.h"
 #include "platform/services/paths.h"
 #include "platform/services/sha256.h"
+#include "platform/services/whole_file.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/widget.h"
-#include "platform/services/whole_file.h"
 #include "screens/video/VideoScreenParts.h"
 
 namespace fs = std::filesystem;
@@ -210,9 +210,8 @@ FaceMoments::FaceMoments(const std::string& path, int rows, int cols,
     if (!detector->hasFaceFinder())
         return;  // it has said which model is missing
     scanned_ = true;
-    thread_ = std::thread([this, d = std::move(detector), rows, cols]() mutable {
-        Scan(std::move(d), rows, cols);
-    });
+    thread_ = std::thread(
+        [this, d = std::move(detector), rows, cols]() mutable { Scan(std::move(d), rows, cols); });
 }
 
 FaceMoments::~FaceMoments() {

@@ -9,12 +9,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/engine/engine.h"
-#include "platform/services/log.h"
 #include "platform/engine/scene.h"
+#include "platform/services/log.h"
+#include "platform/video/frame_rate.h"
 #include "platform/video/video_player.h"
 #include "screens/video/VideoScreenParts.h"
 #include "tlx/FileBrowser/model/TLX_File.h"
-#include "platform/video/frame_rate.h"
 
 namespace tlx::Video {
 namespace {
@@ -111,7 +111,8 @@ bool TLX_VideoPlayer::isOpen() const {
 }
 
 void TLX_VideoPlayer::Play() {
-    const float rate = static_cast<float>(platform::BelievableFrameRate(frameRate(), kFallbackRate));
+    const float rate =
+        static_cast<float>(platform::BelievableFrameRate(frameRate(), kFallbackRate));
     isPlay = true;
     fps = MidFps = rate;
     if (!isUseCV && curPlayer)

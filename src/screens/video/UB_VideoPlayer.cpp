@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "detection/FaceScan.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/engine/engine.h"
 #include "platform/services/log.h"
-#include "detection/UB_FaceDetector.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "platform/ui/widget.h"

@@ -6,10 +6,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceScan.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
 #include "platform/services/log.h"
-#include "detection/UB_FaceDetector.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/slider.h"

@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/runner/app_runner.h"
 #include "platform/engine/engine.h"
+#include "platform/runner/app_runner.h"
 #include "platform/services/prefs.h"
 #include "platform/ui/button.h"
 #include "platform/ui/icons.h"

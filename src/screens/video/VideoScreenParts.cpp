@@ -7,17 +7,17 @@
 #include <opencv2/imgproc.hpp>
 
 #include "detection/FaceScan.h"
-#include "platform/engine/engine.h"
-#include "platform/services/log.h"
-#include "platform/gui/texture.h"
 #include "detection/UB_FaceDetector.h"
+#include "platform/engine/engine.h"
+#include "platform/gui/texture.h"
+#include "platform/services/log.h"
 #include "platform/ui/widget.h"
+#include "platform/video/frame_rate.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 #include "tlx/locale/CompositeFormat.h"
 #include "tlx/locale/TLX_Locale.h"
-#include "platform/video/frame_rate.h"
 
 namespace VideoScreenParts {
 namespace {

@@ -28,8 +28,10 @@ std::string ShortestText(T value) {
 // "2.3"): the value's exact decimal expansion is printed with spare digits and
 // rounded here, so the answer does not depend on the C library's tie rule.
 std::string Fixed(double value, int decimals) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "Infinity" : "-Infinity";
     decimals = std::min(decimals, 99);
     char buffer[640];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals + 60, std::fabs(value));
@@ -41,16 +43,19 @@ std::string Fixed(double value, int decimals) {
     if (roundUp) {
         size_t i = digits.size();
         while (i-- > 0) {
-            if (digits[i] == '.') continue;
+            if (digits[i] == '.')
+                continue;
             if (digits[i] != '9') {
                 ++digits[i];
                 break;
             }
             digits[i] = '0';
-            if (i == 0) digits.insert(0, 1, '1');
+            if (i == 0)
+                digits.insert(0, 1, '1');
         }
     }
-    if (!digits.empty() && digits.back() == '.') digits.pop_back();
+    if (!digits.empty() && digits.back() == '.')
+        digits.pop_back();
     // A negative value that rounds to zero prints without its sign.
     const bool zero = digits.find_first_not_of("0.") == std::string::npos;
     return (value < 0 && !zero) ? "-" + digits : digits;

@@ -8,8 +8,8 @@
 
 #include "app/cli/WindowOptions.h"
 #include "e2e/scenes/VideoHandOverScene.h"
-#include "platform/runner/app_runner.h"
 #include "platform/engine/engine.h"
+#include "platform/runner/app_runner.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

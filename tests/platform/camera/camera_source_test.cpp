@@ -15,11 +15,11 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "platform/runner/app_runner.h"
 #include "platform/camera/camera_devices.h"
 #include "platform/camera/capture_device.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/runner/app_runner.h"
 #include "platform/services/paths.h"
 #include "platform/services/permissions.h"
 #include "settings/UB_Options.h"

@@ -5,8 +5,8 @@
 #include <opencv2/core.hpp>
 
 #include "platform/engine/automation.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/gui/texture.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/ui/widget.h"
 #include "support/TestSupport.h"
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/engine.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/gui/imgui_pass.h"
 #include "platform/gui/texture.h"
+#include "platform/headless/headless_backend.h"
 
 using namespace platform;
 

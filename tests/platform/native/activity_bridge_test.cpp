@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/services/log.h"
 #include "platform/native/java_bridge.h"
+#include "platform/services/log.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
@@ -77,13 +77,15 @@ TEST_F(ActivityFolders, AnUnreachableActivityGivesEmptyFoldersAndLogsTheClass) {
     fs::create_directories(temp / "home" / "Pictures");
     platform::native::SetBridgeReachable(false);
     LogCapture log;
-    for (auto getter : {&UB_ActivityBridge::getAndroidDirDCIM, &UB_ActivityBridge::getAndroidDirDocuments,
-                        &UB_ActivityBridge::getAndroidDirDownloads, &UB_ActivityBridge::getAndroidDirMusic,
-                        &UB_ActivityBridge::getAndroidDirMovies, &UB_ActivityBridge::getAndroidDirPictures})
+    for (auto getter :
+         {&UB_ActivityBridge::getAndroidDirDCIM, &UB_ActivityBridge::getAndroidDirDocuments,
+          &UB_ActivityBridge::getAndroidDirDownloads, &UB_ActivityBridge::getAndroidDirMusic,
+          &UB_ActivityBridge::getAndroidDirMovies, &UB_ActivityBridge::getAndroidDirPictures})
         EXPECT_EQ(getter(), "");
     EXPECT_EQ(log.Count(platform::LogLevel::Error), 6);
     EXPECT_TRUE(log.Contains("Not create class:" + UB_ActivityBridge::ActivityClassName));
-    EXPECT_THROW(UB_ActivityBridge::getAndroidSDKInt(), std::runtime_error) << "passed on to the caller";
+    EXPECT_THROW(UB_ActivityBridge::getAndroidSDKInt(), std::runtime_error)
+        << "passed on to the caller";
 }
 
 TEST(UB_Activity, ApiLevelAndFileProviderOnTheDesktop) {

@@ -348,8 +348,7 @@ TEST_F(ActivitySocket, BadMessagesAndRefusedPathsAreDroppedWithAWarning) {
     } cases[] = {
         {Header(5000) + std::string(5000, '/'), "refused a message of 5000 bytes (at most 4096)",
          'L'},
-        {Header(static_cast<uint32_t>(longest.size())) + longest, "refused a message of 4097",
-         'L'},
+        {Header(static_cast<uint32_t>(longest.size())) + longest, "refused a message of 4097", 'L'},
         {Header(0), "refused a message of 0 bytes", 'L'},
         {Header(9) + "shots/a.p", "refused a path that is not absolute", 'P'},
         {Header(5) + std::string("/a\0bc", 5), "refused a path that is not absolute", 'P'},
@@ -358,8 +357,7 @@ TEST_F(ActivitySocket, BadMessagesAndRefusedPathsAreDroppedWithAWarning) {
              (temp_ / "folder").string(),
          "is a folder, not a file", 'F'},
         {Header(40) + "/too/short", "a message ended early", 0},
-        {Header(static_cast<uint32_t>(picture_.string().size())) + picture_.string(), nullptr,
-         'A'},
+        {Header(static_cast<uint32_t>(picture_.string().size())) + picture_.string(), nullptr, 'A'},
     };
     for (const auto& c : cases) {
         LogCapture log;
@@ -426,9 +424,8 @@ TEST_F(ActivitySocket, ASecondUmbrascanHandsItsFileToTheRunningWindowAndExitsZer
     env_.Set("SDL_VIDEODRIVER", "x11");
     const fs::path link = temp_ / "link.png";
     fs::create_symlink(picture_, link);
-    const std::vector<std::string> args = {"--data-dir", (temp_ / "data").string(),
-                                           "--config-dir", (temp_ / "config").string(),
-                                           link.string()};
+    const std::vector<std::string> args = {"--data-dir", (temp_ / "data").string(), "--config-dir",
+                                           (temp_ / "config").string(), link.string()};
     Poller poller(server);
     const auto result = testing_support::RunUmbrascan(args);
     EXPECT_EQ(result.exitCode, 0) << result.err;

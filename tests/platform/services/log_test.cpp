@@ -16,9 +16,9 @@
 #include <opencv2/core/utils/logger.hpp>
 
 #include "platform/engine/library_logs.h"
+#include "platform/pictures/picture_file.h"
 #include "platform/services/log.h"
 #include "platform/services/paths.h"
-#include "platform/pictures/picture_file.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 

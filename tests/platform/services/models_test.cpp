@@ -76,7 +76,7 @@ TEST_F(HumanPredictorChoice, TheOptionWinsOverTheSettingAndTheFullModelIsTheDefa
         std::string file;
     };
     const Case cases[] = {
-        {"", nullptr, full},          {"", "compact", compact},    {"", "full", full},
+        {"", nullptr, full},          {"", "compact", compact},      {"", "full", full},
         {"", "tiny", full},           {"compact", nullptr, compact}, {"full", "compact", full},
         {"compact", "full", compact}, {"bogus", "compact", compact},
     };

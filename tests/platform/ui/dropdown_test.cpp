@@ -3,11 +3,8 @@
 
 namespace {
 
+// The fixture's namespace brings the widgets' and the input's names along.
 using namespace ui_testing;
-using namespace platform::ui;
-using platform::InputState;
-using platform::Key;
-using platform::Vec2;
 
 TEST_F(UiTest, DropdownChangeFiresOnceAndAPressOutsideOnlyCloses) {
     Dropdown& dropdown =

@@ -8,8 +8,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/engine/engine.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/gui/texture.h"
+#include "platform/headless/headless_backend.h"
 #include "support/TestSupport.h"
 #include "support/VideoTestSupport.h"
 

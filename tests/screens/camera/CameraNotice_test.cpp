@@ -76,8 +76,8 @@ TEST_F(CameraNoticeTest, TheLineSaysWhyThePictureIsNotACamerasOne) {
     const std::string demo = "No camera found \u2014 playing the demo clip";
     ASSERT_EQ(texts.Info_NoCamera, demo);
     const struct {
-        bool cameraFile;  // a picture as the camera instead of the demo clip
-        bool noAccess;    // a device is there that this user may not open
+        bool cameraFile;    // a picture as the camera instead of the demo clip
+        bool noAccess;      // a device is there that this user may not open
         std::string shown;  // "" hidden
     } cases[] = {
         {false, false, demo},
@@ -93,7 +93,8 @@ TEST_F(CameraNoticeTest, TheLineSaysWhyThePictureIsNotACamerasOne) {
         CameraNotice::SetDeviceWithoutAccessForTests(c.noAccess);
         Open();
         const CameraSource* source = Engine::Get().ActiveScene()->FindComponent<CameraSource>();
-        EXPECT_EQ(source->kind(), c.cameraFile ? CameraSource::Kind::File : CameraSource::Kind::Demo);
+        EXPECT_EQ(source->kind(),
+                  c.cameraFile ? CameraSource::Kind::File : CameraSource::Kind::Demo);
         const ui::Text* notice = Notice();
         ASSERT_NE(notice, nullptr);
         EXPECT_EQ(notice->active(), !c.shown.empty());

@@ -14,11 +14,11 @@
 #include <opencv2/videoio.hpp>
 
 #include "detection/UB_FaceDetector.h"
-#include "platform/engine/automation.h"
 #include "platform/camera/camera_devices.h"
-#include "platform/services/compute_pool.h"
+#include "platform/engine/automation.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/services/compute_pool.h"
 #include "platform/services/paths.h"
 #include "screens/camera/CameraScanner.h"
 #include "screens/camera/FrameRecorder.h"

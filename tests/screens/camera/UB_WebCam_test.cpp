@@ -15,15 +15,15 @@
 #include <opencv2/videoio.hpp>
 
 #include "detection/UB_FaceDetector.h"
-#include "platform/engine/automation.h"
 #include "platform/camera/camera_devices.h"
 #include "platform/camera/capture_device.h"
+#include "platform/engine/automation.h"
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/services/paths.h"
+#include "platform/services/whole_file.h"
 #include "platform/ui/panel.h"
 #include "platform/video/avi_rate.h"
-#include "platform/services/whole_file.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"

@@ -14,8 +14,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "platform/video/avi_rate.h"
 #include "platform/services/whole_file.h"
+#include "platform/video/avi_rate.h"
 #include "screens/camera/WatchClip.h"
 #include "screens/camera/WatchLog.h"
 #include "support/TestSupport.h"

@@ -11,8 +11,8 @@
 #include <functional>
 #include <thread>
 
-#include "detection/TrackerParameters.h"
 #include "detection/FaceScan.h"
+#include "detection/TrackerParameters.h"
 #include "platform/services/paths.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"
@@ -70,8 +70,8 @@ class FaceMomentsTest : public testing_support::AppStateTest {
     // as the clip's).
     static DetectorSettings Settings() { return DetectorSettingsFromOptions(false); }
     fs::path CachePath() {
-        auto key = FaceMomentsKey::Of(clip_, static_cast<int>(Settings().type),
-                                      Settings().threshold);
+        auto key =
+            FaceMomentsKey::Of(clip_, static_cast<int>(Settings().type), Settings().threshold);
         EXPECT_TRUE(key);
         return key ? FaceMomentsCachePath(*key) : fs::path();
     }

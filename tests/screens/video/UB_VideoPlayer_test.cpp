@@ -1,8 +1,8 @@
 // The frame-stepped video screen driven headless: opening from the hand-over
 // record, scanning, play and pause, speed steps, seeking by the progress bar,
 // the end of a video, properties, errors, the menu layer and the way back.
-#include "app/cli/WindowOptions.h"
 #include "screens/video/UB_VideoPlayer.h"
+#include "app/cli/WindowOptions.h"
 
 #include <gtest/gtest.h>
 

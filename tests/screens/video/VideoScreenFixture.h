@@ -11,12 +11,12 @@
 #include <opencv2/core.hpp>
 
 #include "detection/FaceScan.h"
-#include "platform/runner/app_runner.h"
+#include "detection/UB_FaceDetector.h"
 #include "platform/engine/automation.h"
 #include "platform/engine/engine.h"
-#include "detection/UB_FaceDetector.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/gui/texture.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/runner/app_runner.h"
 #include "screens/video/VideoPlayerLayout.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"

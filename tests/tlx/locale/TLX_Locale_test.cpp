@@ -144,7 +144,7 @@ TEST_F(LocaleTest, LanguagePreferencesComeFirstUnlessTheLocaleIsC) {
         int code;
     } cases[] = {
         {"ru:en", unset, unset, "en_US.UTF-8", 30},
-        {"de:ru", unset, unset, "en_US.UTF-8", 30},           // no German texts: the next one
+        {"de:ru", unset, unset, "en_US.UTF-8", 30},  // no German texts: the next one
         {"en:ru", unset, unset, "ru_RU.UTF-8", 10},
         {":ru_RU.UTF-8:en", unset, unset, "en_US.UTF-8", 30},  // empty entries are skipped
         {"de:fr", unset, unset, "ru_RU.UTF-8", 10},            // none we have: untranslated
@@ -164,8 +164,9 @@ TEST_F(LocaleTest, LanguagePreferencesComeFirstUnlessTheLocaleIsC) {
         env.Set("LC_MESSAGES", c.lcMessages);
         env.Set("LANG", c.lang);
         EXPECT_EQ(platform::SystemLanguage(have), c.code)
-            << "LANGUAGE=" << c.language.value_or("(unset)") << " LC_ALL="
-            << c.lcAll.value_or("(unset)") << " LC_MESSAGES=" << c.lcMessages.value_or("(unset)")
+            << "LANGUAGE=" << c.language.value_or("(unset)")
+            << " LC_ALL=" << c.lcAll.value_or("(unset)")
+            << " LC_MESSAGES=" << c.lcMessages.value_or("(unset)")
             << " LANG=" << c.lang.value_or("(unset)");
     }
 }

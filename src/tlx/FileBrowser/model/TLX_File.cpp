@@ -12,10 +12,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/services/log.h"
-#include "platform/services/paths.h"
 #include "platform/pictures/picture_file.h"
 #include "platform/pictures/picture_request.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
 #include "platform/services/user_locale.h"
 #include "tlx/FileBrowser/model/FileSystemOps.h"
 #include "tlx/FileBrowser/model/IOError.h"

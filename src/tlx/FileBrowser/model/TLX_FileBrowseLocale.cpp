@@ -75,16 +75,11 @@ const LocaleFieldList<TLX_FileBrowseLocale>& TLX_FileBrowseLocale::Fields() {
 std::string TLX_FileBrowseLocale::IconTooltip(const std::string& icon) const {
     using T = TLX_FileBrowseLocale;
     static const std::map<std::string, std::string T::*> texts = {
-        {"ButtonFB_Cancel", &T::Btn_Cancel},
-        {"ButtonMsg_Cancel", &T::Btn_Cancel},
-        {"ButtonMsg_Ok", &T::Btn_Ok},
-        {"ButtonStdAction_Copy", &T::Btn_Copy},
-        {"ButtonStdAction_Move", &T::Btn_Move},
-        {"Button_AddFolder", &T::Btn_CreateFolder},
-        {"Button_Ations", &T::Btn_Actions},
-        {"Button_BackDir", &T::Btn_UpFolder},
-        {"Button_BackSceen", &T::Btn_Back},
-        {"Button_ShowCategore", &T::Btn_Categories},
+        {"ButtonFB_Cancel", &T::Btn_Cancel},    {"ButtonMsg_Cancel", &T::Btn_Cancel},
+        {"ButtonMsg_Ok", &T::Btn_Ok},           {"ButtonStdAction_Copy", &T::Btn_Copy},
+        {"ButtonStdAction_Move", &T::Btn_Move}, {"Button_AddFolder", &T::Btn_CreateFolder},
+        {"Button_Ations", &T::Btn_Actions},     {"Button_BackDir", &T::Btn_UpFolder},
+        {"Button_BackSceen", &T::Btn_Back},     {"Button_ShowCategore", &T::Btn_Categories},
     };
     const auto found = texts.find(icon);
     return found == texts.end() ? "" : this->*found->second;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "platform/services/log.h"
 #include "platform/pictures/picture_request.h"
+#include "platform/services/log.h"
 #include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/locale/CompositeFormat.h"
 

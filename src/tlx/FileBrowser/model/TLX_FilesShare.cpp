@@ -4,9 +4,9 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "platform/services/log.h"
-#include "platform/native/share.h"
 #include "platform/native/activity_bridge.h"
+#include "platform/native/share.h"
+#include "platform/services/log.h"
 #include "tlx/FileBrowser/model/TLX_File.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseLocale.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"

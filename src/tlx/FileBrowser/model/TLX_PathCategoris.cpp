@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/services/log.h"
-#include "platform/native/java_bridge.h"
-#include "platform/services/paths.h"
 #include "platform/native/activity_bridge.h"
+#include "platform/native/java_bridge.h"
+#include "platform/services/log.h"
+#include "platform/services/paths.h"
 #include "tlx/FileBrowser/model/PathText.h"
 
 namespace tlx::FileBrowser {
@@ -78,8 +78,9 @@ std::string TLX_PathCategoris::getUserRoot(const std::string& path) {
     while (wanted.size() > 1 && wanted.back() == '/') wanted.pop_back();
     for (TLX_FileUserType type : {TLX_FileUserType::Photo, TLX_FileUserType::Video}) {
         const std::string root = getUserPath(type);
-        if (wanted == root || (wanted.size() > root.size() && wanted.compare(0, root.size(), root) == 0 &&
-                               wanted[root.size()] == '/'))
+        if (wanted == root ||
+            (wanted.size() > root.size() && wanted.compare(0, root.size(), root) == 0 &&
+             wanted[root.size()] == '/'))
             return root;
     }
     return {};

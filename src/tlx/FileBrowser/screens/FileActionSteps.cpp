@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/services/log.h"
 #include "platform/native/share.h"
+#include "platform/services/log.h"
 #include "tlx/FileBrowser/model/IOError.h"
 #include "tlx/FileBrowser/model/TLX_File.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseLocale.h"

@@ -2,16 +2,16 @@
 // opening of a file from outside the browser that it shares with the files
 // other apps send. It lives with the browser screen, whose file types it builds.
 #include "platform/engine/engine.h"
-#include "platform/services/log.h"
-#include "platform/native/file_picker.h"
-#include "settings/UB_Options.h"
 #include "platform/native/activity_bridge.h"
-#include "tlx/FileBrowser/screens/FileActionSteps.h"
+#include "platform/native/file_picker.h"
+#include "platform/services/log.h"
+#include "settings/UB_Options.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseLocale.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
-#include "tlx/FileBrowser/screens/TLX_FileBrowserUI.h"
 #include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/FileBrowser/model/TLX_PathCategoris.h"
+#include "tlx/FileBrowser/screens/FileActionSteps.h"
+#include "tlx/FileBrowser/screens/TLX_FileBrowserUI.h"
 
 namespace tlx::FileBrowser {
 

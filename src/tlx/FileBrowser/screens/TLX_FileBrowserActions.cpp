@@ -2,9 +2,9 @@
 // the end steps run by the paste buttons and by the per-frame step when the
 // message box is answered, and the reload that ends every action. The steps
 // themselves are shared with the scroll-list screen (FileActionSteps).
+#include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/FileBrowser/screens/FileActionSteps.h"
 #include "tlx/FileBrowser/screens/TLX_FileBrowserUI.h"
-#include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace tlx::FileBrowser {

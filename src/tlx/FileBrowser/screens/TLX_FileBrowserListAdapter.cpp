@@ -1,8 +1,8 @@
 #include "tlx/FileBrowser/screens/TLX_FileBrowserListAdapter.h"
 
 #include "platform/engine/scene.h"
-#include "tlx/FileBrowser/screens/FileBrowserListViews.h"
 #include "tlx/FileBrowser/model/TLX_Files.h"
+#include "tlx/FileBrowser/screens/FileBrowserListViews.h"
 
 namespace tlx::FileBrowser {
 

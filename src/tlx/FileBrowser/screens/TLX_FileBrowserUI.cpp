@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
-#include "platform/services/log.h"
 #include "platform/engine/scene.h"
+#include "platform/services/log.h"
 #include "platform/ui/icons.h"
-#include "tlx/FileBrowser/screens/FileBrowserCommon.h"
 #include "tlx/FileBrowser/model/TLX_File.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseLocale.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
@@ -15,6 +14,7 @@
 #include "tlx/FileBrowser/model/TLX_FilesType.h"
 #include "tlx/FileBrowser/model/TLX_PathCategor.h"
 #include "tlx/FileBrowser/model/TLX_PathCategoris.h"
+#include "tlx/FileBrowser/screens/FileBrowserCommon.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 #include "tlx/locale/TLX_LocaleHelper.h"
 

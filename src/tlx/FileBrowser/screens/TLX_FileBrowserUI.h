@@ -19,9 +19,9 @@
 #include "platform/engine/component.h"
 #include "platform/gui/gui_content.h"
 #include "platform/gui/imgui_pass.h"
-#include "tlx/FileBrowser/screens/FileActionSteps.h"
 #include "tlx/FileBrowser/model/TLX_Ations.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowserTypes.h"
+#include "tlx/FileBrowser/screens/FileActionSteps.h"
 
 namespace tlx::MsgBox {
 class TLX_MsgBox;

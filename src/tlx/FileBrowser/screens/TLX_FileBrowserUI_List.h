@@ -18,8 +18,8 @@
 #include <string>
 
 #include "platform/engine/component.h"
-#include "tlx/FileBrowser/screens/FileActionSteps.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowserTypes.h"
+#include "tlx/FileBrowser/screens/FileActionSteps.h"
 
 namespace platform::ui {
 class Widget;

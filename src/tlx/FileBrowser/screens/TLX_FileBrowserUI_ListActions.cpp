@@ -5,9 +5,9 @@
 // this screen reads the camera data for the properties box and keeps its
 // menu open behind a share failure's box until the box is answered.
 #include "platform/engine/scene.h"
+#include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/FileBrowser/screens/TLX_FileBrowserListAdapter.h"
 #include "tlx/FileBrowser/screens/TLX_FileBrowserUI_List.h"
-#include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/MsgBox/TLX_MsgBoxUI.h"
 
 namespace tlx::FileBrowser {

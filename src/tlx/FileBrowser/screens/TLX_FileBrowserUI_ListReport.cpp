@@ -1,12 +1,12 @@
 // The face report of the scroll-list browser's videos: the menu's start step
 // and the per-frame step that waits for the scan without holding a frame up.
-#include "platform/services/log.h"
 #include "platform/native/open_url.h"
-#include "tlx/FileBrowser/screens/FileActionSteps.h"
+#include "platform/services/log.h"
 #include "tlx/FileBrowser/model/TLX_File.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseLocale.h"
-#include "tlx/FileBrowser/screens/TLX_FileBrowserUI_List.h"
 #include "tlx/FileBrowser/model/TLX_Files.h"
+#include "tlx/FileBrowser/screens/FileActionSteps.h"
+#include "tlx/FileBrowser/screens/TLX_FileBrowserUI_List.h"
 #include "tlx/FileBrowser/screens/VideoReportJob.h"
 #include "tlx/MsgBox/TLX_MsgBoxUI.h"
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/services/log.h"
 #include "platform/native/child_process.h"
+#include "platform/services/log.h"
 #include "platform/services/paths.h"
 
 namespace tlx::FileBrowser {

@@ -8,9 +8,9 @@
 #include "platform/native/share.h"
 #include "support/TestSupport.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
-#include "tlx/FileBrowser/screens/TLX_FileBrowserUI.h"
 #include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/FileBrowser/model/TLX_FilesType.h"
+#include "tlx/FileBrowser/screens/TLX_FileBrowserUI.h"
 
 namespace fs = std::filesystem;
 using namespace tlx::FileBrowser;

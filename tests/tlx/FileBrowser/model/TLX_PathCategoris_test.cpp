@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/services/log.h"
 #include "platform/native/java_bridge.h"
+#include "platform/services/log.h"
 #include "platform/services/paths.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"

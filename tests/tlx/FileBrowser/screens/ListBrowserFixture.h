@@ -11,10 +11,10 @@
 #include "platform/ui/recycling_list.h"
 #include "platform/ui/text.h"
 #include "platform/ui/widget.h"
+#include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/FileBrowser/screens/BrowserFixture.h"
 #include "tlx/FileBrowser/screens/TLX_FileBrowserListAdapter.h"
 #include "tlx/FileBrowser/screens/TLX_FileBrowserUI_List.h"
-#include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/MsgBox/TLX_MsgBoxUI.h"
 
 namespace browser_test {

@@ -6,10 +6,10 @@
 #include "platform/engine/engine.h"
 #include "platform/native/file_picker.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/screens/BrowserFixture.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 #include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/FileBrowser/model/TLX_FilesType.h"
+#include "tlx/FileBrowser/screens/BrowserFixture.h"
 
 namespace fs = std::filesystem;
 using namespace platform;

@@ -8,12 +8,12 @@
 
 #include "platform/engine/engine.h"
 #include "platform/native/share.h"
-#include "tlx/FileBrowser/screens/BrowserFixture.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseLocale.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
 #include "tlx/FileBrowser/model/TLX_FileProvenance.h"
-#include "tlx/FileBrowser/screens/TLX_FileBrowserUI.h"
 #include "tlx/FileBrowser/model/TLX_Files.h"
+#include "tlx/FileBrowser/screens/BrowserFixture.h"
+#include "tlx/FileBrowser/screens/TLX_FileBrowserUI.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace fs = std::filesystem;

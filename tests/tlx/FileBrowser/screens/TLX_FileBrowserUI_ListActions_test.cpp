@@ -13,11 +13,11 @@
 #include "platform/ui/input_field.h"
 #include "support/TestSupport.h"
 #include "tlx/FileBrowser/model/ExifFixture.h"
-#include "tlx/FileBrowser/screens/FileActionSteps.h"
 #include "tlx/FileBrowser/model/IOError.h"
-#include "tlx/FileBrowser/screens/ListBrowserFixture.h"
 #include "tlx/FileBrowser/model/TLX_File.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseLocale.h"
+#include "tlx/FileBrowser/screens/FileActionSteps.h"
+#include "tlx/FileBrowser/screens/ListBrowserFixture.h"
 
 namespace fs = std::filesystem;
 using namespace platform;

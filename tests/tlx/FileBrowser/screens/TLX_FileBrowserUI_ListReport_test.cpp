@@ -10,8 +10,8 @@
 #include "platform/native/open_url.h"
 #include "platform/services/paths.h"
 #include "support/TestSupport.h"
-#include "tlx/FileBrowser/screens/ListBrowserFixture.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
+#include "tlx/FileBrowser/screens/ListBrowserFixture.h"
 #include "tlx/FileBrowser/screens/VideoReportJob.h"
 
 namespace fs = std::filesystem;
@@ -55,8 +55,7 @@ class ListReportTest : public ListBrowserTest {
     // Runs frames until no report is being made, two minutes at most.
     bool AwaitReport() {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (UIL().reportRunning() && std::chrono::steady_clock::now() < limit)
-            Frames(1);
+        while (UIL().reportRunning() && std::chrono::steady_clock::now() < limit) Frames(1);
         return !UIL().reportRunning();
     }
 };
@@ -114,8 +113,9 @@ TEST_F(ListReportTest, CancelEndsTheScanAndAFailedScanSaysSo) {
     VideoReportJob::SetScannerForTests("false");
     Report();
     ASSERT_TRUE(AwaitReport());
-    EXPECT_EQ(BoxUI().msgText,
-              "The face report of 'night.avi' could not be made: the scan ended with exit status 1");
+    EXPECT_EQ(
+        BoxUI().msgText,
+        "The face report of 'night.avi' could not be made: the scan ended with exit status 1");
     EXPECT_EQ(opened, std::vector<std::string>{});
     SetUrlOpener({});
 }

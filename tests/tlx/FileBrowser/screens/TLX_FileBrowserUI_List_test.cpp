@@ -2,26 +2,26 @@
 // previews, the recycled row views, categories, opening folders and files,
 // selection and the action menu, the device picker, the choice of screen and
 // a browser launched for no known kind.
-#include "app/cli/WindowOptions.h"
 #include "tlx/FileBrowser/screens/TLX_FileBrowserUI_List.h"
+#include "app/cli/WindowOptions.h"
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "platform/runner/app_runner.h"
 #include "app/browser_choice.h"
 #include "platform/native/file_picker.h"
+#include "platform/runner/app_runner.h"
 #include "platform/services/paths.h"
 #include "platform/services/prefs.h"
 #include "platform/ui/button.h"
 #include "platform/ui/icons.h"
 #include "settings/UB_Options.h"
 #include "tlx/FileBrowser/model/ExifFixture.h"
-#include "tlx/FileBrowser/screens/ListBrowserFixture.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
-#include "tlx/FileBrowser/screens/TLX_FileBrowserUI.h"
 #include "tlx/FileBrowser/model/TLX_FilesType.h"
+#include "tlx/FileBrowser/screens/ListBrowserFixture.h"
+#include "tlx/FileBrowser/screens/TLX_FileBrowserUI.h"
 #include "tlx/FileBrowser/screens/TLX_ItemListBehaviour.h"
 
 namespace fs = std::filesystem;
@@ -285,10 +285,12 @@ TEST_F(ListScreenTest, TheMenuOffersTheActionsThatFitTheSelection) {
         Click("ActionCancelBtn");
     }
     // The captions are the table's button texts.
-    const std::pair<const char*, const char*> captions[] = {
-        {"CopyLabel_TXT", "Copy"},           {"MoveLabel_TXT", "Move"},
-        {"DeleteLabel_TXT", "Delete"},       {"RenameLabel_TXT", "Rename"},
-        {"PropertisLabel_TXT", "Properties"}, {"SharedLabel_TXT", "Share"}};
+    const std::pair<const char*, const char*> captions[] = {{"CopyLabel_TXT", "Copy"},
+                                                            {"MoveLabel_TXT", "Move"},
+                                                            {"DeleteLabel_TXT", "Delete"},
+                                                            {"RenameLabel_TXT", "Rename"},
+                                                            {"PropertisLabel_TXT", "Properties"},
+                                                            {"SharedLabel_TXT", "Share"}};
     for (const auto& [name, text] : captions) EXPECT_EQ(Widget(name)->valueText(), text) << name;
 }
 

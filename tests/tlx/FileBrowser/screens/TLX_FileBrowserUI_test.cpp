@@ -11,11 +11,11 @@
 #include "platform/gui/imgui_pass.h"
 #include "platform/services/paths.h"
 #include "settings/UB_Options.h"
-#include "tlx/FileBrowser/screens/BrowserFixture.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
-#include "tlx/FileBrowser/screens/TLX_FileBrowserControl.h"
 #include "tlx/FileBrowser/model/TLX_Files.h"
 #include "tlx/FileBrowser/model/TLX_FilesType.h"
+#include "tlx/FileBrowser/screens/BrowserFixture.h"
+#include "tlx/FileBrowser/screens/TLX_FileBrowserControl.h"
 #include "tlx/MsgBox/TLX_MsgBox.h"
 
 namespace fs = std::filesystem;
