@@ -15,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/ui/text.h"
+#include "screens/camera/CameraScreenFixture.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Locale.h"
 #include "settings/UB_Options.h"
@@ -42,16 +43,9 @@ class CameraNoticeTest : public testing_support::AppStateTest {
     }
     // Opens the camera screen and runs it until its source has started.
     void Open() {
-        WindowConfig config;
-        config.width = 540;
-        config.height = 960;
-        config.dpi = 160;
-        std::string error;
-        ASSERT_TRUE(Engine::Create(std::make_unique<HeadlessBackend>(), config, error)) << error;
-        WebCamLayout::RegisterScene(Engine::Get());
-        Engine::Get().RegisterScene("UB_MainMenu", [](Scene&) {});
-        Engine::Get().RegisterScene("UB_FileBrowser", [](Scene&) {});
-        Engine::Get().LoadScene("UB_WebCam");
+        camera_testing::OpenCameraScreen();
+        if (HasFatalFailure())
+            return;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         const CameraSource* source = nullptr;
         do {

@@ -21,6 +21,7 @@
 #include "platform/services/compute_pool.h"
 #include "platform/services/paths.h"
 #include "screens/camera/CameraScanner.h"
+#include "screens/camera/CameraScreenFixture.h"
 #include "screens/camera/FrameRecorder.h"
 #include "screens/camera/RecordingFile.h"
 #include "screens/camera/UB_WebCam.h"
@@ -70,17 +71,7 @@ class CameraRateTest : public testing_support::AppStateTest {
         SetCameraFile({});
         AppStateTest::TearDown();
     }
-    void Open() {
-        WindowConfig config;
-        config.width = 540;
-        config.height = 960;
-        config.dpi = 160;
-        std::string error;
-        ASSERT_TRUE(Engine::Create(std::make_unique<HeadlessBackend>(), config, error)) << error;
-        WebCamLayout::RegisterScene(Engine::Get());
-        Engine::Get().RegisterScene("UB_MainMenu", [](Scene&) {});
-        Engine::Get().LoadScene("UB_WebCam");
-    }
+    void Open() { camera_testing::OpenCameraScreen(); }
     UB_WebCam& Screen() { return *Engine::Get().ActiveScene()->FindComponent<UB_WebCam>(); }
     std::string Run(const std::string& text) { return testing_support::RunScript(text, runner_); }
 

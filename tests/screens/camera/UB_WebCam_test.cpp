@@ -24,6 +24,7 @@
 #include "platform/services/whole_file.h"
 #include "platform/ui/panel.h"
 #include "platform/video/avi_rate.h"
+#include "screens/camera/CameraScreenFixture.h"
 #include "screens/camera/WebCamLayout.h"
 #include "settings/UB_Options.h"
 #include "support/TestSupport.h"
@@ -59,16 +60,9 @@ class WebCamTest : public testing_support::AppStateTest {
         AppStateTest::TearDown();
     }
     void Open(int width = 540, int height = 960) {
-        WindowConfig config;
-        config.width = width;
-        config.height = height;
-        config.dpi = 160;
-        std::string error;
-        ASSERT_TRUE(Engine::Create(std::make_unique<HeadlessBackend>(), config, error)) << error;
-        WebCamLayout::RegisterScene(Engine::Get());
-        Engine::Get().RegisterScene("UB_MainMenu", [](Scene&) {});
-        Engine::Get().RegisterScene("UB_FileBrowser", [](Scene&) {});
-        Engine::Get().LoadScene("UB_WebCam");
+        camera_testing::OpenCameraScreen(width, height);
+        if (HasFatalFailure())
+            return;
         Frames(5);
     }
     void Frames(int n) {
