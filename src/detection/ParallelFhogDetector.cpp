@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 
+#include "detection/PyramidRows.h"
 #include "platform/services/compute_pool.h"
 
 namespace {
@@ -209,6 +211,7 @@ void ParallelFhogDetector::Workspace<Pixel>::Detect(const Detector& detector,
         PlanStrips(hogRows, work, canSplit ? platform::ComputeThreads() : 1);
     stripFeats.resize(levels);
     std::unique_ptr<std::atomic<size_t>[]> stripsLeft(new std::atomic<size_t>[levels]);
+    std::unique_ptr<std::atomic<size_t>[]> bandsLeft(new std::atomic<size_t>[levels]);
 
     {
         platform::TaskGroup tasks;
@@ -241,21 +244,36 @@ void ParallelFhogDetector::Workspace<Pixel>::Detect(const Detector& detector,
                 });
             }
         };
-        // The largest level's features first; meanwhile one task makes the
-        // smaller levels one from the other, as dlib does, and hands each on.
-        tasks.Run([&] { searchLevel(0, img); });
-        if (levels > 1) {
-            tasks.Run([&] {
-                Pyramid pyr;
-                for (unsigned long l = 1; l < levels; ++l) {
+        // The largest level's features first; meanwhile the smaller levels
+        // are made one from the other, as dlib makes them, each in bands on
+        // several threads, and each is searched once it is whole. The bands
+        // go ahead of the searches queued before them: the next level waits
+        // for them.
+        std::function<void(unsigned long)> makeLevel = [&](unsigned long l) {
+            const long bands = std::max<long>(
+                1, std::min<long>(platform::ComputeThreads(), levelRows[l] / kMinBandRows));
+            bandsLeft[l] = static_cast<size_t>(bands);
+            for (long b = 0; b < bands; ++b) {
+                tasks.RunFirst([&, l, b, bands] {
+                    const long first = levelRows[l] * b / bands;
+                    const long end = levelRows[l] * (b + 1) / bands;
                     if (l == 1)
-                        pyr(img, images[1]);
+                        pyramid_rows::MakeRows(img, images[1], first, end);
                     else
-                        pyr(images[l - 1], images[l]);
+                        pyramid_rows::MakeRows(images[l - 1], images[l], first, end);
+                    if (--bandsLeft[l] != 0)
+                        return;
+                    if (l + 1 < levels)
+                        makeLevel(l + 1);
                     tasks.Run([&, l] { searchLevel(l, images[l]); });
-                }
-            });
-        }
+                });
+            }
+        };
+        for (unsigned long l = 1; l < levels; ++l)
+            pyramid_rows::SizeLevel(levelRows[l - 1], levelCols[l - 1], images[l]);
+        tasks.Run([&] { searchLevel(0, img); });
+        if (levels > 1)
+            makeLevel(1);
         tasks.Wait();
     }
 

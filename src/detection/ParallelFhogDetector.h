@@ -2,13 +2,12 @@
 // ParallelFhogDetector runs one dlib HOG object detector (dlib's frontal face
 // detector, or the cat detector read from a ".svm" file) on the process's
 // compute pool instead of on one core: the picture pyramid is made level by
-// level as dlib makes it, the HOG features of each level are one task, and
-// each of the detector's filters on each level is a task of its own. A level
-// with more than one thread's share of the work has its features made in
-// horizontal strips, each a task: a strip is made from its rows of the picture
-// plus the few rows around it that its cells draw on, so its features are
-// those of the whole level, and the strips are put together before the
-// filters run.
+// level as dlib makes it (each level in bands of rows, one task each), the HOG features of each
+// level are one task, and each of the detector's filters on each level is a task of its own. A
+// level with more than one thread's share of the work has its features made in horizontal strips,
+// each a task: a strip is made from its rows of the picture plus the few rows around it that its
+// cells draw on, so its features are those of the whole level, and the strips are put together
+// before the filters run.
 //
 // The detections are dlib's own: the same pixels, features and filter sums,
 // gathered in dlib's order and put through dlib's sorting and non-maximum
@@ -43,6 +42,9 @@ class ParallelFhogDetector {
     // about that share, of at least kMinStripRows rows; other levels are one
     // strip. The strips of a level cover its rows in order.
     static constexpr long kMinStripRows = 8;
+    // The fewest picture rows of a pyramid level one task makes: a level is
+    // made in bands of at least this many rows, one per thread at most.
+    static constexpr long kMinBandRows = 24;
     static std::vector<std::vector<Strip>> PlanStrips(const std::vector<long>& hogRows,
                                                       const std::vector<double>& work, int threads);
 

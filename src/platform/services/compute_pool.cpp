@@ -23,6 +23,9 @@ class ComputePoolAccess {
     static void Finished(TaskGroup& group, std::exception_ptr error) {
         group.Finished(std::move(error));
     }
+    static void Queued(TaskGroup& group, int change) {
+        group.queued_.fetch_add(change, std::memory_order_relaxed);
+    }
 };
 
 namespace {
@@ -46,6 +49,17 @@ struct Job {
 // Whether the tasks this thread queues now are background tasks.
 thread_local bool t_background = false;
 
+// How long an idle thread looks for new work before it sleeps.
+constexpr std::chrono::microseconds kSpin{200};
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 class Pool {
   public:
     explicit Pool(int threads) : backgroundLimit_((threads - 1) / 2) {
@@ -63,14 +77,29 @@ class Pool {
 
     int backgroundLimit() const { return backgroundLimit_; }
 
-    void Push(Job job) {
+    void Push(Job job, bool first = false) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            (job.background ? background_ : jobs_).push_back(std::move(job));
+            std::deque<Job>& queue = job.background ? background_ : jobs_;
+            const bool background = job.background;
+            ComputePoolAccess::Queued(*job.group, 1);
+            if (first)
+                queue.push_front(std::move(job));
+            else
+                queue.push_back(std::move(job));
+            queued_.fetch_add(1, std::memory_order_relaxed);
+            if (sleeping_ == 0)
+                return;  // every worker is busy or about to look again
+            // Any worker can take a foreground job; a background one may be
+            // left to a worker that is not kept off background jobs.
+            if (!background) {
+                wake_.notify_one();
+                return;
+            }
         }
-        // Every worker may be asleep while some are kept off background jobs.
         wake_.notify_all();
     }
+
     // Runs one queued job of `group` on the calling thread, from the queue of
     // the caller's kind (a background thread never runs a foreground job at
     // its low priority); false when none was queued.
@@ -85,6 +114,7 @@ class Pool {
                 return false;
             job = std::move(*it);
             queue.erase(it);
+            Taken(job);
         }
         Execute(job);
         return true;
@@ -108,19 +138,47 @@ class Pool {
     bool BackgroundAllowed() const {
         return !background_.empty() && backgroundRunning_ < backgroundLimit_;
     }
+    // Counts `job` out of the queues; the caller holds the mutex.
+    void Taken(const Job& job) {
+        queued_.fetch_sub(1, std::memory_order_relaxed);
+        ComputePoolAccess::Queued(*job.group, -1);
+    }
+    // Whether a worker may take a job now; the caller holds the mutex.
+    bool Runnable() const { return stopping_ || !jobs_.empty() || BackgroundAllowed(); }
+    // Looks for a while, without the lock, for a queued job: a frame's work
+    // comes as bursts of tasks that queue more tasks, and a thread that goes
+    // to sleep between two of them takes long to wake again (on a virtual
+    // machine a sleeping core may take half a millisecond). The look is short,
+    // so an idle process uses no processor time.
+    bool SpinForJob() const {
+        const auto until = std::chrono::steady_clock::now() + kSpin;
+        for (int i = 0;; ++i) {
+            if (queued_.load(std::memory_order_relaxed) > 0)
+                return true;
+            if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until)
+                return false;
+            Pause();
+        }
+    }
     void Work() {
         for (;;) {
             Job job;
+            SpinForJob();
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock,
-                           [&] { return stopping_ || !jobs_.empty() || BackgroundAllowed(); });
+                if (!Runnable()) {
+                    ++sleeping_;
+                    wake_.wait(lock, [&] { return Runnable(); });
+                    --sleeping_;
+                }
                 if (!jobs_.empty()) {
                     job = std::move(jobs_.front());
                     jobs_.pop_front();
+                    Taken(job);
                 } else if (BackgroundAllowed()) {
                     job = std::move(background_.front());
                     background_.pop_front();
+                    Taken(job);
                     ++backgroundRunning_;
                 } else {
                     return;  // stopping, and nothing is left to run
@@ -143,7 +201,9 @@ class Pool {
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     std::deque<Job> background_;
-    int backgroundRunning_ = 0;  // background jobs that workers run now
+    int backgroundRunning_ = 0;   // background jobs that workers run now
+    int sleeping_ = 0;            // workers waiting on wake_
+    std::atomic<int> queued_{0};  // jobs in both queues, read without the lock
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
@@ -224,6 +284,11 @@ void TaskGroup::Run(std::function<void()> task) {
     GetPool().Push(Job{this, std::move(task), t_background});
 }
 
+void TaskGroup::RunFirst(std::function<void()> task) {
+    pending_.fetch_add(1);
+    GetPool().Push(Job{this, std::move(task), t_background}, true);
+}
+
 void TaskGroup::Finished(std::exception_ptr error) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (error && !error_)
@@ -238,8 +303,24 @@ void TaskGroup::Wait() {
     while (pending_.load() > 0) {
         if (pool.RunOne(this, t_background))
             continue;
-        // Every queued task of this group is taken: wait for ours to end,
-        // looking again now and then for tasks that running ones queued.
+        // Every queued task of this group that this thread may run is taken
+        // (any left are of the other kind): look for a while for the end or
+        // for tasks that running ones queue, then sleep until the end,
+        // looking again now and then.
+        const int seen = queued_.load(std::memory_order_relaxed);
+        const auto until = std::chrono::steady_clock::now() + kSpin;
+        bool queued = false;
+        for (int i = 0; pending_.load() > 0; ++i) {
+            if (queued_.load(std::memory_order_relaxed) > seen) {
+                queued = true;
+                break;
+            }
+            if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until)
+                break;
+            Pause();
+        }
+        if (queued || pending_.load() == 0)
+            continue;
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait_for(lock, std::chrono::milliseconds(1), [&] { return pending_.load() == 0; });
     }

@@ -64,6 +64,10 @@ class TaskGroup {
     // Queues `task` (it may call Run on this group again). With a pool of one
     // thread, the task runs in Wait().
     void Run(std::function<void()> task);
+    // Queues `task` ahead of every task queued so far: for work that others
+    // wait on (the next step of a chain), so that it is not held up behind
+    // tasks that can run later.
+    void RunFirst(std::function<void()> task);
     // Runs this group's queued tasks until every task of it has ended. An exception
     // thrown by a task is rethrown here (the first one; the others still run).
     void Wait();
@@ -73,6 +77,7 @@ class TaskGroup {
     void Finished(std::exception_ptr error);
 
     std::atomic<int> pending_{0};
+    std::atomic<int> queued_{0};  // tasks of this group still in the pool's queues
     std::mutex mutex_;
     std::condition_variable done_;
     std::exception_ptr error_;

@@ -30,6 +30,8 @@ class UploadRecorder : public HeadlessBackend {
     void* CreateTexture(int width, int height, bool rgba) override {
         void* handle = HeadlessBackend::CreateTexture(width, height, rgba);
         heights_[handle] = height;
+        // A new texture may get the handle of one freed before it.
+        uploads->erase(handle);
         return handle;
     }
     void UpdateTexture(void* handle, const uint8_t* pixels, int pitch) override {
