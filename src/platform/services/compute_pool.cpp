@@ -52,7 +52,13 @@ thread_local bool t_background = false;
 // How long an idle thread looks for new work before it sleeps.
 constexpr std::chrono::microseconds kSpin{200};
 
-inline void Pause() {
+// One step of such a look: a pause at first, then a yield, so that a thread
+// that has work on this core (when there are fewer cores than threads) runs.
+inline void Pause(int step) {
+    if (step >= 64) {
+        std::this_thread::yield();
+        return;
+    }
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #elif defined(__aarch64__)
@@ -157,7 +163,7 @@ class Pool {
                 return true;
             if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until)
                 return false;
-            Pause();
+            Pause(i);
         }
     }
     void Work() {
@@ -317,7 +323,7 @@ void TaskGroup::Wait() {
             }
             if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until)
                 break;
-            Pause();
+            Pause(i);
         }
         if (queued || pending_.load() == 0)
             continue;
