@@ -95,7 +95,7 @@ unsigned ThreadCount(const Options& options) {
 
 std::string DefaultDataDir() {
     const char* env = std::getenv("UMBRASCAN_CAT_DATA");
-    return env && *env ? env : "/work/shared/datasets/cats";
+    return env && *env ? env : UMBRASCAN_CAT_DATA_DEFAULT;
 }
 
 namespace {
