@@ -254,6 +254,11 @@ int ComputeThreads() {
     return requested >= 1 ? requested : CoresOrEnvironment();
 }
 
+int RequestedComputeThreads() {
+    std::lock_guard<std::mutex> lock(PoolMutex());
+    return RequestedThreads();
+}
+
 void SetComputeThreads(int threads) {
     std::lock_guard<std::mutex> lock(PoolMutex());
     RequestedThreads() = threads < 0 ? 0 : threads;

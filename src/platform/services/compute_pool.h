@@ -34,6 +34,8 @@ int ComputeThreads();
 // Sets the size before the pool is first used (later calls resize it);
 // 0 goes back to $UMBRASCAN_THREADS, else UsableCores().
 void SetComputeThreads(int threads);
+// The size last given to SetComputeThreads (--threads), 0 when none was.
+int RequestedComputeThreads();
 
 // While one lives on a thread, the tasks that thread queues are background
 // tasks, and the thread runs at the lowest scheduling priority (threads it

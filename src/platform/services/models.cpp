@@ -70,6 +70,14 @@ void SetModelDir(const fs::path& dir) {
     ModelDirOverride() = dir;
 }
 
+fs::path GivenModelDir() {
+    return ModelDirOverride();
+}
+
+std::string GivenPredictor() {
+    return PredictorOption();
+}
+
 std::string ModelLookup::NotFoundMessage(const std::string& name) const {
     std::string message = "model file " + name + " not found; looked in: ";
     for (size_t i = 0; i < searched.size(); ++i) {

@@ -38,4 +38,10 @@ std::string HumanPredictorFile();
 // goes back to the usual places.
 void SetModelDir(const std::filesystem::path& dir);
 
+// What this run was given on its command line, for a child process that
+// must choose as the app does: the --models folder and the --predictor name,
+// empty when not given.
+std::filesystem::path GivenModelDir();
+std::string GivenPredictor();
+
 }  // namespace platform

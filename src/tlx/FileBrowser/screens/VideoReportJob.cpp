@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/native/child_process.h"
+#include "platform/services/compute_pool.h"
 #include "platform/services/log.h"
+#include "platform/services/models.h"
 #include "platform/services/paths.h"
 
 namespace tlx::FileBrowser {
@@ -40,6 +42,23 @@ void VideoReportJob::SetScannerForTests(const std::string& program) {
     Scanner() = program;
 }
 
+std::vector<std::string> VideoReportJob::ScannerArguments(const std::string& program,
+                                                          const std::string& dir,
+                                                          const std::string& video) {
+    std::vector<std::string> argv{program, "--config-dir", platform::ConfigDir().string(),
+                                  "--assets", platform::AssetDir().string()};
+    if (platform::DataDirIsSet())
+        argv.insert(argv.end(), {"--data-dir", platform::DataDir().string()});
+    if (const std::filesystem::path models = platform::GivenModelDir(); !models.empty())
+        argv.insert(argv.end(), {"--models", models.string()});
+    if (const std::string predictor = platform::GivenPredictor(); !predictor.empty())
+        argv.insert(argv.end(), {"--predictor", predictor});
+    if (const int threads = platform::RequestedComputeThreads(); threads >= 1)
+        argv.insert(argv.end(), {"--threads", std::to_string(threads)});
+    argv.insert(argv.end(), {"scan", "--report", dir, "-q", "--", video});
+    return argv;
+}
+
 bool VideoReportJob::Start(const std::string& video, std::string& error) {
     const std::string dir = ReportFolder(video);
     std::error_code ec;
@@ -51,11 +70,7 @@ bool VideoReportJob::Start(const std::string& video, std::string& error) {
         error = "the app's own program cannot be found";
         return false;
     }
-    std::vector<std::string> argv{program, "--config-dir", platform::ConfigDir().string(),
-                                  "--assets", platform::AssetDir().string()};
-    if (platform::DataDirIsSet())
-        argv.insert(argv.end(), {"--data-dir", platform::DataDir().string()});
-    argv.insert(argv.end(), {"scan", "--report", dir, "-q", "--", video});
+    const std::vector<std::string> argv = ScannerArguments(program, dir, video);
     child_ = std::make_unique<platform::native::ChildProcess>();
     if (!child_->Start(argv, false, error))
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 // VideoReportJob makes the face report of one video for the file browser: it
 // runs the app's own scanner as a child process, `umbrascan scan --report
-// DIR -q -- VIDEO` with the app's settings and asset folders passed on, into
+// DIR -q -- VIDEO` with the app's folders and model choices passed on, into
 // a folder of the cache ($XDG_CACHE_HOME/umbrascan/reports/, one folder per
 // video path), and is polled once per frame, so that the screen never waits
 // for the scan. The finished page is handed to the desktop's opener.
@@ -11,6 +11,7 @@
 // standard error, not into the job.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::native {
 class ChildProcess;
@@ -38,6 +39,12 @@ class VideoReportJob {
     // The report's page (index.html in the report folder).
     const std::string& page() const { return page_; }
 
+    // The command line of the scan of `video` into `dir` by `program`: the
+    // app's folders and its run's --models, --predictor and --threads passed
+    // on, so that the report finds the faces and points the app shows.
+    static std::vector<std::string> ScannerArguments(const std::string& program,
+                                                     const std::string& dir,
+                                                     const std::string& video);
     // The report folder of `video` in the cache.
     static std::string ReportFolder(const std::string& video);
     // The scanner to run instead of this executable (tests); "" restores it.

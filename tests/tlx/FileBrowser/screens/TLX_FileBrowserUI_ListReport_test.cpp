@@ -1,6 +1,7 @@
 // The scroll-list browser's face report of a video: the real scanner runs as
 // a child process while the screen goes on drawing, a busy box can cancel
 // it, and the finished page goes to the desktop's opener (a stand-in here).
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/native/open_url.h"
+#include "platform/services/compute_pool.h"
+#include "platform/services/models.h"
 #include "platform/services/paths.h"
 #include "support/TestSupport.h"
 #include "tlx/FileBrowser/model/TLX_FileBrowseOption.h"
@@ -137,4 +140,39 @@ TEST_F(ListReportTest, OnlyOneVideoAtATimeIsOfferedAReport) {
     LaunchPhotos();
     Click(Part("x.png", "action"));
     EXPECT_EQ(Run("expect-visible PropertisLabel_BTN\nexpect-hidden ReportLabel_BTN\n"), "");
+}
+
+TEST(VideoReportJobArguments, TheRunsModelChoicesAndThreadsArePassedOnToTheScan) {
+    const auto hasPair = [](const std::vector<std::string>& argv, const std::string& name,
+                            const std::string& value) {
+        for (size_t i = 0; i + 1 < argv.size(); ++i)
+            if (argv[i] == name)
+                return argv[i + 1] == value;
+        return false;
+    };
+    const auto has = [](const std::vector<std::string>& argv, const std::string& name) {
+        return std::find(argv.begin(), argv.end(), name) != argv.end();
+    };
+    std::vector<std::string> argv = VideoReportJob::ScannerArguments("umbrascan", "out", "v.avi");
+    EXPECT_FALSE(has(argv, "--models"));
+    EXPECT_FALSE(has(argv, "--predictor"));
+    EXPECT_FALSE(has(argv, "--threads"));
+
+    SetModelDir("/opt/models");
+    SetPredictorOption("compact");
+    SetComputeThreads(3);
+    argv = VideoReportJob::ScannerArguments("umbrascan", "out", "v.avi");
+    SetModelDir({});
+    SetPredictorOption("");
+    SetComputeThreads(0);
+    EXPECT_TRUE(hasPair(argv, "--models", "/opt/models"));
+    EXPECT_TRUE(hasPair(argv, "--predictor", "compact"));
+    EXPECT_TRUE(hasPair(argv, "--threads", "3"));
+    // The run's options come before the command; the video is last, after "--".
+    const auto scan = std::find(argv.begin(), argv.end(), "scan");
+    ASSERT_NE(scan, argv.end());
+    EXPECT_LT(std::find(argv.begin(), argv.end(), "--threads"), scan);
+    ASSERT_GE(argv.size(), 2u);
+    EXPECT_EQ(argv[argv.size() - 2], "--");
+    EXPECT_EQ(argv.back(), "v.avi");
 }
