@@ -1,5 +1,6 @@
 #include "tlx/FileBrowser/screens/VideoReportJob.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -59,10 +60,46 @@ std::vector<std::string> VideoReportJob::ScannerArguments(const std::string& pro
     return argv;
 }
 
+int VideoReportJob::PruneReportFolders(const std::string& reports, size_t keep,
+                                       const std::string& current) {
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> folders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(reports, ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool ours =
+            name.size() == 16 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+        std::error_code entryError;
+        if (!ours || name == fs::path(current).filename().string() ||
+            !entry.is_directory(entryError))
+            continue;
+        const fs::file_time_type written = entry.last_write_time(entryError);
+        if (!entryError)
+            folders.emplace_back(written, entry.path());
+    }
+    // The current report counts as one of those kept.
+    const size_t others = keep > 0 ? keep - 1 : 0;
+    if (folders.size() <= others)
+        return 0;
+    std::sort(folders.begin(), folders.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    int removed = 0;
+    for (size_t i = others; i < folders.size(); ++i) {
+        std::error_code removeError;
+        fs::remove_all(folders[i].second, removeError);
+        if (removeError)
+            platform::LogWarning("report: cannot remove the old report " +
+                                 folders[i].second.string() + ": " + removeError.message());
+        else
+            ++removed;
+    }
+    return removed;
+}
+
 bool VideoReportJob::Start(const std::string& video, std::string& error) {
     const std::string dir = ReportFolder(video);
     std::error_code ec;
     fs::create_directories(fs::path(dir).parent_path(), ec);
+    PruneReportFolders(fs::path(dir).parent_path().string(), kKeptReports, dir);
     std::string program = Scanner();
     if (program.empty())
         program = fs::read_symlink("/proc/self/exe", ec).string();

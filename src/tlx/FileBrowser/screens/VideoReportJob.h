@@ -3,8 +3,8 @@
 // runs the app's own scanner as a child process, `umbrascan scan --report
 // DIR -q -- VIDEO` with the app's folders and model choices passed on, into
 // a folder of the cache ($XDG_CACHE_HOME/umbrascan/reports/, one folder per
-// video path), and is polled once per frame, so that the screen never waits
-// for the scan. The finished page is handed to the desktop's opener.
+// video path, the 20 newest kept), and is polled once per frame, so that the
+// screen never waits for the scan. The finished page is handed to the desktop's opener.
 //
 // Desktop version: the scanner is this executable (/proc/self/exe). Missing:
 // the phone's own scan service; the child's messages go to the app's
@@ -45,6 +45,12 @@ class VideoReportJob {
     static std::vector<std::string> ScannerArguments(const std::string& program,
                                                      const std::string& dir,
                                                      const std::string& video);
+    // Removes the report folders in `reports` beyond the `keep` most recently
+    // written, never `current`; only folders named as ReportFolder names them
+    // are touched. Returns how many were removed.
+    static int PruneReportFolders(const std::string& reports, size_t keep,
+                                  const std::string& current);
+    static constexpr size_t kKeptReports = 20;
     // The report folder of `video` in the cache.
     static std::string ReportFolder(const std::string& video);
     // The scanner to run instead of this executable (tests); "" restores it.

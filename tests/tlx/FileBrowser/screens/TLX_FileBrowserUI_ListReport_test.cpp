@@ -3,6 +3,7 @@
 // it, and the finished page goes to the desktop's opener (a stand-in here).
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -175,4 +176,34 @@ TEST(VideoReportJobArguments, TheRunsModelChoicesAndThreadsArePassedOnToTheScan)
     ASSERT_GE(argv.size(), 2u);
     EXPECT_EQ(argv[argv.size() - 2], "--");
     EXPECT_EQ(argv.back(), "v.avi");
+}
+
+TEST(VideoReportJobFolders, OnlyTheNewestReportsAreKeptAndNothingElseIsTouched) {
+    const fs::path root = fs::path(testing::TempDir()) / "umbrascan_report_prune";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const auto now = fs::file_time_type::clock::now();
+    std::vector<fs::path> reports;
+    for (int i = 0; i < 6; ++i) {
+        char name[17];
+        std::snprintf(name, sizeof name, "%016x", 0xa0 + i);
+        reports.push_back(root / name);
+        fs::create_directories(reports.back());
+        std::ofstream(reports.back() / "index.html") << "report " << i;
+        // Report 0 is the oldest, 5 the newest.
+        fs::last_write_time(reports.back(), now - std::chrono::hours(10 - i));
+    }
+    fs::create_directories(root / "notes");  // not a report's name
+    fs::last_write_time(root / "notes", now - std::chrono::hours(100));
+    std::ofstream(root / "0000000000000abc") << "a file, not a folder";
+
+    // Report 1 is being made again: it stays, and counts among the three kept.
+    EXPECT_EQ(VideoReportJob::PruneReportFolders(root.string(), 3, reports[1].string()), 3);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(fs::exists(reports[i]), i == 1 || i >= 4) << "report " << i;
+    EXPECT_TRUE(fs::exists(root / "notes"));
+    EXPECT_TRUE(fs::exists(root / "0000000000000abc"));
+    EXPECT_EQ(VideoReportJob::PruneReportFolders(root.string(), 3, reports[1].string()), 0);
+    EXPECT_EQ(VideoReportJob::PruneReportFolders((root / "missing").string(), 3, ""), 0);
+    fs::remove_all(root);
 }
