@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -246,23 +247,36 @@ std::string FlatShapePredictor::Index() {
 void FlatShapePredictor::AddLeaves(const Level& level, const std::vector<float>& pixels,
                                    std::vector<const float*>& leaves, float* shape) const {
     const size_t shapeLength = 2 * static_cast<size_t>(numParts_);
-    // First every tree's leaf (the walk dlib's regression_tree does), with the
-    // leaf's first lines asked for early; then the leaves added in tree order,
-    // element by element, which is dlib's arithmetic.
-    leaves.resize(level.trees.size());
-    for (size_t t = 0; t < level.trees.size(); ++t) {
+    const size_t leafBytes = shapeLength * sizeof(float);
+    const size_t trees = level.trees.size();
+    // A few trees ahead, the splits are asked for while this tree is walked:
+    // each tree lies far from the last in memory, and after a face search
+    // little of the model is in the caches.
+    constexpr size_t kAhead = 8;
+    const auto askForSplits = [&](size_t t) {
+        const char* splits = reinterpret_cast<const char*>(level.trees[t].splits);
+        const size_t bytes = level.trees[t].numSplits * sizeof(Split);
+        for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(splits + b);
+    };
+    for (size_t t = 0; t < std::min(kAhead, trees); ++t) askForSplits(t);
+    // First every tree's leaf (the walk dlib's regression_tree does, without
+    // branches: right is left plus one), with the whole leaf asked for into
+    // the second-level cache; then the leaves added in tree order, element
+    // by element, which is dlib's arithmetic.
+    leaves.resize(trees);
+    for (size_t t = 0; t < trees; ++t) {
+        if (t + kAhead < trees)
+            askForSplits(t + kAhead);
         const Tree& tree = level.trees[t];
         std::uint32_t i = 0;
         while (i < tree.numSplits) {
             const Split& split = tree.splits[i];
-            if (pixels[split.idx1] - pixels[split.idx2] > split.thresh)
-                i = 2 * i + 1;
-            else
-                i = 2 * i + 2;
+            const bool left = pixels[split.idx1] - pixels[split.idx2] > split.thresh;
+            i = 2 * i + 2 - static_cast<std::uint32_t>(left);
         }
         const float* leaf = tree.leaves + static_cast<size_t>(i - tree.numSplits) * shapeLength;
-        __builtin_prefetch(leaf);
-        __builtin_prefetch(leaf + 16);
+        for (size_t b = 0; b < leafBytes; b += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(leaf) + b, 0, 2);
         leaves[t] = leaf;
     }
     for (const float* leaf : leaves) {

@@ -206,9 +206,12 @@ void ParallelFhogDetector::Workspace<Pixel>::Detect(const Detector& detector,
         hogRows[l] = HogCells(levelRows[l], cellSize);
         work[l] = static_cast<double>(levelRows[l]) * static_cast<double>(levelCols[l]);
     }
+    // Split for the threads that can take work now: when every worker runs
+    // a task of its own (parallel files or segments), the strips' margins
+    // and the bands would be work that no other thread shares.
+    const int threads = std::min(platform::ComputeThreads(), platform::FreeComputeThreads());
     const bool canSplit = IsPowerOfTwo(cellSize) && cellSize > 1;
-    const std::vector<std::vector<Strip>> plan =
-        PlanStrips(hogRows, work, canSplit ? platform::ComputeThreads() : 1);
+    const std::vector<std::vector<Strip>> plan = PlanStrips(hogRows, work, canSplit ? threads : 1);
     stripFeats.resize(levels);
     std::unique_ptr<std::atomic<size_t>[]> stripsLeft(new std::atomic<size_t>[levels]);
     std::unique_ptr<std::atomic<size_t>[]> bandsLeft(new std::atomic<size_t>[levels]);
@@ -250,8 +253,8 @@ void ParallelFhogDetector::Workspace<Pixel>::Detect(const Detector& detector,
         // go ahead of the searches queued before them: the next level waits
         // for them.
         std::function<void(unsigned long)> makeLevel = [&](unsigned long l) {
-            const long bands = std::max<long>(
-                1, std::min<long>(platform::ComputeThreads(), levelRows[l] / kMinBandRows));
+            const long bands =
+                std::max<long>(1, std::min<long>(threads, levelRows[l] / kMinBandRows));
             bandsLeft[l] = static_cast<size_t>(bands);
             for (long b = 0; b < bands; ++b) {
                 tasks.RunFirst([&, l, b, bands] {

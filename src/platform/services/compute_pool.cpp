@@ -80,6 +80,9 @@ class Pool {
         for (auto& worker : workers_) worker.join();
     }
     bool HasWorkers() const { return !workers_.empty(); }
+    int IdleWorkers() const {
+        return static_cast<int>(workers_.size()) - busy_.load(std::memory_order_relaxed);
+    }
 
     int backgroundLimit() const { return backgroundLimit_; }
 
@@ -191,7 +194,9 @@ class Pool {
                 }
             }
             const bool background = job.background;
+            busy_.fetch_add(1, std::memory_order_relaxed);
             Execute(job);
+            busy_.fetch_sub(1, std::memory_order_relaxed);
             if (background) {
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
@@ -210,6 +215,7 @@ class Pool {
     int backgroundRunning_ = 0;   // background jobs that workers run now
     int sleeping_ = 0;            // workers waiting on wake_
     std::atomic<int> queued_{0};  // jobs in both queues, read without the lock
+    std::atomic<int> busy_{0};    // workers running a job
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
@@ -252,6 +258,10 @@ int UsableCores() {
 int ComputeThreads() {
     const int requested = RequestedThreads();
     return requested >= 1 ? requested : CoresOrEnvironment();
+}
+
+int FreeComputeThreads() {
+    return 1 + std::max(GetPool().IdleWorkers(), 0);
 }
 
 int RequestedComputeThreads() {

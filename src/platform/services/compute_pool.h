@@ -34,6 +34,11 @@ int ComputeThreads();
 // Sets the size before the pool is first used (later calls resize it);
 // 0 goes back to $UMBRASCAN_THREADS, else UsableCores().
 void SetComputeThreads(int threads);
+// The threads that could compute a task queued now: the caller and the
+// workers not running one (all of them when the pool is idle; 1 while every
+// worker runs a long task, such as one video segment's scan). A hint for how
+// finely to split work, which may change at any moment: at least 1.
+int FreeComputeThreads();
 // The size last given to SetComputeThreads (--threads), 0 when none was.
 int RequestedComputeThreads();
 

@@ -123,3 +123,41 @@ TEST_F(ComputePoolGroups, TasksThatStartTasksOfTheirOwnEndOnOneThread) {
     outer.Wait();
     EXPECT_EQ(inner.load(), 12);
 }
+
+// FreeComputeThreads tells how many threads could take a task now: all of
+// them while the pool is idle, fewer while workers run long tasks.
+TEST(ComputePool, FreeThreadsCountTheWorkersNotRunningATask) {
+    platform::SetComputeThreads(4);
+    // Workers that ran a task earlier may still be counting it off.
+    auto waitFor = [](int free) {
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (platform::FreeComputeThreads() != free && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        return platform::FreeComputeThreads();
+    };
+    EXPECT_EQ(waitFor(4), 4);
+    std::atomic<int> started{0};
+    std::atomic<bool> release{false};
+    std::thread owner([&] {
+        platform::TaskGroup group;
+        for (int i = 0; i < 3; ++i)
+            group.Run([&] {
+                started.fetch_add(1);
+                const auto limit = std::chrono::steady_clock::now() + 30s;
+                while (!release.load() && std::chrono::steady_clock::now() < limit)
+                    std::this_thread::yield();
+            });
+        group.Wait();
+    });
+    const auto limit = std::chrono::steady_clock::now() + 30s;
+    while (started.load() < 3 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    ASSERT_EQ(started.load(), 3);
+    // The owner runs one of the three itself or waits: either way at most one
+    // worker is left, so at most two threads are free.
+    EXPECT_LE(platform::FreeComputeThreads(), 2);
+    release = true;
+    owner.join();
+    EXPECT_EQ(waitFor(4), 4);
+    platform::SetComputeThreads(0);
+}
