@@ -179,7 +179,8 @@ const char* kUsage =
     "test]\n"
     "  draw-map          --image FILE --points \"x1 y1 ... x9 y9\" --out FILE.png [--size 256] "
     "[--predictor FILE]\n"
-    "every command: [--data DIR] (default $UMBRASCAN_CAT_DATA or " UMBRASCAN_CAT_DATA_DEFAULT ") "
+    "every command: [--data DIR] (default $UMBRASCAN_CAT_DATA or " UMBRASCAN_CAT_DATA_DEFAULT
+    ") "
     "[--threads N]\n";
 
 }  // namespace
