@@ -21,6 +21,43 @@ double RowPosition(double yScale, long row) {
     return y;
 }
 
+// The weights and input columns of four output pixels of one row.
+struct Quad {
+    dlib::simd4f tlf, trf, blf, brf;
+    dlib::int32 left[4], right[4];
+};
+
+// Walks one output row four pixels at a time, as dlib does in floats: calls
+// `body(c, quad)` for output columns c to c + 3 while their right neighbours
+// are inside the picture, and returns the first column it did not reach.
+template <typename Body>
+long ForEachQuad(long inCols, double tbFrac, double xScale, Body&& body) {
+    using dlib::simd4f;
+    using dlib::simd4i;
+    const double x0 = -4 * xScale;
+    const simd4f tb = tbFrac;
+    const simd4f invTb = 1 - tbFrac;
+    const simd4f step = 4 * xScale;
+    simd4f xs(x0, x0 + xScale, x0 + 2 * xScale, x0 + 3 * xScale);
+    Quad q;
+    for (long c = 0;; c += 4) {
+        xs += step;
+        simd4i left = simd4i(xs);
+        simd4f lrFrac = xs - left;
+        simd4f invLr = 1 - lrFrac;
+        simd4i right = left + 1;
+        q.tlf = invTb * invLr;
+        q.trf = invTb * lrFrac;
+        q.blf = tb * invLr;
+        q.brf = tb * lrFrac;
+        left.store(q.left);
+        right.store(q.right);
+        if (q.right[3] >= inCols)
+            return c;
+        body(c, q);
+    }
+}
+
 // One output row of an RGB level: four pixels at a time in floats, each
 // channel on its own, then the row's last pixels one at a time in doubles.
 template <typename In, typename Out>
@@ -30,46 +67,22 @@ void RgbRow(const In& in, Out& out, long r, double y, double xScale) {
     const long top = static_cast<long>(std::floor(y));
     const long bottom = std::min(top + 1, in.nr() - 1);
     const double tbFrac = y - top;
-    const double x0 = -4 * xScale;
-    const simd4f tb = tbFrac;
-    const simd4f invTb = 1 - tbFrac;
-    const simd4f step = 4 * xScale;
-    simd4f xs(x0, x0 + xScale, x0 + 2 * xScale, x0 + 3 * xScale);
-    long c = 0;
-    for (;; c += 4) {
-        xs += step;
-        simd4i left = simd4i(xs);
-        simd4f lrFrac = xs - left;
-        simd4f invLr = 1 - lrFrac;
-        simd4i right = left + 1;
-        simd4f tlf = invTb * invLr;
-        simd4f trf = invTb * lrFrac;
-        simd4f blf = tb * invLr;
-        simd4f brf = tb * lrFrac;
-        dlib::int32 l[4];
-        dlib::int32 rt[4];
-        left.store(l);
-        right.store(rt);
-        if (rt[3] >= in.nc())
-            break;
+    long c = ForEachQuad(in.nc(), tbFrac, xScale, [&](long col, const Quad& q) {
         const auto channel = [&](auto member) {
-            simd4f tl(in[top][l[0]].*member, in[top][l[1]].*member, in[top][l[2]].*member,
-                      in[top][l[3]].*member);
-            simd4f tr(in[top][rt[0]].*member, in[top][rt[1]].*member, in[top][rt[2]].*member,
-                      in[top][rt[3]].*member);
-            simd4f bl(in[bottom][l[0]].*member, in[bottom][l[1]].*member, in[bottom][l[2]].*member,
-                      in[bottom][l[3]].*member);
-            simd4f br(in[bottom][rt[0]].*member, in[bottom][rt[1]].*member,
-                      in[bottom][rt[2]].*member, in[bottom][rt[3]].*member);
-            simd4i value = simd4i(tlf * tl + trf * tr + blf * bl + brf * br);
+            const auto at = [&](long row, const dlib::int32* cols) {
+                return simd4f(in[row][cols[0]].*member, in[row][cols[1]].*member,
+                              in[row][cols[2]].*member, in[row][cols[3]].*member);
+            };
+            simd4i value = simd4i(q.tlf * at(top, q.left) + q.trf * at(top, q.right) +
+                                  q.blf * at(bottom, q.left) + q.brf * at(bottom, q.right));
             dlib::int32 v[4];
             value.store(v);
-            for (int k = 0; k < 4; ++k) out[r][c + k].*member = static_cast<unsigned char>(v[k]);
+            for (int k = 0; k < 4; ++k) out[r][col + k].*member = static_cast<unsigned char>(v[k]);
         };
         channel(&dlib::rgb_pixel::red);
         channel(&dlib::rgb_pixel::green);
         channel(&dlib::rgb_pixel::blue);
-    }
+    });
     double x = -xScale + static_cast<double>(c) * xScale;
     for (; c < out.nc(); ++c) {
         x += xScale;
@@ -96,41 +109,19 @@ void RgbRow(const In& in, Out& out, long r, double y, double xScale) {
 template <typename In, typename Out>
 void GrayRow(const In& in, Out& out, long r, double y, double xScale) {
     using dlib::simd4f;
-    using dlib::simd4i;
     const long top = static_cast<long>(std::floor(y));
     const long bottom = std::min(top + 1, in.nr() - 1);
     const double tbFrac = y - top;
-    const double x0 = -4 * xScale;
-    const simd4f tb = tbFrac;
-    const simd4f invTb = 1 - tbFrac;
-    const simd4f step = 4 * xScale;
-    simd4f xs(x0, x0 + xScale, x0 + 2 * xScale, x0 + 3 * xScale);
-    long c = 0;
-    for (;; c += 4) {
-        xs += step;
-        simd4i left = simd4i(xs);
-        simd4f lrFrac = xs - left;
-        simd4f invLr = 1 - lrFrac;
-        simd4i right = left + 1;
-        simd4f tlf = invTb * invLr;
-        simd4f trf = invTb * lrFrac;
-        simd4f blf = tb * invLr;
-        simd4f brf = tb * lrFrac;
-        dlib::int32 l[4];
-        dlib::int32 rt[4];
-        left.store(l);
-        right.store(rt);
-        if (rt[3] >= in.nc())
-            break;
-        simd4f tl(in[top][l[0]], in[top][l[1]], in[top][l[2]], in[top][l[3]]);
-        simd4f tr(in[top][rt[0]], in[top][rt[1]], in[top][rt[2]], in[top][rt[3]]);
-        simd4f bl(in[bottom][l[0]], in[bottom][l[1]], in[bottom][l[2]], in[bottom][l[3]]);
-        simd4f br(in[bottom][rt[0]], in[bottom][rt[1]], in[bottom][rt[2]], in[bottom][rt[3]]);
-        simd4f value = simd4f(tlf * tl + trf * tr + blf * bl + brf * br);
+    long c = ForEachQuad(in.nc(), tbFrac, xScale, [&](long col, const Quad& q) {
+        const auto at = [&](long row, const dlib::int32* cols) {
+            return simd4f(in[row][cols[0]], in[row][cols[1]], in[row][cols[2]], in[row][cols[3]]);
+        };
+        simd4f value = simd4f(q.tlf * at(top, q.left) + q.trf * at(top, q.right) +
+                              q.blf * at(bottom, q.left) + q.brf * at(bottom, q.right));
         float v[4];
         value.store(v);
-        for (int k = 0; k < 4; ++k) out[r][c + k] = static_cast<unsigned char>(v[k] + 0.5);
-    }
+        for (int k = 0; k < 4; ++k) out[r][col + k] = static_cast<unsigned char>(v[k] + 0.5);
+    });
     double x = -xScale + static_cast<double>(c) * xScale;
     for (; c < out.nc(); ++c) {
         x += xScale;
