@@ -22,24 +22,36 @@ if [ "$lines" -ne 2 ]; then
   cat "${logs[0]}" >&2
   exit 1
 fi
-# The faces came 4 s apart: each sighting has its photo, which is in the
-# photo folder; both name the one clip.
-photos=$(find "$work/data/photo" -name 'Umbrascan_*.png' | wc -l)
-if [ "$photos" -ne 2 ]; then
-  echo "expected 2 photos, found $photos" >&2
-  exit 1
-fi
+# The first sighting has its photo, which is in the photo folder. The faces
+# came 4 s apart, but a sighting is confirmed once its face has been scanned
+# for 0.5 s, and on a loaded machine scans are skipped: a second sighting
+# confirmed within 3 s of the first has no photo ("photo":null), by the rate
+# limit. Every photo named is in the photo folder, and there is no other.
+named=0
+first=1
 while read -r line; do
   name=$(sed -n 's/.*"photo":"\([^"]*\)".*/\1/p' <<<"$line")
-  if [ -z "$name" ] || [ ! -f "$work/data/photo/$name" ]; then
-    echo "the sighting's photo is not in the photo folder: $line" >&2
+  if [ -n "$name" ]; then
+    if [ ! -f "$work/data/photo/$name" ]; then
+      echo "the sighting's photo is not in the photo folder: $line" >&2
+      exit 1
+    fi
+    named=$((named + 1))
+  elif [ "$first" = 1 ] || [[ $line != *'"photo":null'* ]]; then
+    echo "the sighting has no photo: $line" >&2
     exit 1
   fi
+  first=0
   case $line in
     '{"time":"'*'Z",'*'"faces":[{"id":'*'"detector":"'*'"sensitivity":'*'}') ;;
     *) echo "not a sighting line: $line" >&2; exit 1 ;;
   esac
 done < "${logs[0]}"
+photos=$(find "$work/data/photo" -name 'Umbrascan_*.png' | wc -l)
+if [ "$photos" -ne "$named" ]; then
+  echo "expected $named photos, found $photos" >&2
+  exit 1
+fi
 clips=$(find "$work/data/video" -name 'Umbrascan_*.avi')
 if [ "$(wc -l <<<"$clips")" -ne 1 ] || [ -z "$clips" ]; then
   echo "expected 1 clip, found: $clips" >&2
